@@ -1,0 +1,34 @@
+// The insertion step shared by the catalog's sorted arrays of references.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace mkt {
+
+// Puts item into slot position of items, whose capacity is tracked in
+// capacity. A full array first grows by exactly step slots: a new array is
+// allocated and the references before position land in the same slots, those
+// from position on one slot higher. Otherwise the references from position on
+// move up by one. Only references (smart pointers) move.
+template <typename Pointer>
+void insertAt(std::vector<Pointer>& items, std::int32_t& capacity, std::int32_t step,
+              std::size_t position, Pointer item) {
+    if (items.size() + 1 > static_cast<std::size_t>(capacity)) {
+        capacity += step;
+        std::vector<Pointer> grown;
+        grown.reserve(static_cast<std::size_t>(capacity));
+        for (std::size_t i = 0; i < position; ++i)
+            grown.push_back(std::move(items[i]));
+        grown.push_back(std::move(item));
+        for (std::size_t i = position; i < items.size(); ++i)
+            grown.push_back(std::move(items[i]));
+        items.swap(grown);
+        return;
+    }
+    items.insert(items.begin() + static_cast<std::ptrdiff_t>(position), std::move(item));
+}
+
+} // namespace mkt

@@ -1,0 +1,68 @@
+// The translations of one language, kept in entry order.
+#pragma once
+
+#include "catalog/CatalogEntry.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace mkt {
+
+// Entries ascend by msgid; within one msgid the entry without context comes
+// first, then the entries with a context by ascending context. No two entries
+// share msgid and context, no msgid is empty, and no context entry repeats the
+// translation of its msgid's entry without context. The entry array grows by
+// 100 slots at a time and never shrinks; inserting and removing move
+// references to entries, never the entries.
+class LanguageCatalog {
+public:
+    static constexpr std::int32_t kGrowthStep = 100;
+
+    // The display name starts as a copy of code, the charset name empty.
+    explicit LanguageCatalog(std::string_view code);
+    LanguageCatalog(const LanguageCatalog&) = delete;
+    LanguageCatalog& operator=(const LanguageCatalog&) = delete;
+
+    // Stores a translation unless it is a duplicate of a stored (msgid,
+    // context) or redundant with the msgid's entry without context; an entry
+    // without context purges the context entries that repeat its translation.
+    // An empty msgid is the PO header: its "Language:" and "charset=" fields
+    // replace the display name and charset name, and nothing is stored. An
+    // empty msgctxt means no context; an empty msgstr stores nothing.
+    void insertEntry(std::string_view msgstr, std::string_view msgid, std::string_view msgctxt);
+
+    const std::string& code() const { return code_; }
+    const std::string& displayName() const { return displayName_; }
+    const std::string& charsetName() const { return charsetName_; }
+
+    std::int32_t entryCount() const { return static_cast<std::int32_t>(entries_.size()); }
+    std::int32_t capacity() const { return capacity_; }
+
+    // The entry at index, owned by the catalog; null when out of range.
+    const CatalogEntry* entryAt(std::int32_t index) const;
+
+private:
+    void applyHeader(std::string_view header);
+
+    // Binary search in entry order: true when (msgid, msgctxt) is stored,
+    // else false with the insertion point in position.
+    bool find(std::string_view msgid, std::string_view msgctxt, std::size_t& position) const;
+
+    // Removes, right after position, the context entries of msgid whose
+    // translation equals msgstr, keeping the order of the others.
+    void purgeRepeats(std::size_t position, std::string_view msgid, std::string_view msgstr);
+
+    std::string code_;
+    std::string charsetName_;
+    std::string displayName_;
+    std::vector<std::unique_ptr<CatalogEntry>> entries_;
+    std::int32_t capacity_ = 0;
+};
+
+// The driver's catalog list, in argument order.
+using CatalogList = std::vector<std::unique_ptr<LanguageCatalog>>;
+
+} // namespace mkt

@@ -1,0 +1,117 @@
+// The codepage mapping file reader and its messages.
+#include "codepage/CodepageReader.h"
+
+#include "platform/TextFile.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <limits>
+#include <ostream>
+
+namespace mkt {
+
+std::string codepageNameFromPath(std::string_view path) {
+    std::size_t separator = path.find_last_of("/\\");
+    std::size_t start = separator == std::string_view::npos ? 0 : separator + 1;
+    std::size_t dot = path.rfind('.');
+    if (dot == std::string_view::npos || dot < start)
+        return std::string(path.substr(start));
+    return std::string(path.substr(start, dot - start));
+}
+
+namespace {
+
+bool isScanSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+enum class Scan { NoNumber, Number, OutOfRange };
+
+// One "%d" conversion from position at: white space, an optional sign, then
+// decimal digits. Advances at past the number when one is read.
+Scan scanDecimal(std::string_view line, std::size_t& at, std::int32_t& value) {
+    std::size_t i = at;
+    while (i < line.size() && isScanSpace(line[i]))
+        ++i;
+    bool negative = false;
+    if (i < line.size() && (line[i] == '+' || line[i] == '-')) {
+        negative = line[i] == '-';
+        ++i;
+    }
+    constexpr std::int64_t kLimit = std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1;
+    std::int64_t magnitude = 0;
+    std::size_t digits = 0;
+    for (; i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i, ++digits)
+        magnitude = std::min(magnitude * 10 + (line[i] - '0'), kLimit + 1);
+    if (digits == 0)
+        return Scan::NoNumber;
+    at = i;
+    if (magnitude > (negative ? kLimit : kLimit - 1))
+        return Scan::OutOfRange;
+    value = static_cast<std::int32_t>(negative ? -magnitude : magnitude);
+    return Scan::Number;
+}
+
+} // namespace
+
+int scanMappingLine(std::string_view line, std::int32_t& first, std::int32_t& second) {
+    // The scan sees the line as C text, which ends at a NUL.
+    line = line.substr(0, line.find('\0'));
+    std::size_t at = 0;
+    if (scanDecimal(line, at, first) != Scan::Number)
+        return 0;
+    switch (scanDecimal(line, at, second)) {
+    case Scan::NoNumber:
+        return 1;
+    case Scan::Number:
+        return 2;
+    case Scan::OutOfRange:
+        break;
+    }
+    return 0;
+}
+
+std::unique_ptr<CodepageMap> readCodepageFile(const std::string& path, std::ostream& diag) {
+    std::string name = codepageNameFromPath(path);
+    std::unique_ptr<TextFile> file = TextFile::open(path);
+    if (!file) {
+        diag << "ERROR: Could not open file \"" << path << "\"!";
+        return nullptr;
+    }
+    CodepageMap::Table words{};
+    std::uint32_t count = 0;
+    std::string line;
+    LineInfo info;
+    while (count < words.size()) {
+        if (!file->readLine(line, std::string::npos, info)) {
+            if (file->failed()) {
+                diag << "ERROR: Reading from file \"" << path << "\" failed!";
+                return nullptr;
+            }
+            break;
+        }
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::int32_t first = 0;
+        std::int32_t second = 0;
+        int numbers = scanMappingLine(line, first, second);
+        if (numbers == 0) {
+            diag << "ERROR: Line \"" << line.c_str() << "\" is malformed!";
+            return nullptr;
+        }
+        if (numbers == 1)
+            second = 1;
+        std::uint32_t word = first == -1 ? count : static_cast<std::uint32_t>(first);
+        if (second != 0)
+            word |= 0x80000000u;
+        words[count++] = word;
+    }
+    if (count != words.size()) {
+        diag << "ERROR: File \"" << path
+             << "\" does not contain mappings for exactly 256 characters!";
+        return nullptr;
+    }
+    return std::make_unique<CodepageMap>(name, words);
+}
+
+} // namespace mkt

@@ -1,0 +1,73 @@
+// The run: set up the maps, read the arguments, check charsets, write.
+#include "driver/Run.h"
+
+#include "archive/ArchiveWriter.h"
+#include "catalog/LanguageCatalog.h"
+#include "catalog/MsgIdSet.h"
+#include "codepage/CodepageMap.h"
+#include "codepage/CodepageReader.h"
+#include "driver/CompareNoCase.h"
+#include "po/PoReader.h"
+
+#include <ostream>
+
+namespace mkt {
+
+namespace {
+
+void readArguments(int argc, const char* const* argv, CodepageList& codepages, MsgIdSet& ids,
+                   CatalogList& catalogs, std::ostream& diag) {
+    for (int i = 1; i < argc; ++i) {
+        switch (classifyArgument(argv[i])) {
+        case ArgumentKind::PoFile:
+            if (auto catalog = readPoCatalog(argv[i], ids, diag))
+                catalogs.push_back(std::move(catalog));
+            break;
+        case ArgumentKind::CodepageFile:
+            if (auto map = readCodepageFile(argv[i], diag))
+                codepages.push_back(std::move(map));
+            break;
+        case ArgumentKind::Ignored:
+            break;
+        }
+    }
+}
+
+bool hasMap(const LanguageCatalog& catalog, const CodepageList& codepages) {
+    for (const auto& map : codepages)
+        if (compareNoCase(map->name().c_str(), catalog.charsetName().c_str()) == 0)
+            return true;
+    return false;
+}
+
+// Reports the first catalog, in argument order, whose charset no map names.
+bool checkCharsets(const CatalogList& catalogs, const CodepageList& codepages,
+                   std::ostream& diag) {
+    for (const auto& catalog : catalogs) {
+        if (!hasMap(*catalog, codepages)) {
+            diag << "ERROR: No codepage mapping for codepage \"" << catalog->charsetName()
+                 << "\" present!\n";
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+int runCompiler(int argc, const char* const* argv, std::ostream& diag) {
+    CodepageList codepages;
+    codepages.push_back(std::make_unique<CodepageMap>("ascii"));
+    codepages.push_back(std::make_unique<CodepageMap>("iso-8859-1"));
+    MsgIdSet ids;
+    CatalogList catalogs;
+
+    readArguments(argc, argv, codepages, ids, catalogs, diag);
+    if (!checkCharsets(catalogs, codepages, diag))
+        return kStatusFailure;
+    if (!writeArchive(catalogs, ids, codepages, diag))
+        return kStatusFailure;
+    return kStatusSuccess;
+}
+
+} // namespace mkt

@@ -1,0 +1,57 @@
+// Buffered line input from a file, with the line-end handling of a text-mode
+// stream: a carriage return right before a line feed is removed.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+namespace mkt {
+
+// What one readLine call saw of the line it consumed.
+struct LineInfo {
+    std::size_t length = 0; // bytes of the line without its line feed, after CR removal
+    bool newline = false;   // the line ended with a line feed (not with the end of the file)
+};
+
+// Reads a file line by line through one fixed buffer, so that memory stays
+// bounded whatever the length of a line. Closes the file when destroyed.
+class TextFile {
+public:
+    // Opens path for reading; returns nothing when it cannot be opened.
+    static std::unique_ptr<TextFile> open(const std::string& path);
+
+    ~TextFile();
+    TextFile(const TextFile&) = delete;
+    TextFile& operator=(const TextFile&) = delete;
+
+    // Consumes the next line, up to and including its line feed, and replaces
+    // the contents of line with at most maxKeep of its first bytes (without the
+    // line feed); the rest of a longer line is skipped, never stored. Returns
+    // false, with line empty, when nothing was left to read or a read failed.
+    bool readLine(std::string& line, std::size_t maxKeep, LineInfo& info);
+
+    // A read from the file failed (as opposed to reaching its end).
+    bool failed() const { return failed_; }
+
+private:
+    struct Key {};
+
+public:
+    // Use open(); the private key keeps construction to it.
+    TextFile(Key, int fd);
+
+private:
+    bool fill();
+
+    static constexpr std::size_t kBufferSize = 64 * 1024;
+
+    int fd_;
+    std::unique_ptr<char[]> buffer_;
+    std::size_t begin_ = 0;
+    std::size_t end_ = 0;
+    bool atEnd_ = false;
+    bool failed_ = false;
+};
+
+} // namespace mkt

@@ -1,0 +1,66 @@
+// Helpers for the test suites: temporary folders, files and running programs.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace mkt::test {
+
+// A fresh folder under the system's temporary folder, removed with its
+// contents on destruction.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+private:
+    std::filesystem::path path_;
+};
+
+void writeFile(const std::filesystem::path& path, const std::string& bytes);
+std::string readFile(const std::filesystem::path& path);
+
+struct RunResult {
+    int exitCode = -1; // the process's exit code, or 128 + signal number
+    std::string out;
+    std::string err;
+};
+
+struct RunOptions {
+    std::filesystem::path workingDirectory;       // empty: the current one
+    std::optional<unsigned long> fileSizeLimit;   // RLIMIT_FSIZE in bytes
+};
+
+// Runs program with args (argv[0] is program) and collects its output.
+RunResult runProgram(const std::string& program, const std::vector<std::string>& args,
+                     const RunOptions& options = {});
+
+// Runs the built mktranslations with args in directory.
+RunResult runCompiler(const std::filesystem::path& directory,
+                      const std::vector<std::string>& args);
+
+// The folder of real-world catalogs, or nothing when it is not beside the
+// repository (tests then skip).
+std::optional<std::filesystem::path> corpusDir();
+
+// Bytes given as hexadecimal pairs, white space ignored: "54 52 0a".
+std::string hexBytes(const std::string& hex);
+
+// A readable hex dump for failure messages.
+std::string toHex(const std::string& bytes);
+
+} // namespace mkt::test
+
+// Skips the current test when the real-world corpus is absent.
+#define MKT_REQUIRE_CORPUS(dir)                                                                    \
+    auto dir##Optional = ::mkt::test::corpusDir();                                                 \
+    if (!dir##Optional)                                                                            \
+        GTEST_SKIP() << "corpus folder not found beside the repository: " MKT_CORPUS_DIR;          \
+    const std::filesystem::path& dir = *dir##Optional
