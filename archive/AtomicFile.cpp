@@ -3,11 +3,9 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
+#include <string>
 
 namespace mkt {
 
@@ -26,26 +24,31 @@ bool writeAll(int fd, std::string_view bytes) {
     return true;
 }
 
-mode_t currentUmask() {
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    return mask;
+// Creates a new file beside path under a name nobody else holds, with the
+// mode a plain create gives (0666 less the umask); -1 when that fails.
+int createTemporary(const std::string& path, std::string& name) {
+    static unsigned attempt = 0;
+    for (int tries = 0; tries < 100; ++tries) {
+        name = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(attempt++);
+        int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
 }
 
 } // namespace
 
 bool replaceFile(const std::string& path, std::string_view bytes) {
-    std::string pattern = path + ".XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    int fd = ::mkstemp(name.data());
+    std::string name;
+    int fd = createTemporary(path, name);
     if (fd < 0)
         return false;
-    bool ok = ::fchmod(fd, 0666 & ~currentUmask()) == 0 && writeAll(fd, bytes);
+    bool ok = writeAll(fd, bytes);
     ok = (::close(fd) == 0) && ok;
-    ok = ok && ::rename(name.data(), path.c_str()) == 0;
+    ok = ok && ::rename(name.c_str(), path.c_str()) == 0;
     if (!ok)
-        ::unlink(name.data());
+        ::unlink(name.c_str());
     return ok;
 }
 

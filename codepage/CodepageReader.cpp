@@ -90,13 +90,16 @@ std::unique_ptr<CodepageMap> readCodepageFile(const std::string& path, std::ostr
             }
             break;
         }
-        if (line.empty() || line[0] == '#')
+        // The line is C text, which ends at a NUL: a line that begins with one
+        // is empty.
+        std::string_view text(line.c_str());
+        if (text.empty() || text[0] == '#')
             continue;
         std::int32_t first = 0;
         std::int32_t second = 0;
-        int numbers = scanMappingLine(line, first, second);
+        int numbers = scanMappingLine(text, first, second);
         if (numbers == 0) {
-            diag << "ERROR: Line \"" << line.c_str() << "\" is malformed!";
+            diag << "ERROR: Line \"" << text << "\" is malformed!";
             return nullptr;
         }
         if (numbers == 1)
