@@ -1,0 +1,314 @@
+// Tests of a language catalog: entry order, duplicates, redundancy, purge,
+// growth and the header case (Part 2.1).
+#include "catalog/LanguageCatalog.h"
+
+#include "tests/catalog/CatalogDump.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+namespace mkt {
+namespace {
+
+using test::dumpCatalog;
+
+struct Insert {
+    const char* msgstr;
+    const char* msgid;
+    const char* msgctxt;
+};
+
+std::string dumpAfter(std::initializer_list<Insert> inserts) {
+    LanguageCatalog catalog("xx");
+    for (const Insert& insert : inserts)
+        catalog.insertEntry(insert.msgstr, insert.msgid, insert.msgctxt);
+    return dumpCatalog(catalog);
+}
+
+TEST(LanguageCatalog, StartsWithCodeAsDisplayNameAndEmptyCharset) {
+    LanguageCatalog catalog("pt_BR");
+    EXPECT_EQ(catalog.code(), "pt_BR");
+    EXPECT_EQ(catalog.displayName(), "pt_BR");
+    EXPECT_EQ(catalog.charsetName(), "");
+    EXPECT_EQ(catalog.entryCount(), 0);
+    EXPECT_EQ(catalog.capacity(), 0);
+    EXPECT_EQ(catalog.entryAt(0), nullptr);
+}
+
+TEST(LanguageCatalog, EmptyCodeIsAllowed) {
+    LanguageCatalog catalog("");
+    EXPECT_EQ(catalog.code(), "");
+    EXPECT_EQ(catalog.displayName(), "");
+}
+
+TEST(LanguageCatalog, FirstInsertAllocatesHundredSlots) {
+    LanguageCatalog catalog("xx");
+    catalog.insertEntry("T", "id", "");
+    EXPECT_EQ(catalog.entryCount(), 1);
+    EXPECT_EQ(catalog.capacity(), 100);
+    const CatalogEntry* entry = catalog.entryAt(0);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->msgstr, "T");
+    EXPECT_EQ(entry->msgid, "id");
+    EXPECT_FALSE(entry->msgctxt.has_value()) << "an empty context is stored as absent";
+}
+
+TEST(LanguageCatalog, EntryAtOutOfRangeIsNull) {
+    LanguageCatalog catalog("xx");
+    catalog.insertEntry("T", "id", "");
+    EXPECT_EQ(catalog.entryAt(-1), nullptr);
+    EXPECT_EQ(catalog.entryAt(1), nullptr);
+    EXPECT_NE(catalog.entryAt(0), nullptr);
+}
+
+TEST(LanguageCatalog, EntriesAscendByIdThenNoContextThenContext) {
+    EXPECT_EQ(dumpAfter({{"5", "b", "z"},
+                         {"1", "a", ""},
+                         {"4", "b", "m"},
+                         {"3", "b", ""},
+                         {"2", "a", "ctx"},
+                         {"6", "c", "A"}}),
+              "a=1\n"
+              "a[ctx]=2\n"
+              "b=3\n"
+              "b[m]=4\n"
+              "b[z]=5\n"
+              "c[A]=6\n");
+}
+
+TEST(LanguageCatalog, ByteWiseOrder) {
+    EXPECT_EQ(dumpAfter({{"1", "b", ""},
+                         {"2", "\xe4", ""},
+                         {"3", "B", ""},
+                         {"4", "ab", ""},
+                         {"5", "a", ""},
+                         {"6", "~", ""},
+                         {"7", "k", "\x80"},
+                         {"8", "k", "z"},
+                         {"9", "k", "Z"},
+                         {"10", "k", "zz"}}),
+              "B=3\n"
+              "a=5\n"
+              "ab=4\n"
+              "b=1\n"
+              "k[Z]=9\n"
+              "k[z]=8\n"
+              "k[zz]=10\n"
+              "k[\\x80]=7\n"
+              "~=6\n"
+              "\\xe4=2\n");
+}
+
+TEST(LanguageCatalog, DuplicateWithoutContextKeepsFirstTranslation) {
+    LanguageCatalog catalog("xx");
+    catalog.insertEntry("first", "id", "");
+    const CatalogEntry* stored = catalog.entryAt(0);
+    catalog.insertEntry("second", "id", "");
+    catalog.insertEntry("first", "id", "");
+    EXPECT_EQ(catalog.entryCount(), 1);
+    EXPECT_EQ(catalog.entryAt(0), stored);
+    EXPECT_EQ(dumpCatalog(catalog), "id=first\n");
+}
+
+TEST(LanguageCatalog, DuplicateWithContextKeepsFirstTranslation) {
+    EXPECT_EQ(dumpAfter({{"first", "id", "c"}, {"second", "id", "c"}, {"third", "id", "d"}}),
+              "id[c]=first\n"
+              "id[d]=third\n");
+}
+
+TEST(LanguageCatalog, ContextEntryRepeatingTheContextlessTranslationIsRedundant) {
+    LanguageCatalog catalog("xx");
+    catalog.insertEntry("same", "id", "");
+    catalog.insertEntry("same", "id", "menu");
+    EXPECT_EQ(dumpCatalog(catalog), "id=same\n");
+    catalog.insertEntry("other", "id", "menu");
+    EXPECT_EQ(dumpCatalog(catalog), "id=same\nid[menu]=other\n");
+}
+
+TEST(LanguageCatalog, RedundancyLooksOnlyAtTheSameId) {
+    // A context entry whose translation equals the contextless one of another
+    // ID, or of a neighbouring group, is stored.
+    EXPECT_EQ(dumpAfter({{"T", "a", ""}, {"T", "b", "c"}, {"U", "b", ""}, {"U", "c", "x"}}),
+              "a=T\n"
+              "b=U\n"
+              "b[c]=T\n"
+              "c[x]=U\n");
+}
+
+TEST(LanguageCatalog, RedundancyNeedsAContextlessEntry) {
+    // The group's first entry has a context: nothing to be redundant with.
+    EXPECT_EQ(dumpAfter({{"T", "id", "a"}, {"T", "id", "b"}}), "id[a]=T\nid[b]=T\n");
+}
+
+TEST(LanguageCatalog, ContextlessEntryPurgesRepeatingContextEntries) {
+    LanguageCatalog catalog("xx");
+    catalog.insertEntry("before", "a", "");
+    catalog.insertEntry("A", "a", "k");
+    catalog.insertEntry("T", "id", "c1");
+    catalog.insertEntry("U", "id", "c2");
+    catalog.insertEntry("T", "id", "c3");
+    catalog.insertEntry("V", "id", "c4");
+    catalog.insertEntry("T", "id", "c5");
+    catalog.insertEntry("T", "z", "c1");
+    catalog.insertEntry("after", "z", "");
+    ASSERT_EQ(catalog.entryCount(), 9);
+    EXPECT_EQ(catalog.capacity(), 100);
+    const CatalogEntry* keptU = catalog.entryAt(3);
+    const CatalogEntry* keptV = catalog.entryAt(5);
+
+    catalog.insertEntry("T", "id", "");
+    EXPECT_EQ(dumpCatalog(catalog), "a=before\n"
+                                    "a[k]=A\n"
+                                    "id=T\n"
+                                    "id[c2]=U\n"
+                                    "id[c4]=V\n"
+                                    "z=after\n"
+                                    "z[c1]=T\n");
+    EXPECT_EQ(catalog.entryCount(), 7);
+    EXPECT_EQ(catalog.capacity(), 100) << "a purge never shrinks the array";
+    EXPECT_EQ(catalog.entryAt(3), keptU) << "the kept entries themselves move";
+    EXPECT_EQ(catalog.entryAt(4), keptV);
+    EXPECT_EQ(catalog.entryAt(7), nullptr);
+}
+
+TEST(LanguageCatalog, PurgeOfWholeGroupAtTheEnd) {
+    EXPECT_EQ(dumpAfter({{"T", "id", "a"}, {"T", "id", "b"}, {"T", "id", ""}}), "id=T\n");
+}
+
+TEST(LanguageCatalog, ThreeEntriesOfOneIdInAnyOrder) {
+    const Insert plain{"P", "id", ""};
+    const Insert first{"F", "id", "alpha"};
+    const Insert second{"S", "id", "beta"};
+    std::array<Insert, 3> order{plain, first, second};
+    std::array<int, 3> permutation{0, 1, 2};
+    do {
+        LanguageCatalog catalog("xx");
+        std::string arrival;
+        for (int i : permutation) {
+            const Insert& insert = order[static_cast<std::size_t>(i)];
+            catalog.insertEntry(insert.msgstr, insert.msgid, insert.msgctxt);
+            arrival += insert.msgstr;
+        }
+        EXPECT_EQ(dumpCatalog(catalog), "id=P\nid[alpha]=F\nid[beta]=S\n")
+            << "arrival order: " << arrival;
+    } while (std::next_permutation(permutation.begin(), permutation.end()));
+}
+
+TEST(LanguageCatalog, EmptyTranslationStoresNothing) {
+    LanguageCatalog catalog("xx");
+    catalog.insertEntry("", "id", "");
+    catalog.insertEntry("", "id", "ctx");
+    EXPECT_EQ(catalog.entryCount(), 0);
+    EXPECT_EQ(catalog.capacity(), 0);
+    // Nor does it purge or block a later real translation.
+    catalog.insertEntry("T", "id", "ctx");
+    catalog.insertEntry("", "id", "");
+    catalog.insertEntry("T", "id", "");
+    EXPECT_EQ(dumpCatalog(catalog), "id=T\n");
+}
+
+TEST(LanguageCatalog, StoresCopies) {
+    LanguageCatalog catalog("xx");
+    std::string msgstr = "str", msgid = "id", msgctxt = "ctx";
+    catalog.insertEntry(msgstr, msgid, msgctxt);
+    msgstr[0] = msgid[0] = msgctxt[0] = 'X';
+    EXPECT_EQ(dumpCatalog(catalog), "id[ctx]=str\n");
+}
+
+TEST(LanguageCatalog, GrowsByExactlyHundredAndKeepsOrder) {
+    LanguageCatalog catalog("xx");
+    for (int i = 100; i >= 1; --i)
+        catalog.insertEntry("T" + std::to_string(i), "id" + std::to_string(1000 + i), "");
+    EXPECT_EQ(catalog.entryCount(), 100);
+    EXPECT_EQ(catalog.capacity(), 100);
+    const CatalogEntry* firstStored = catalog.entryAt(0);
+    catalog.insertEntry("middle", "id1050", "ctx"); // the 101st, in the middle
+    EXPECT_EQ(catalog.entryCount(), 101);
+    EXPECT_EQ(catalog.capacity(), 200);
+    EXPECT_EQ(catalog.entryAt(0), firstStored) << "growth moves references, not entries";
+    for (std::int32_t i = 0; i < 50; ++i)
+        ASSERT_EQ(catalog.entryAt(i)->msgid, "id" + std::to_string(1001 + i)) << i;
+    EXPECT_EQ(catalog.entryAt(50)->msgctxt, "ctx");
+    EXPECT_EQ(catalog.entryAt(50)->msgid, "id1050");
+    for (std::int32_t i = 51; i < 101; ++i)
+        ASSERT_EQ(catalog.entryAt(i)->msgid, "id" + std::to_string(1000 + i)) << i;
+}
+
+TEST(LanguageCatalog, DroppedEntryNeverGrowsTheArray) {
+    LanguageCatalog catalog("xx");
+    for (int i = 0; i < 100; ++i)
+        catalog.insertEntry("T", "id" + std::to_string(1000 + i), "");
+    catalog.insertEntry("other", "id1000", ""); // duplicate
+    catalog.insertEntry("T", "id1000", "ctx");  // redundant
+    EXPECT_EQ(catalog.capacity(), 100);
+    catalog.insertEntry("T", "id1000", "");
+    EXPECT_EQ(catalog.capacity(), 100);
+}
+
+// The header case: an empty msgid sets the display name and charset.
+
+TEST(LanguageCatalog, HeaderSetsDisplayNameAndCharset) {
+    LanguageCatalog catalog("de");
+    catalog.insertEntry("Project-Id-Version: x\nLanguage: Deutsch\n"
+                        "Content-Type: text/plain; charset=ISO-8859-1\n",
+                        "", "");
+    EXPECT_EQ(catalog.displayName(), "Deutsch");
+    EXPECT_EQ(catalog.charsetName(), "ISO-8859-1");
+    EXPECT_EQ(catalog.entryCount(), 0) << "the header is never stored";
+    EXPECT_EQ(catalog.capacity(), 0);
+}
+
+TEST(LanguageCatalog, HeaderWithContextIsStillAHeader) {
+    LanguageCatalog catalog("de");
+    catalog.insertEntry("Language: fr\n", "", "ctx");
+    EXPECT_EQ(catalog.displayName(), "fr");
+    EXPECT_EQ(catalog.entryCount(), 0);
+}
+
+TEST(LanguageCatalog, HeaderWithoutFieldsKeepsDefaults) {
+    LanguageCatalog catalog("de");
+    catalog.insertEntry("Project-Id-Version: x\n", "", "");
+    EXPECT_EQ(catalog.displayName(), "de");
+    EXPECT_EQ(catalog.charsetName(), "");
+}
+
+TEST(LanguageCatalog, HeaderBlankValuesKeepCurrentValues) {
+    LanguageCatalog catalog("de");
+    catalog.insertEntry("Language:   \t\ncharset=", "", "");
+    EXPECT_EQ(catalog.displayName(), "de") << "blank on its line";
+    EXPECT_EQ(catalog.charsetName(), "") << "key at the end of the text";
+}
+
+TEST(LanguageCatalog, SecondHeaderReplacesFieldByField) {
+    LanguageCatalog catalog("de");
+    catalog.insertEntry("Language: First\ncharset=UTF-8\n", "", "");
+    catalog.insertEntry("Language: Second\n", "", "");
+    EXPECT_EQ(catalog.displayName(), "Second");
+    EXPECT_EQ(catalog.charsetName(), "UTF-8");
+    catalog.insertEntry("Language: \ncharset=KOI8-R\n", "", "");
+    EXPECT_EQ(catalog.displayName(), "Second");
+    EXPECT_EQ(catalog.charsetName(), "KOI8-R");
+}
+
+TEST(LanguageCatalog, HeaderKeyInsideLongerFieldNameCountsFirst) {
+    LanguageCatalog catalog("de");
+    // "X-Language:" comes before the real "Language:" and wins.
+    catalog.insertEntry("X-Language: de_DE\nLanguage: Deutsch\n"
+                        "X-Poedit-charset=latin\ncharset=UTF-8\n",
+                        "", "");
+    EXPECT_EQ(catalog.displayName(), "de_DE");
+    EXPECT_EQ(catalog.charsetName(), "latin");
+}
+
+TEST(LanguageCatalog, HeaderValueKeepsTrailingText) {
+    LanguageCatalog catalog("de");
+    catalog.insertEntry("Content-Type: text/plain; charset=UTF-8; x \nLanguage:nl \n", "", "");
+    EXPECT_EQ(catalog.charsetName(), "UTF-8; x ");
+    EXPECT_EQ(catalog.displayName(), "nl ");
+}
+
+} // namespace
+} // namespace mkt

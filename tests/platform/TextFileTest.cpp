@@ -1,0 +1,145 @@
+// Tests of the buffered line reader and its carriage-return removal.
+#include "platform/TextFile.h"
+
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace mkt {
+namespace {
+
+using test::TempDir;
+using test::writeFile;
+
+// The buffer size of TextFile, which the boundary cases straddle.
+constexpr std::size_t kBuffer = 64 * 1024;
+constexpr std::size_t kKeepAll = 1 << 20;
+
+struct Line {
+    std::string text;
+    std::size_t length;
+    bool newline;
+    bool operator==(const Line&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Line& line) {
+    return out << "{\"" << test::toHex(line.text.substr(0, 40)) << "\" (" << line.text.size()
+               << " bytes), length " << line.length << ", newline " << line.newline << "}";
+}
+
+// Every line of a file with the given bytes, read with maxKeep.
+std::vector<Line> readAll(const std::string& bytes, std::size_t maxKeep = kKeepAll) {
+    TempDir dir;
+    writeFile(dir / "f.txt", bytes);
+    auto file = TextFile::open((dir / "f.txt").string());
+    EXPECT_NE(file, nullptr);
+    std::vector<Line> lines;
+    if (!file)
+        return lines;
+    std::string line = "stale";
+    LineInfo info;
+    while (file->readLine(line, maxKeep, info))
+        lines.push_back({line, info.length, info.newline});
+    EXPECT_EQ(line, "") << "a read that yields nothing leaves the line empty";
+    EXPECT_FALSE(file->failed());
+    // The end stays the end.
+    EXPECT_FALSE(file->readLine(line, maxKeep, info));
+    return lines;
+}
+
+TEST(TextFile, ReadsLinesWithoutLineFeeds) {
+    EXPECT_EQ(readAll("ab\n\ncd\n"),
+              (std::vector<Line>{{"ab", 2, true}, {"", 0, true}, {"cd", 2, true}}));
+}
+
+TEST(TextFile, EmptyFileHasNoLine) {
+    EXPECT_EQ(readAll(""), std::vector<Line>{});
+}
+
+TEST(TextFile, LastLineWithoutLineFeed) {
+    EXPECT_EQ(readAll("ab\ncd"), (std::vector<Line>{{"ab", 2, true}, {"cd", 2, false}}));
+}
+
+TEST(TextFile, RemovesCarriageReturnBeforeLineFeed) {
+    EXPECT_EQ(readAll("ab\r\n\r\ncd\r\n"),
+              (std::vector<Line>{{"ab", 2, true}, {"", 0, true}, {"cd", 2, true}}));
+}
+
+TEST(TextFile, KeepsCarriageReturnNotBeforeLineFeed) {
+    EXPECT_EQ(readAll("a\rb\n\r\r\nc\r"),
+              (std::vector<Line>{{"a\rb", 3, true}, {"\r", 1, true}, {"c\r", 2, false}}));
+}
+
+TEST(TextFile, LoneCarriageReturnAtEndOfFile) {
+    EXPECT_EQ(readAll("\r"), (std::vector<Line>{{"\r", 1, false}}));
+}
+
+TEST(TextFile, KeepsNulBytes) {
+    EXPECT_EQ(readAll(std::string("a\0b\n", 4)),
+              (std::vector<Line>{{std::string("a\0b", 3), 3, true}}));
+}
+
+TEST(TextFile, CarriageReturnAtBufferBoundaryBeforeLineFeed) {
+    // The CR is the last byte of the first buffer load, the LF the first of
+    // the next.
+    std::string first(kBuffer - 1, 'x');
+    std::vector<Line> lines = readAll(first + "\r\nnext\n");
+    EXPECT_EQ(lines, (std::vector<Line>{{first, kBuffer - 1, true}, {"next", 4, true}}));
+}
+
+TEST(TextFile, CarriageReturnAtBufferBoundaryBeforeOtherByte) {
+    std::string first(kBuffer - 1, 'x');
+    std::vector<Line> lines = readAll(first + "\ry\n");
+    EXPECT_EQ(lines, (std::vector<Line>{{first + "\ry", kBuffer + 1, true}}));
+}
+
+TEST(TextFile, CarriageReturnAtBufferBoundaryAtEndOfFile) {
+    std::string first(kBuffer - 1, 'x');
+    std::vector<Line> lines = readAll(first + "\r");
+    EXPECT_EQ(lines, (std::vector<Line>{{first + "\r", kBuffer, false}}));
+}
+
+TEST(TextFile, CarriageReturnAtBufferBoundaryCountedButNotKeptBeyondMaxKeep) {
+    std::string first(kBuffer - 1, 'x');
+    std::vector<Line> lines = readAll(first + "\r\n" + first + "\ry\n", 10);
+    EXPECT_EQ(lines, (std::vector<Line>{{"xxxxxxxxxx", kBuffer - 1, true},
+                                        {"xxxxxxxxxx", kBuffer + 1, true}}));
+}
+
+TEST(TextFile, LongLineKeepsPrefixAndCountsLength) {
+    std::string longLine;
+    for (std::size_t i = 0; i < 3 * kBuffer + 17; ++i)
+        longLine.push_back(static_cast<char>('a' + i % 26));
+    std::vector<Line> lines = readAll("short\n" + longLine + "\r\nafter", 1023);
+    EXPECT_EQ(lines, (std::vector<Line>{{"short", 5, true},
+                                        {longLine.substr(0, 1023), longLine.size(), true},
+                                        {"after", 5, false}}));
+}
+
+TEST(TextFile, MaxKeepZeroStillConsumesTheLine) {
+    EXPECT_EQ(readAll("abc\nde\n", 0), (std::vector<Line>{{"", 3, true}, {"", 2, true}}));
+}
+
+TEST(TextFile, MissingFileCannotBeOpened) {
+    TempDir dir;
+    EXPECT_EQ(TextFile::open((dir / "missing.txt").string()), nullptr);
+}
+
+TEST(TextFile, ReadingADirectoryFails) {
+    TempDir dir;
+    auto file = TextFile::open(dir.path().string());
+    if (!file)
+        GTEST_SKIP() << "this system refuses to open a directory";
+    std::string line = "stale";
+    LineInfo info;
+    EXPECT_FALSE(file->readLine(line, 1023, info));
+    EXPECT_TRUE(file->failed());
+    EXPECT_EQ(line, "");
+    EXPECT_FALSE(file->readLine(line, 1023, info)) << "a failure stays a failure";
+}
+
+} // namespace
+} // namespace mkt
