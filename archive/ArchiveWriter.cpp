@@ -67,9 +67,8 @@ Layout measure(const CatalogList& catalogs, const MsgIdSet& ids, const CodepageL
         languageBlocks += size;
     }
     std::size_t written = codepages.size() - kBuiltinCodepages;
-    layout.total = 23 + 2 * catalogs.size() + layout.languageNamesSize +
-                   layout.codepageNamesSize + layout.messageBlockSize + languageBlocks +
-                   1024 * written;
+    layout.total = 23 + 2 * catalogs.size() + layout.languageNamesSize + layout.codepageNamesSize +
+                   layout.messageBlockSize + languageBlocks + 1024 * written;
     return layout;
 }
 
@@ -135,7 +134,9 @@ bool checkLimits(const Layout& layout, const CatalogList& catalogs, const MsgIdS
     return check.ok();
 }
 
-std::uint32_t field(std::size_t value) { return static_cast<std::uint32_t>(value); }
+std::uint32_t field(std::size_t value) {
+    return static_cast<std::uint32_t>(value);
+}
 
 } // namespace
 
@@ -185,8 +186,8 @@ std::optional<std::string> buildArchive(const CatalogList& catalogs, const MsgId
     return out;
 }
 
-bool writeArchive(const CatalogList& catalogs, const MsgIdSet& ids,
-                  const CodepageList& codepages, std::ostream& diag) {
+bool writeArchive(const CatalogList& catalogs, const MsgIdSet& ids, const CodepageList& codepages,
+                  std::ostream& diag) {
     std::optional<std::string> bytes = buildArchive(catalogs, ids, codepages, diag);
     if (!bytes)
         return false;

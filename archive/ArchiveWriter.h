@@ -52,7 +52,7 @@ std::optional<std::string> buildArchive(const CatalogList& catalogs, const MsgId
 // Builds the archive and puts it into "translations.dat" in the current
 // working directory, atomically. Returns false after one message on diag when
 // a limit is exceeded or the file cannot be written; the old file then stays.
-bool writeArchive(const CatalogList& catalogs, const MsgIdSet& ids,
-                  const CodepageList& codepages, std::ostream& diag);
+bool writeArchive(const CatalogList& catalogs, const MsgIdSet& ids, const CodepageList& codepages,
+                  std::ostream& diag);
 
 } // namespace mkt

@@ -4,8 +4,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
-#include <unistd.h>
 #include <string>
+#include <unistd.h>
 
 namespace mkt {
 

@@ -26,7 +26,9 @@ int compareToEntry(std::string_view msgid, std::string_view msgctxt, const Catal
     return msgctxt.compare(*entry.msgctxt);
 }
 
-bool sameId(const CatalogEntry& entry, std::string_view msgid) { return *entry.msgid == msgid; }
+bool sameId(const CatalogEntry& entry, std::string_view msgid) {
+    return *entry.msgid == msgid;
+}
 
 } // namespace
 
@@ -71,15 +73,11 @@ void LanguageCatalog::insertEntry(std::string_view msgstr, std::string_view msgi
     if (find(msgid, msgctxt, position))
         return;
     if (!msgctxt.empty()) {
-        // The group's first entry is the one without context, where there is one.
-        std::size_t first = position;
-        while (first > 0 && sameId(*entries_[first - 1], msgid))
-            --first;
-        if (first < position) {
-            const CatalogEntry& lead = *entries_[first];
-            if (!lead.msgctxt && *lead.msgstr == msgstr)
-                return;
-        }
+        // Redundant with the msgid's entry without context, which a loader
+        // falls back to. A search finds it without walking the group.
+        std::size_t lead;
+        if (find(msgid, {}, lead) && *entries_[lead]->msgstr == msgstr)
+            return;
     }
     insertAt(entries_, capacity_, kGrowthStep, position,
              std::make_unique<CatalogEntry>(msgstr, msgid, msgctxt));

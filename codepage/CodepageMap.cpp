@@ -8,7 +8,6 @@ CodepageMap::CodepageMap(std::string_view name) : name_(name), words_{} {
         words_[i] = i;
 }
 
-CodepageMap::CodepageMap(std::string_view name, const Table& words)
-    : name_(name), words_(words) {}
+CodepageMap::CodepageMap(std::string_view name, const Table& words) : name_(name), words_(words) {}
 
 } // namespace mkt

@@ -41,8 +41,7 @@ bool hasMap(const LanguageCatalog& catalog, const CodepageList& codepages) {
 }
 
 // Reports the first catalog, in argument order, whose charset no map names.
-bool checkCharsets(const CatalogList& catalogs, const CodepageList& codepages,
-                   std::ostream& diag) {
+bool checkCharsets(const CatalogList& catalogs, const CodepageList& codepages, std::ostream& diag) {
     for (const auto& catalog : catalogs) {
         if (!hasMap(*catalog, codepages)) {
             diag << "ERROR: No codepage mapping for codepage \"" << catalog->charsetName()

@@ -18,7 +18,9 @@ std::unique_ptr<TextFile> TextFile::open(const std::string& path) {
 
 TextFile::TextFile(Key, int fd) : fd_(fd), buffer_(std::make_unique<char[]>(kBufferSize)) {}
 
-TextFile::~TextFile() { ::close(fd_); }
+TextFile::~TextFile() {
+    ::close(fd_);
+}
 
 bool TextFile::fill() {
     begin_ = 0;

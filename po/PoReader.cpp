@@ -92,8 +92,7 @@ struct PoReaderState {
 
 class PoReader {
 public:
-    PoReader(const std::string& path, LanguageCatalog& catalog, MsgIdSet& ids,
-             std::ostream& diag)
+    PoReader(const std::string& path, LanguageCatalog& catalog, MsgIdSet& ids, std::ostream& diag)
         : path_(path), catalog_(catalog), ids_(ids), diag_(diag) {
         for (std::string* buffer : {&s_.line, &s_.msgid, &s_.msgctxt, &s_.msgstr})
             buffer->reserve(kPoTextLimit + 1);

@@ -34,8 +34,8 @@ struct RunResult {
 };
 
 struct RunOptions {
-    std::filesystem::path workingDirectory;       // empty: the current one
-    std::optional<unsigned long> fileSizeLimit;   // RLIMIT_FSIZE in bytes
+    std::filesystem::path workingDirectory;     // empty: the current one
+    std::optional<unsigned long> fileSizeLimit; // RLIMIT_FSIZE in bytes
 };
 
 // Runs program with args (argv[0] is program) and collects its output.
@@ -43,8 +43,7 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
                      const RunOptions& options = {});
 
 // Runs the built mktranslations with args in directory.
-RunResult runCompiler(const std::filesystem::path& directory,
-                      const std::vector<std::string>& args);
+RunResult runCompiler(const std::filesystem::path& directory, const std::vector<std::string>& args);
 
 // The folder of real-world catalogs, or nothing when it is not beside the
 // repository (tests then skip).
