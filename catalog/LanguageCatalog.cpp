@@ -1,8 +1,8 @@
 // Entry order, duplicate, redundancy and purge rules of a language catalog.
 #include "catalog/LanguageCatalog.h"
 
-#include "catalog/GrowableArray.h"
 #include "catalog/HeaderField.h"
+#include "catalog/SortedArray.h"
 
 #include <algorithm>
 
@@ -42,22 +42,9 @@ const CatalogEntry* LanguageCatalog::entryAt(std::int32_t index) const {
 
 bool LanguageCatalog::find(std::string_view msgid, std::string_view msgctxt,
                            std::size_t& position) const {
-    std::size_t low = 0;
-    std::size_t high = entries_.size();
-    while (low < high) {
-        std::size_t middle = low + (high - low) / 2;
-        int order = compareToEntry(msgid, msgctxt, *entries_[middle]);
-        if (order == 0) {
-            position = middle;
-            return true;
-        }
-        if (order < 0)
-            high = middle;
-        else
-            low = middle + 1;
-    }
-    position = low;
-    return false;
+    return binarySearch(
+        entries_.size(),
+        [&](std::size_t i) { return compareToEntry(msgid, msgctxt, *entries_[i]); }, position);
 }
 
 void LanguageCatalog::insertEntry(std::string_view msgstr, std::string_view msgid,

@@ -1,27 +1,13 @@
 // Sorted message-ID set with binary search and fixed-step growth.
 #include "catalog/MsgIdSet.h"
 
-#include "catalog/GrowableArray.h"
+#include "catalog/SortedArray.h"
 
 namespace mkt {
 
 bool MsgIdSet::find(std::string_view id, std::size_t& position) const {
-    std::size_t low = 0;
-    std::size_t high = ids_.size();
-    while (low < high) {
-        std::size_t middle = low + (high - low) / 2;
-        int order = id.compare(*ids_[middle]);
-        if (order == 0) {
-            position = middle;
-            return true;
-        }
-        if (order < 0)
-            high = middle;
-        else
-            low = middle + 1;
-    }
-    position = low;
-    return false;
+    return binarySearch(
+        ids_.size(), [&](std::size_t i) { return id.compare(*ids_[i]); }, position);
 }
 
 void MsgIdSet::add(std::string_view id) {

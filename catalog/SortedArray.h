@@ -1,4 +1,4 @@
-// The insertion step shared by the catalog's sorted arrays of references.
+// Search and insertion shared by the catalog's sorted arrays of references.
 #pragma once
 
 #include <cstddef>
@@ -7,6 +7,28 @@
 #include <vector>
 
 namespace mkt {
+
+// Binary search over count sorted items; order(i) compares the sought item
+// with item i (negative: it sorts before). True and the item's position when
+// found, else false and the insertion point: the number of items before it.
+template <typename Order> bool binarySearch(std::size_t count, Order order, std::size_t& position) {
+    std::size_t low = 0;
+    std::size_t high = count;
+    while (low < high) {
+        std::size_t middle = low + (high - low) / 2;
+        int result = order(middle);
+        if (result == 0) {
+            position = middle;
+            return true;
+        }
+        if (result < 0)
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    position = low;
+    return false;
+}
 
 // Puts item into slot position of items, whose capacity is tracked in
 // capacity. A full array first grows by exactly step slots: a new array is
