@@ -1,0 +1,284 @@
+// Summary, PO and mapping-file output of an archive's contents.
+#include "dump/ArchiveDump.h"
+
+#include "catalog/HeaderField.h"
+#include "po/PoReader.h"
+
+#include <optional>
+#include <vector>
+
+namespace mkt::dump {
+
+using loader::Entry;
+using loader::Language;
+using loader::Text;
+using loader::TranslationArchive;
+
+namespace {
+
+// A string for the summary: quoted, with control bytes, quote and backslash
+// escaped; bytes from 0x80 on are shown as they are.
+std::string quoted(Text text) {
+    if (!text)
+        return "(absent)";
+    static const char digits[] = "0123456789abcdef";
+    std::string out = "\"";
+    for (char c : *text) {
+        auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (byte < 0x20 || byte == 0x7F) {
+            out += "\\x";
+            out += digits[byte >> 4];
+            out += digits[byte & 15];
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+// Lines stay within gettext's usual width; the PO reader's limit of 1023
+// characters per line is far above it.
+constexpr std::size_t kLineWidth = 79;
+constexpr std::size_t kPieceWidth = kLineWidth - 2;
+
+// The PO escape of one byte. Everything but quote, backslash, line feed and
+// tab goes in raw: the reader copies any other byte, a carriage return too,
+// since the closing quote always stands between it and the line feed.
+std::string escapeByte(char c) {
+    switch (c) {
+    case '"':
+        return "\\\"";
+    case '\\':
+        return "\\\\";
+    case '\n':
+        return "\\n";
+    case '\t':
+        return "\\t";
+    default:
+        return std::string(1, c);
+    }
+}
+
+bool isHighByte(char c) {
+    return static_cast<unsigned char>(c) >= 0x80;
+}
+bool isContinuationByte(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+// The escaped text cut into quoted pieces: after each line feed, and where a
+// piece would grow past kPieceWidth, after its last space or else between
+// two escapes, moved back so as not to split a UTF-8 sequence.
+std::vector<std::string> wrap(std::string_view text) {
+    std::vector<std::string> pieces;
+    std::string piece;
+    std::size_t lastSpace = 0; // piece length right after its last space, or 0
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        std::string token = escapeByte(text[i]);
+        if (piece.size() + token.size() > kPieceWidth) {
+            std::size_t cut = lastSpace;
+            if (cut == 0) {
+                cut = piece.size();
+                auto at = [&](std::size_t k) { return k < piece.size() ? piece[k] : token[0]; };
+                for (int step = 0; step < 3 && cut > 1 && isContinuationByte(at(cut)) &&
+                                   isHighByte(piece[cut - 1]);
+                     ++step)
+                    --cut;
+            }
+            pieces.push_back(piece.substr(0, cut));
+            piece.erase(0, cut);
+            lastSpace = 0;
+        }
+        piece += token;
+        if (text[i] == ' ')
+            lastSpace = piece.size();
+        if (text[i] == '\n' && i + 1 < text.size()) {
+            pieces.push_back(piece);
+            piece.clear();
+            lastSpace = 0;
+        }
+    }
+    if (!piece.empty() || pieces.empty())
+        pieces.push_back(piece);
+    return pieces;
+}
+
+void writeField(std::string& out, std::string_view keyword, std::string_view text) {
+    std::vector<std::string> pieces = wrap(text);
+    if (pieces.size() == 1 && keyword.size() + 3 + pieces[0].size() <= kLineWidth) {
+        out.append(keyword).append(" \"").append(pieces[0]).append("\"\n");
+        return;
+    }
+    out.append(keyword).append(" \"\"\n");
+    for (const std::string& piece : pieces)
+        out.append("\"").append(piece).append("\"\n");
+}
+
+// What the compiler makes of a header text: the display name and charset
+// that a catalog named code ends up with.
+struct HeaderResult {
+    std::string displayName;
+    std::string charset;
+};
+
+HeaderResult readBack(std::string_view header, std::string_view code) {
+    HeaderResult result{std::string(code), std::string()};
+    if (std::optional<std::string> value = extractHeaderField(header, "Language:"))
+        result.displayName = *value;
+    if (std::optional<std::string> value = extractHeaderField(header, "charset="))
+        result.charset = *value;
+    return result;
+}
+
+// A header text that gives back exactly this display name and charset, or
+// nothing. Both fields are found by their first occurrence anywhere in the
+// text, so a value that holds the other's key needs the other line first;
+// the candidates try the usual order, the reverse and, where the display
+// name is the code, no "Language:" line at all.
+std::optional<std::string> makeHeader(std::string_view code, std::string_view displayName,
+                                      std::string_view charset) {
+    const std::string language = "Language: " + std::string(displayName) + "\n";
+    const std::string contentType =
+        charset.empty() ? std::string("Content-Type: text/plain\n")
+                        : "Content-Type: text/plain; charset=" + std::string(charset) + "\n";
+    const std::string mime = "MIME-Version: 1.0\n";
+    const std::string encoding = "Content-Transfer-Encoding: 8bit\n";
+    const std::vector<std::string> candidates{
+        language + mime + contentType + encoding,
+        contentType + language + mime + encoding,
+        mime + contentType + encoding,
+        language + contentType,
+        contentType + language,
+        contentType,
+    };
+    for (const std::string& header : candidates) {
+        if (header.size() > kPoTextLimit)
+            continue;
+        HeaderResult result = readBack(header, code);
+        if (result.displayName == displayName && result.charset == charset)
+            return header;
+    }
+    return std::nullopt;
+}
+
+// Why a string cannot be one of the reader's fields, or nothing.
+std::optional<std::string> fieldProblem(Text text, std::string_view what) {
+    if (!text)
+        return std::string(what) + " is absent";
+    if (text->size() > kPoTextLimit)
+        return std::string(what) + " is longer than 1023 bytes";
+    return std::nullopt;
+}
+
+std::string entryName(std::size_t index) {
+    return "entry " + std::to_string(index);
+}
+
+} // namespace
+
+std::string formatSummary(const TranslationArchive& archive, std::string_view path) {
+    std::string out;
+    out.append(path).append(": ").append(std::to_string(archive.bytes().size())).append(" bytes\n");
+    out += "message IDs: " + std::to_string(archive.messageCount()) + "\n";
+    out += "languages: " + std::to_string(archive.languageCount()) + "\n";
+    for (std::size_t i = 0; i < archive.languageCount(); ++i) {
+        Language language = archive.language(i);
+        out += "  " + std::to_string(i) + ": code " + quoted(language.code) + ", display name " +
+               quoted(language.displayName) + ", charset " + quoted(language.charset) + ", " +
+               std::to_string(language.entryCount) +
+               (language.entryCount == 1 ? " entry\n" : " entries\n");
+    }
+    out += "codepage maps: " + std::to_string(archive.codepageCount()) + "\n";
+    for (std::size_t i = 0; i < archive.codepageCount(); ++i)
+        out += "  " + std::to_string(i) + ": " + quoted(archive.codepage(i).name()) + "\n";
+    return out;
+}
+
+bool formatPo(const TranslationArchive& archive, std::size_t index, std::string& out,
+              std::string& error) {
+    Language language = archive.language(index);
+    // The code comes from the file name: its stem up to the first dot.
+    if (!language.code || language.code->size() > kPoTextLimit ||
+        language.code->find_first_of("./\\") != std::string_view::npos) {
+        error = "the code " + quoted(language.code) + " cannot be the name of a PO file";
+        return false;
+    }
+    if (!language.displayName || !language.charset) {
+        error = "the display name or charset is absent";
+        return false;
+    }
+    std::optional<std::string> header =
+        makeHeader(*language.code, *language.displayName, *language.charset);
+    if (!header) {
+        error = "no PO header gives back the display name " + quoted(language.displayName) +
+                " and the charset " + quoted(language.charset);
+        return false;
+    }
+
+    std::string text = "# Written by dumptranslations from a translation archive.\n";
+    writeField(text, "msgid", "");
+    writeField(text, "msgstr", *header);
+    // The translation of the current message's entry without context, if any.
+    bool havePlain = false;
+    std::string_view plainTranslation;
+    for (std::size_t i = 0; i < language.entryCount; ++i) {
+        Entry entry = archive.entry(index, i);
+        std::string_view msgid = archive.messageId(entry.messageIndex);
+        if (i == 0 || archive.entry(index, i - 1).messageIndex != entry.messageIndex)
+            havePlain = false;
+        std::optional<std::string> problem = fieldProblem(entry.translation, "its translation");
+        if (!problem)
+            problem = fieldProblem(msgid, "its message ID");
+        if (!problem && entry.context)
+            problem = fieldProblem(entry.context, "its context");
+        if (!problem && msgid.empty())
+            problem = "its message ID is empty, which would make it a PO header";
+        if (!problem && entry.translation->empty())
+            problem = "its translation is empty, which a PO file leaves untranslated";
+        if (!problem && entry.context && entry.context->empty())
+            problem = "its context is present but empty, which a PO file cannot express";
+        if (!problem && entry.context && havePlain && plainTranslation == *entry.translation)
+            problem = "it repeats the translation of its message's entry without context";
+        if (problem) {
+            error = entryName(i) + " cannot be written: " + *problem;
+            return false;
+        }
+        if (!entry.context) {
+            havePlain = true;
+            plainTranslation = *entry.translation;
+        }
+        text += "\n";
+        if (entry.context)
+            writeField(text, "msgctxt", *entry.context);
+        writeField(text, "msgid", msgid);
+        writeField(text, "msgstr", *entry.translation);
+    }
+    out = std::move(text);
+    return true;
+}
+
+std::string formatCodepage(const loader::CodepageTable& map) {
+    std::string out = "# Written by dumptranslations from a translation archive.\n"
+                      "# One line per byte value from 0: the mapping word without bit 31,\n"
+                      "# then 1 when bit 31 is set, else 0.\n";
+    static const char digits[] = "0123456789ABCDEF";
+    for (unsigned c = 0; c < 256; ++c) {
+        std::uint32_t word = map.word(static_cast<std::uint8_t>(c));
+        out += std::to_string(word & 0x7FFFFFFFu);
+        out += (word & 0x80000000u) ? " 1" : " 0";
+        out += "  # 0x";
+        out += digits[c >> 4];
+        out += digits[c & 15];
+        out += "\n";
+    }
+    return out;
+}
+
+} // namespace mkt::dump

@@ -1,0 +1,476 @@
+// Validation of the archive's bytes and the lookups over them.
+#include "loader/TranslationArchive.h"
+
+#include <algorithm>
+#include <fstream>
+#include <utility>
+
+namespace mkt::loader {
+
+namespace {
+
+constexpr std::string_view kMagic = "TRANSLATIONS";
+constexpr unsigned kVersion = 3;
+constexpr std::size_t kHeaderSize = 23;
+constexpr std::size_t kCodepageBlockSize = 1024;
+constexpr std::size_t kFieldMax = 65535;
+// The header's 16-bit fields bound every block, and so the whole file.
+constexpr std::size_t kLargestArchive = kHeaderSize + 2 * kFieldMax + 3 * kFieldMax +
+                                        kFieldMax * kFieldMax + kCodepageBlockSize * kFieldMax;
+
+std::size_t u16At(std::string_view bytes, std::size_t offset) {
+    return static_cast<std::size_t>(static_cast<unsigned char>(bytes[offset])) << 8 |
+           static_cast<unsigned char>(bytes[offset + 1]);
+}
+
+bool hasContext(Text context) {
+    return context && !context->empty();
+}
+
+// Entry order: by message index, then the entry without context, then by
+// context. Negative, zero or positive as a sorts before, with or after b.
+int compareEntryKeys(std::size_t indexA, Text contextA, std::size_t indexB, Text contextB) {
+    if (indexA != indexB)
+        return indexA < indexB ? -1 : 1;
+    bool a = hasContext(contextA);
+    bool b = hasContext(contextB);
+    if (!a || !b)
+        return int{a} - int{b};
+    // string_view compares bytes as unsigned values.
+    return contextA->compare(*contextB);
+}
+
+std::string hexByte(unsigned char c) {
+    static const char digits[] = "0123456789ABCDEF";
+    return std::string{'0', 'x', digits[c >> 4], digits[c & 15]};
+}
+
+char lowered(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+} // namespace
+
+std::string LoadError::message() const {
+    if (!offset)
+        return what;
+    return "at byte " + std::to_string(*offset) + ": " + what;
+}
+
+bool equalNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (lowered(a[i]) != lowered(b[i]))
+            return false;
+    return true;
+}
+
+std::uint32_t CodepageTable::word(std::uint8_t byte) const {
+    if (!words_)
+        return byte;
+    const unsigned char* p = words_ + 4 * std::size_t{byte};
+    return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 |
+           std::uint32_t{p[3]};
+}
+
+// Walks the bytes once from start to end, checking each field before it is
+// used and recording the offsets of the string records. Stops at the first
+// fault, which it describes in the error.
+class ArchiveParser {
+public:
+    ArchiveParser(TranslationArchive& archive, LoadError& error)
+        : archive_(archive), bytes_(archive.bytes_), error_(error) {}
+
+    bool run() {
+        if (!readHeader())
+            return false;
+        if (!readLanguageNames() || !readCodepageNames() || !readMessages())
+            return false;
+        for (std::size_t i = 0; i < archive_.languages_.size(); ++i)
+            if (!readLanguageBlock(i))
+                return false;
+        return readCodepageBlocks();
+    }
+
+private:
+    // The bytes of one block with a size field; nothing may be read past end.
+    struct Block {
+        std::string name;
+        std::size_t sizeField; // offset of its size field in the header
+        std::size_t end;
+    };
+
+    bool fail(std::size_t offset, std::string what) {
+        error_.what = std::move(what);
+        error_.offset = offset;
+        return false;
+    }
+
+    std::string sizeNote(const Block& block) const {
+        return " (its size field at byte " + std::to_string(block.sizeField) + ")";
+    }
+
+    bool readHeader() {
+        for (std::size_t i = 0; i < kMagic.size(); ++i) {
+            if (i == bytes_.size())
+                return fail(i, "the file ends inside the magic \"TRANSLATIONS\"");
+            if (bytes_[i] != kMagic[i])
+                return fail(i, "bad magic: the file does not begin with \"TRANSLATIONS\"");
+        }
+        if (bytes_.size() <= 12)
+            return fail(bytes_.size(), "the file ends before the version byte");
+        unsigned version = static_cast<unsigned char>(bytes_[12]);
+        if (version != kVersion)
+            return fail(12, "unsupported version " + std::to_string(version) + ", expected " +
+                                std::to_string(kVersion));
+        if (bytes_.size() < kHeaderSize)
+            return fail(bytes_.size(), "the file ends inside the 23-byte header");
+        languageCount_ = u16At(bytes_, 13);
+        codepageCount_ = u16At(bytes_, 15);
+        std::size_t directoryEnd = kHeaderSize + 2 * languageCount_;
+        if (bytes_.size() < directoryEnd)
+            return fail(bytes_.size(), "the file ends inside the directory of " +
+                                           std::to_string(languageCount_) +
+                                           " language block sizes, which ends at byte " +
+                                           std::to_string(directoryEnd));
+        pos_ = directoryEnd;
+        return true;
+    }
+
+    bool openBlock(std::string name, std::size_t sizeField, Block& block) {
+        std::size_t size = u16At(bytes_, sizeField);
+        block = Block{std::move(name), sizeField, pos_ + size};
+        if (block.end > bytes_.size())
+            return fail(bytes_.size(), "the file ends inside " + block.name + ", which holds " +
+                                           std::to_string(size) + " bytes from byte " +
+                                           std::to_string(pos_) + sizeNote(block));
+        return true;
+    }
+
+    bool closeBlock(const Block& block) {
+        if (pos_ == block.end)
+            return true;
+        return fail(pos_, block.name + " ends here, but its size field at byte " +
+                              std::to_string(block.sizeField) + " says it ends at byte " +
+                              std::to_string(block.end));
+    }
+
+    bool readU16(const Block& block, std::string_view what, std::size_t& value) {
+        if (block.end - pos_ < 2)
+            return fail(pos_, "the " + std::string(what) + " runs past the end of " + block.name +
+                                  " at byte " + std::to_string(block.end) + sizeNote(block));
+        value = u16At(bytes_, pos_);
+        pos_ += 2;
+        return true;
+    }
+
+    // Checks the string record at pos_ and moves past it; record is its offset.
+    bool readString(const Block& block, std::string_view what, std::size_t& record) {
+        record = pos_;
+        std::size_t length = 0;
+        if (!readU16(block, "length field of the " + std::string(what), length))
+            return false;
+        if (length == 0)
+            return true;
+        if (block.end - pos_ < length)
+            return fail(record, "the " + std::string(what) + " of length " +
+                                    std::to_string(length) + " runs past the end of " + block.name +
+                                    " at byte " + std::to_string(block.end) + sizeNote(block));
+        std::string_view text = bytes_.substr(pos_, length - 1);
+        std::size_t zero = text.find('\0');
+        if (zero != std::string_view::npos)
+            return fail(pos_ + zero, "the " + std::string(what) + " at byte " +
+                                         std::to_string(record) +
+                                         " holds a zero byte before its end");
+        unsigned char last = static_cast<unsigned char>(bytes_[pos_ + length - 1]);
+        if (last != 0)
+            return fail(pos_ + length - 1,
+                        "the " + std::string(what) + " at byte " + std::to_string(record) +
+                            " does not end in a zero byte (found " + hexByte(last) + ")");
+        pos_ += length;
+        return true;
+    }
+
+    bool readLanguageNames() {
+        Block block;
+        if (!openBlock("the language-names block", 17, block))
+            return false;
+        archive_.languages_.reserve(languageCount_);
+        for (std::size_t i = 0; i < languageCount_; ++i) {
+            TranslationArchive::LanguageRecord language{};
+            std::string name = "language " + std::to_string(i);
+            if (!readString(block, "code of " + name, language.code) ||
+                !readString(block, "display name of " + name, language.displayName))
+                return false;
+            archive_.languages_.push_back(language);
+        }
+        return closeBlock(block);
+    }
+
+    bool readCodepageNames() {
+        Block block;
+        if (!openBlock("the codepage-names block", 19, block))
+            return false;
+        archive_.codepages_.reserve(codepageCount_);
+        for (std::size_t i = 0; i < codepageCount_; ++i) {
+            TranslationArchive::CodepageRecord map{};
+            if (!readString(block, "name of codepage map " + std::to_string(i), map.name))
+                return false;
+            archive_.codepages_.push_back(map);
+        }
+        return closeBlock(block);
+    }
+
+    bool readMessages() {
+        Block block;
+        if (!openBlock("the message block", 21, block))
+            return false;
+        std::size_t count = 0;
+        if (!readU16(block, "message count", count))
+            return false;
+        // Each record takes at least 2 bytes, so a count the block cannot
+        // hold fails below before it could make the vector grow past it.
+        archive_.messageIds_.reserve(std::min(count, (block.end - pos_) / 2));
+        for (std::size_t i = 0; i < count; ++i) {
+            std::size_t record = 0;
+            if (!readString(block, "message ID " + std::to_string(i), record))
+                return false;
+            Text id = archive_.textAt(record);
+            if (!id)
+                return fail(record, "message ID " + std::to_string(i) + " is absent (length 0)");
+            if (i > 0 && *archive_.textAt(archive_.messageIds_.back()) >= *id)
+                return fail(record, "message ID " + std::to_string(i) +
+                                        " does not sort after message ID " + std::to_string(i - 1) +
+                                        ": message IDs must ascend strictly, byte by byte");
+            archive_.messageIds_.push_back(record);
+        }
+        return closeBlock(block);
+    }
+
+    bool readLanguageBlock(std::size_t index) {
+        std::string name = "language " + std::to_string(index);
+        Block block;
+        if (!openBlock("the block of " + name, kHeaderSize + 2 * index, block))
+            return false;
+        TranslationArchive::LanguageRecord& language = archive_.languages_[index];
+        std::size_t count = 0;
+        if (!readU16(block, "entry count of " + name, count) ||
+            !readString(block, "charset of " + name, language.charset))
+            return false;
+        language.firstEntry = archive_.entries_.size();
+        language.entryCount = count;
+        for (std::size_t i = 0; i < count; ++i) {
+            std::string entryName = "entry " + std::to_string(i) + " of " + name;
+            std::size_t start = pos_;
+            std::size_t messageIndex = 0;
+            TranslationArchive::EntryRecord entry{};
+            if (!readU16(block, "message index of " + entryName, messageIndex))
+                return false;
+            if (messageIndex >= archive_.messageIds_.size())
+                return fail(start, entryName + " has the message index " +
+                                       std::to_string(messageIndex) + ", but there are only " +
+                                       std::to_string(archive_.messageIds_.size()) +
+                                       " message IDs");
+            if (!readString(block, "translation of " + entryName, entry.translation) ||
+                !readString(block, "context of " + entryName, entry.context))
+                return false;
+            entry.messageIndex = static_cast<std::uint16_t>(messageIndex);
+            if (i > 0 && !inOrder(archive_.entries_.back(), entry, start, entryName, i))
+                return false;
+            archive_.entries_.push_back(entry);
+        }
+        return closeBlock(block);
+    }
+
+    bool inOrder(const TranslationArchive::EntryRecord& previous,
+                 const TranslationArchive::EntryRecord& entry, std::size_t start,
+                 const std::string& entryName, std::size_t i) {
+        int order = compareEntryKeys(previous.messageIndex, archive_.textAt(previous.context),
+                                     entry.messageIndex, archive_.textAt(entry.context));
+        if (order < 0)
+            return true;
+        std::string before = "entry " + std::to_string(i - 1);
+        if (order == 0)
+            return fail(start, entryName + " has the same message and context as " + before);
+        return fail(start, entryName + " is out of order: it sorts before " + before +
+                               " (entries ascend by message index, the entry without "
+                               "context first, then by context)");
+    }
+
+    bool readCodepageBlocks() {
+        std::size_t size = kCodepageBlockSize * codepageCount_;
+        if (bytes_.size() - pos_ < size)
+            return fail(bytes_.size(),
+                        "the file ends inside the " + std::to_string(codepageCount_) +
+                            " codepage blocks of 1024 bytes from byte " + std::to_string(pos_));
+        for (auto& map : archive_.codepages_) {
+            map.words = pos_;
+            pos_ += kCodepageBlockSize;
+        }
+        if (pos_ != bytes_.size()) {
+            std::size_t extra = bytes_.size() - pos_;
+            return fail(pos_, "the file goes on after its last block: " + std::to_string(extra) +
+                                  (extra == 1 ? " byte" : " bytes") + " too many");
+        }
+        return true;
+    }
+
+    TranslationArchive& archive_;
+    std::string_view bytes_;
+    LoadError& error_;
+    std::size_t pos_ = 0;
+    std::size_t languageCount_ = 0;
+    std::size_t codepageCount_ = 0;
+};
+
+struct TranslationArchive::Key {};
+
+bool TranslationArchive::parse(LoadError& error) {
+    return ArchiveParser(*this, error).run();
+}
+
+std::unique_ptr<TranslationArchive> TranslationArchive::fromBytes(std::string bytes,
+                                                                  LoadError& error) {
+    auto archive = std::make_unique<TranslationArchive>(Key{}, std::move(bytes));
+    if (!archive->parse(error))
+        return nullptr;
+    return archive;
+}
+
+std::unique_ptr<TranslationArchive> TranslationArchive::open(const std::string& path,
+                                                             LoadError& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = LoadError{"cannot open \"" + path + "\"", std::nullopt};
+        return nullptr;
+    }
+    // Read in pieces up to one byte more than any archive can have, so that
+    // no file, however long, is read whole.
+    std::string bytes;
+    char piece[64 * 1024];
+    while (bytes.size() <= kLargestArchive) {
+        in.read(piece, sizeof piece);
+        bytes.append(piece, static_cast<std::size_t>(in.gcount()));
+        if (!in)
+            break;
+    }
+    if (in.bad()) {
+        error = LoadError{"cannot read \"" + path + "\"", std::nullopt};
+        return nullptr;
+    }
+    if (bytes.size() > kLargestArchive) {
+        error = LoadError{"the file is longer than any archive can be (" +
+                              std::to_string(kLargestArchive) + " bytes)",
+                          kLargestArchive};
+        return nullptr;
+    }
+    return fromBytes(std::move(bytes), error);
+}
+
+Text TranslationArchive::textAt(std::size_t offset) const {
+    std::size_t length = u16At(bytes_, offset);
+    if (length == 0)
+        return std::nullopt;
+    return std::string_view(bytes_).substr(offset + 2, length - 1);
+}
+
+Language TranslationArchive::language(std::size_t index) const {
+    const LanguageRecord& record = languages_[index];
+    return Language{textAt(record.code), textAt(record.displayName), textAt(record.charset),
+                    record.entryCount};
+}
+
+std::optional<std::size_t> TranslationArchive::findLanguage(std::string_view code) const {
+    for (std::size_t i = 0; i < languages_.size(); ++i)
+        if (textAt(languages_[i].code) == code)
+            return i;
+    return std::nullopt;
+}
+
+std::string_view TranslationArchive::messageId(std::size_t index) const {
+    return *textAt(messageIds_[index]);
+}
+
+std::optional<std::size_t> TranslationArchive::findMessage(std::string_view msgid) const {
+    std::size_t low = 0;
+    std::size_t high = messageIds_.size();
+    while (low < high) {
+        std::size_t middle = low + (high - low) / 2;
+        int order = messageId(middle).compare(msgid);
+        if (order == 0)
+            return middle;
+        if (order < 0)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return std::nullopt;
+}
+
+Entry TranslationArchive::entry(std::size_t language, std::size_t index) const {
+    const EntryRecord& record = entries_[languages_[language].firstEntry + index];
+    return Entry{record.messageIndex, textAt(record.translation), textAt(record.context)};
+}
+
+const TranslationArchive::EntryRecord*
+TranslationArchive::findRecord(const LanguageRecord& language, std::size_t messageIndex,
+                               std::string_view context) const {
+    std::size_t low = language.firstEntry;
+    std::size_t high = language.firstEntry + language.entryCount;
+    while (low < high) {
+        std::size_t middle = low + (high - low) / 2;
+        const EntryRecord& record = entries_[middle];
+        int order =
+            compareEntryKeys(record.messageIndex, textAt(record.context), messageIndex, context);
+        if (order == 0)
+            return &record;
+        if (order < 0)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return nullptr;
+}
+
+std::optional<Entry> TranslationArchive::findEntry(std::size_t language, std::string_view msgid,
+                                                   std::string_view context) const {
+    std::optional<std::size_t> messageIndex = findMessage(msgid);
+    if (!messageIndex)
+        return std::nullopt;
+    const LanguageRecord& record = languages_[language];
+    const EntryRecord* found = findRecord(record, *messageIndex, context);
+    if (!found && !context.empty())
+        found = findRecord(record, *messageIndex, {});
+    if (!found)
+        return std::nullopt;
+    return Entry{found->messageIndex, textAt(found->translation), textAt(found->context)};
+}
+
+Text TranslationArchive::lookup(std::size_t language, std::string_view msgid,
+                                std::string_view context) const {
+    std::optional<Entry> found = findEntry(language, msgid, context);
+    if (!found)
+        return std::nullopt;
+    return found->translation;
+}
+
+CodepageTable TranslationArchive::codepage(std::size_t index) const {
+    const CodepageRecord& record = codepages_[index];
+    return CodepageTable(textAt(record.name),
+                         reinterpret_cast<const unsigned char*>(bytes_.data()) + record.words);
+}
+
+std::optional<CodepageTable> TranslationArchive::findCodepage(std::string_view charset) const {
+    for (std::size_t i = 0; i < codepages_.size(); ++i) {
+        Text name = textAt(codepages_[i].name);
+        if (name && equalNoCase(*name, charset))
+            return codepage(i);
+    }
+    for (std::string_view builtin : {std::string_view("ascii"), std::string_view("iso-8859-1")})
+        if (equalNoCase(builtin, charset))
+            return CodepageTable(builtin, nullptr);
+    return std::nullopt;
+}
+
+} // namespace mkt::loader
