@@ -16,7 +16,8 @@ std::unique_ptr<TextFile> TextFile::open(const std::string& path) {
     return std::make_unique<TextFile>(Key{}, fd);
 }
 
-TextFile::TextFile(Key, int fd) : fd_(fd), buffer_(std::make_unique<char[]>(kBufferSize)) {}
+TextFile::TextFile(Key, int fd)
+    : fd_(fd), buffer_(std::make_unique_for_overwrite<char[]>(kBufferSize)) {}
 
 TextFile::~TextFile() {
     ::close(fd_);
@@ -89,6 +90,26 @@ bool TextFile::readLine(std::string& line, std::size_t maxKeep, LineInfo& info) 
     if (heldReturn)
         keep("\r", 1);
     return consumed;
+}
+
+bool TextFile::readLineView(std::string_view& line, std::size_t maxKeep, LineInfo& info) {
+    if (begin_ < end_) {
+        const char* start = buffer_.get() + begin_;
+        std::size_t available = end_ - begin_;
+        if (const void* found = std::memchr(start, '\n', available)) {
+            std::size_t count = static_cast<std::size_t>(static_cast<const char*>(found) - start);
+            begin_ += count + 1;
+            if (count > 0 && start[count - 1] == '\r')
+                --count;
+            info.length = count;
+            info.newline = true;
+            line = std::string_view(start, std::min(count, maxKeep));
+            return true;
+        }
+    }
+    bool got = readLine(spill_, maxKeep, info);
+    line = spill_;
+    return got;
 }
 
 } // namespace mkt

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace mkt {
 
@@ -31,6 +32,12 @@ public:
     // false, with line empty, when nothing was left to read or a read failed.
     bool readLine(std::string& line, std::size_t maxKeep, LineInfo& info);
 
+    // Consumes the next line exactly like readLine, but hands out the bytes
+    // it keeps as a view that stays valid until the next call. The view points
+    // into the read buffer; bytes are copied only for a line that runs across
+    // the end of one buffer load.
+    bool readLineView(std::string_view& line, std::size_t maxKeep, LineInfo& info);
+
     // A read from the file failed (as opposed to reaching its end).
     bool failed() const { return failed_; }
 
@@ -52,6 +59,8 @@ private:
     std::size_t end_ = 0;
     bool atEnd_ = false;
     bool failed_ = false;
+    // The kept bytes of a line that ran across the end of a buffer load.
+    std::string spill_;
 };
 
 } // namespace mkt

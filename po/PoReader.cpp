@@ -8,22 +8,45 @@
 
 namespace mkt {
 
-char* unquotePoLine(char* line, std::ostream& diag) {
-    const char* read = std::strchr(line, '"');
-    if (!read) {
-        line[0] = '\0';
-        return line;
-    }
-    ++read;
-    char* write = line;
-    while (*read != '\0' && *read != '"') {
-        if (*read != '\\') {
-            *write++ = *read++;
-            continue;
+namespace {
+
+// Unquotes the first quoted string of a line into out and returns the number
+// of bytes written, at most the length of the line; out may be the line
+// itself. The line is text, followed by a line feed when lineFeed is set.
+std::size_t unquoteText(std::string_view text, bool lineFeed, char* out, std::ostream& diag) {
+    const char* read = text.data();
+    const char* end = read + text.size();
+    const void* quote = std::memchr(read, '"', text.size());
+    if (!quote)
+        return 0;
+    read = static_cast<const char*>(quote) + 1;
+    char* write = out;
+    // The first quote at or after read, or end; found again only once an
+    // escape has gone past it.
+    const char* closing = nullptr;
+    for (;;) {
+        if (closing == nullptr || closing < read) {
+            const void* found = std::memchr(read, '"', static_cast<std::size_t>(end - read));
+            closing = found ? static_cast<const char*>(found) : end;
         }
-        char escaped = read[1];
-        if (escaped == '\0')
-            break; // a lone backslash ends the text; there is nothing to escape
+        const void* backslash = std::memchr(read, '\\', static_cast<std::size_t>(closing - read));
+        const char* stop = backslash ? static_cast<const char*>(backslash) : closing;
+        std::size_t plain = static_cast<std::size_t>(stop - read);
+        std::memmove(write, read, plain);
+        write += plain;
+        read = stop;
+        if (read == end) {
+            if (lineFeed)
+                *write++ = '\n';
+            break;
+        }
+        if (*read == '"')
+            break;
+        // A lone backslash ends the text; there is nothing to escape. Before
+        // the line feed it escapes that.
+        if (read + 1 == end && !lineFeed)
+            break;
+        char escaped = read + 1 == end ? '\n' : read[1];
         read += 2;
         switch (escaped) {
         case '"':
@@ -46,8 +69,17 @@ char* unquotePoLine(char* line, std::ostream& diag) {
                  << "\" in string. Please contact Korvane developers.\n";
             break;
         }
+        if (read > end)
+            break; // the escaped line feed was the last byte of the line
     }
-    *write = '\0';
+    return static_cast<std::size_t>(write - out);
+}
+
+} // namespace
+
+char* unquotePoLine(char* line, std::ostream& diag) {
+    std::size_t length = unquoteText(std::string_view(line, std::strlen(line)), false, line, diag);
+    line[length] = '\0';
     return line;
 }
 
@@ -64,20 +96,30 @@ namespace {
 
 enum class Field { MsgId, MsgCtxt, MsgStr };
 
-// The state of one readPoCatalog call: the line last read and the pending
-// entry gathered since the last entry boundary.
+// One field of the pending entry. It holds at most kPoTextLimit characters;
+// the room beyond lets a continuation line be unquoted straight into it
+// before what passes the limit is cut off.
+struct FieldText {
+    char text[2 * kPoTextLimit + 2];
+    std::size_t size = 0;
+
+    std::string_view view() const { return std::string_view(text, size); }
+    bool empty() const { return size == 0; }
+};
+
+// The state of one readPoCatalog call: the pending entry gathered since the
+// last entry boundary.
 struct PoReaderState {
-    std::string line;
-    std::string msgid;
-    std::string msgctxt;
-    std::string msgstr;
+    FieldText msgid;
+    FieldText msgctxt;
+    FieldText msgstr;
     Field current = Field::MsgStr;
     bool fuzzyPending = false;
     bool fuzzyCurrent = false;
     // 1-based line of the pending entry's first text past the limit, or 0.
     long overlongLine = 0;
 
-    std::string& field(Field which) {
+    FieldText& field(Field which) {
         switch (which) {
         case Field::MsgId:
             return msgid;
@@ -90,79 +132,94 @@ struct PoReaderState {
     }
 };
 
+// The text of one line as the reader handles it: the kept bytes up to the
+// first NUL, followed by a line feed when the line fitted and ended with one.
+struct PoLine {
+    std::string_view text;
+    bool lineFeed;
+
+    char at(std::size_t index) const {
+        if (index < text.size())
+            return text[index];
+        return index == text.size() && lineFeed ? '\n' : '\0';
+    }
+};
+
 class PoReader {
 public:
     PoReader(const std::string& path, LanguageCatalog& catalog, MsgIdSet& ids, std::ostream& diag)
-        : path_(path), catalog_(catalog), ids_(ids), diag_(diag) {
-        for (std::string* buffer : {&s_.line, &s_.msgid, &s_.msgctxt, &s_.msgstr})
-            buffer->reserve(kPoTextLimit + 1);
-    }
+        : path_(path), catalog_(catalog), ids_(ids), diag_(diag) {}
 
     void read(TextFile& file) {
         LineInfo info;
+        std::string_view kept;
         long lineNumber = 0;
-        while (file.readLine(s_.line, kPoTextLimit, info)) {
+        while (file.readLineView(kept, kPoTextLimit, info)) {
             ++lineNumber;
             // A line that fits is seen with its line feed; one of exactly the
             // limit is seen without it, and the line feed alone then reads as
             // an empty line, which does nothing.
-            if (info.newline && info.length < kPoTextLimit)
-                s_.line.push_back('\n');
+            PoLine line{kept, info.newline && info.length < kPoTextLimit};
             // The text of a line ends at its first NUL.
-            s_.line.resize(std::strlen(s_.line.c_str()));
-            handleLine(info.length > kPoTextLimit, lineNumber);
+            if (const void* nul = std::memchr(kept.data(), '\0', kept.size())) {
+                line.text = kept.substr(
+                    0, static_cast<std::size_t>(static_cast<const char*>(nul) - kept.data()));
+                line.lineFeed = false;
+            }
+            handleLine(line, info.length > kPoTextLimit, lineNumber);
         }
         if (s_.current == Field::MsgStr)
             commit();
     }
 
 private:
-    void handleLine(bool overlong, long lineNumber) {
-        char* text = s_.line.data();
-        if (text[0] == '#') {
-            if (text[1] == ',' && std::strstr(text, "fuzzy"))
+    void handleLine(const PoLine& line, bool overlong, long lineNumber) {
+        char first = line.at(0);
+        if (first == '#') {
+            char second = line.at(1);
+            if (second == ',' && line.text.find("fuzzy") != std::string_view::npos)
                 s_.fuzzyPending = true;
             // Flags written above an obsolete entry belong to it, not to the
             // next live entry.
-            else if (text[1] == '~')
+            else if (second == '~')
                 s_.fuzzyPending = false;
             return;
         }
-        if (text[0] == '\n')
+        if (first == '\n')
             return;
-        if (std::strncmp(text, "msgid", 5) == 0)
-            startField(Field::MsgId, true);
-        else if (std::strncmp(text, "msgctxt", 7) == 0)
-            startField(Field::MsgCtxt, true);
-        else if (std::strncmp(text, "msgstr", 6) == 0)
-            startField(Field::MsgStr, false);
+        if (line.text.starts_with("msgid"))
+            startField(line, Field::MsgId, true);
+        else if (line.text.starts_with("msgctxt"))
+            startField(line, Field::MsgCtxt, true);
+        else if (line.text.starts_with("msgstr"))
+            startField(line, Field::MsgStr, false);
         else
-            append(lineNumber);
+            append(line, lineNumber);
         if (overlong)
             markOverlong(lineNumber);
     }
 
     // A keyword line: commit first where it makes an entry boundary, then
     // the line's text replaces the field, which becomes the current one.
-    void startField(Field which, bool boundary) {
+    void startField(const PoLine& line, Field which, bool boundary) {
         if (boundary && s_.current == Field::MsgStr)
             commit();
-        std::string& target = s_.field(which);
-        target.assign(unquotePoLine(s_.line.data(), diag_));
+        FieldText& target = s_.field(which);
+        target.size = unquoteText(line.text, line.lineFeed, target.text, diag_);
         s_.current = which;
     }
 
     // A continuation line extends the current field, up to the limit.
-    void append(long lineNumber) {
-        const char* text = unquotePoLine(s_.line.data(), diag_);
-        std::size_t length = std::strlen(text);
-        std::string& target = s_.field(s_.current);
-        std::size_t room = kPoTextLimit - target.size();
+    void append(const PoLine& line, long lineNumber) {
+        FieldText& target = s_.field(s_.current);
+        std::size_t length =
+            unquoteText(line.text, line.lineFeed, target.text + target.size, diag_);
+        std::size_t room = kPoTextLimit - target.size;
         if (length > room) {
             length = room;
             markOverlong(lineNumber);
         }
-        target.append(text, length);
+        target.size += length;
     }
 
     void markOverlong(long lineNumber) {
@@ -178,13 +235,13 @@ private:
                 diag_ << "WARNING: Line " << s_.overlongLine << " of \"" << path_
                       << "\" holds text longer than 1023 characters; its entry is dropped.\n";
             } else {
-                ids_.add(s_.msgid);
-                catalog_.insertEntry(s_.msgstr, s_.msgid, s_.msgctxt);
+                ids_.add(s_.msgid.view());
+                catalog_.insertEntry(s_.msgstr.view(), s_.msgid.view(), s_.msgctxt.view());
             }
         }
-        s_.msgctxt.clear();
-        s_.msgstr.clear();
-        s_.msgid.clear();
+        s_.msgctxt.size = 0;
+        s_.msgstr.size = 0;
+        s_.msgid.size = 0;
         s_.overlongLine = 0;
         s_.fuzzyCurrent = s_.fuzzyPending;
         s_.fuzzyPending = false;
