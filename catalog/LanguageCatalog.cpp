@@ -37,7 +37,7 @@ LanguageCatalog::LanguageCatalog(std::string_view code) : code_(code), displayNa
 const CatalogEntry* LanguageCatalog::entryAt(std::int32_t index) const {
     if (index < 0 || index >= entryCount())
         return nullptr;
-    return entries_[static_cast<std::size_t>(index)].get();
+    return entries_[static_cast<std::size_t>(index)];
 }
 
 bool LanguageCatalog::find(std::string_view msgid, std::string_view msgctxt,
@@ -66,10 +66,19 @@ void LanguageCatalog::insertEntry(std::string_view msgstr, std::string_view msgi
         if (find(msgid, {}, lead) && *entries_[lead]->msgstr == msgstr)
             return;
     }
-    insertAt(entries_, capacity_, kGrowthStep, position,
-             std::make_unique<CatalogEntry>(msgstr, msgid, msgctxt));
+    insertAt(entries_, capacity_, kGrowthStep, position, newEntry(msgstr, msgid, msgctxt));
     if (msgctxt.empty())
         purgeRepeats(position, msgid, msgstr);
+}
+
+CatalogEntry* LanguageCatalog::newEntry(std::string_view msgstr, std::string_view msgid,
+                                        std::string_view msgctxt) {
+    if (removed_.empty())
+        return &store_.emplace_back(msgstr, msgid, msgctxt);
+    CatalogEntry* slot = removed_.back();
+    removed_.pop_back();
+    *slot = CatalogEntry(msgstr, msgid, msgctxt);
+    return slot;
 }
 
 void LanguageCatalog::purgeRepeats(std::size_t position, std::string_view msgid,
@@ -77,16 +86,19 @@ void LanguageCatalog::purgeRepeats(std::size_t position, std::string_view msgid,
     std::size_t write = position + 1;
     std::size_t read = position + 1;
     for (; read < entries_.size() && sameId(*entries_[read], msgid); ++read) {
-        if (*entries_[read]->msgstr == msgstr)
-            entries_[read].reset();
-        else
-            entries_[write++] = std::move(entries_[read]);
+        CatalogEntry* entry = entries_[read];
+        if (*entry->msgstr != msgstr) {
+            entries_[write++] = entry;
+            continue;
+        }
+        // Release the entry's strings now; its slot serves the next entry.
+        *entry = CatalogEntry({}, {}, {});
+        removed_.push_back(entry);
     }
     if (write == read)
         return;
-    std::move(entries_.begin() + static_cast<std::ptrdiff_t>(read), entries_.end(),
-              entries_.begin() + static_cast<std::ptrdiff_t>(write));
-    entries_.resize(entries_.size() - (read - write));
+    entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(write),
+                   entries_.begin() + static_cast<std::ptrdiff_t>(read));
 }
 
 void LanguageCatalog::applyHeader(std::string_view header) {

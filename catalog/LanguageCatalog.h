@@ -4,6 +4,7 @@
 #include "catalog/CatalogEntry.h"
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -14,9 +15,10 @@ namespace mkt {
 // Entries ascend by msgid; within one msgid the entry without context comes
 // first, then the entries with a context by ascending context. No two entries
 // share msgid and context, no msgid is empty, and no context entry repeats the
-// translation of its msgid's entry without context. The entry array grows by
-// 100 slots at a time and never shrinks; inserting and removing move
-// references to entries, never the entries.
+// translation of its msgid's entry without context. The sorted entry array
+// holds references to entries that the catalog keeps in a store of stable
+// addresses; it grows by 100 slots at a time and never shrinks, and inserting
+// and removing move references, never the entries.
 class LanguageCatalog {
 public:
     static constexpr std::int32_t kGrowthStep = 100;
@@ -58,7 +60,13 @@ private:
     std::string code_;
     std::string charsetName_;
     std::string displayName_;
-    std::vector<std::unique_ptr<CatalogEntry>> entries_;
+    // Creates an entry in the store, in the slot of a removed one if any.
+    CatalogEntry* newEntry(std::string_view msgstr, std::string_view msgid,
+                           std::string_view msgctxt);
+
+    std::deque<CatalogEntry> store_;     // owns every entry
+    std::vector<CatalogEntry*> removed_; // store slots of removed entries, released
+    std::vector<CatalogEntry*> entries_; // in entry order
     std::int32_t capacity_ = 0;
 };
 

@@ -16,7 +16,8 @@ void MsgIdSet::add(std::string_view id) {
     std::size_t position;
     if (find(id, position))
         return;
-    insertAt(ids_, capacity_, kGrowthStep, position, std::make_unique<const std::string>(id));
+    store_.emplace_back(id);
+    insertAt(ids_, capacity_, kGrowthStep, position, &store_.back());
 }
 
 std::int32_t MsgIdSet::indexOf(std::string_view id) const {
@@ -29,7 +30,7 @@ std::int32_t MsgIdSet::indexOf(std::string_view id) const {
 const std::string* MsgIdSet::itemAt(std::int32_t index) const {
     if (index < 0 || index >= count())
         return nullptr;
-    return ids_[static_cast<std::size_t>(index)].get();
+    return ids_[static_cast<std::size_t>(index)];
 }
 
 } // namespace mkt

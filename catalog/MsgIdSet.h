@@ -2,7 +2,7 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,8 +11,9 @@ namespace mkt {
 
 // Distinct, non-empty IDs in strictly ascending byte-wise order. The position
 // of an ID is the number by which the archive refers to it; it is stable only
-// while no add() takes place. The array grows by 100 slots at a time, and an
-// insertion moves references to the stored strings, never the strings.
+// while no add() takes place. The sorted array holds references to the IDs,
+// which the set keeps in a store of stable addresses; the array grows by 100
+// slots at a time, and an insertion moves references, never the strings.
 class MsgIdSet {
 public:
     static constexpr std::int32_t kGrowthStep = 100;
@@ -39,7 +40,8 @@ private:
     // insertion point.
     bool find(std::string_view id, std::size_t& position) const;
 
-    std::vector<std::unique_ptr<const std::string>> ids_;
+    std::deque<std::string> store_; // owns every ID, in the order added
+    std::vector<const std::string*> ids_;
     std::int32_t capacity_ = 0;
 };
 

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -34,19 +35,18 @@ template <typename Order> bool binarySearch(std::size_t count, Order order, std:
 // capacity. A full array first grows by exactly step slots: a new array is
 // allocated and the references before position land in the same slots, those
 // from position on one slot higher. Otherwise the references from position on
-// move up by one. Only references (smart pointers) move.
+// move up by one. Only references move, as one block of memory.
 template <typename Pointer>
 void insertAt(std::vector<Pointer>& items, std::int32_t& capacity, std::int32_t step,
-              std::size_t position, Pointer item) {
+              std::size_t position, std::type_identity_t<Pointer> item) {
     if (items.size() + 1 > static_cast<std::size_t>(capacity)) {
         capacity += step;
         std::vector<Pointer> grown;
         grown.reserve(static_cast<std::size_t>(capacity));
-        for (std::size_t i = 0; i < position; ++i)
-            grown.push_back(std::move(items[i]));
-        grown.push_back(std::move(item));
-        for (std::size_t i = position; i < items.size(); ++i)
-            grown.push_back(std::move(items[i]));
+        auto split = items.begin() + static_cast<std::ptrdiff_t>(position);
+        grown.insert(grown.end(), items.begin(), split);
+        grown.push_back(item);
+        grown.insert(grown.end(), split, items.end());
         items.swap(grown);
         return;
     }
