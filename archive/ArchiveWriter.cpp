@@ -134,6 +134,29 @@ bool checkLimits(const Layout& layout, const CatalogList& catalogs, const MsgIdS
     return check.ok();
 }
 
+// The message indices of one catalog's entries, asked for in entry order.
+// Entries ascend by msgid as the set does, so one forward walk over the set
+// finds each index with a comparison or two instead of a search.
+class MessageIndexWalk {
+public:
+    explicit MessageIndexWalk(const MsgIdSet& ids) : ids_(ids) {}
+
+    std::int32_t indexOf(const std::string& msgid) {
+        for (; next_ < ids_.count(); ++next_) {
+            int order = ids_.itemAt(next_)->compare(msgid);
+            if (order == 0)
+                return next_;
+            if (order > 0)
+                break;
+        }
+        return ids_.indexOf(msgid); // out of order: cannot come from a catalog
+    }
+
+private:
+    const MsgIdSet& ids_;
+    std::int32_t next_ = 0;
+};
+
 std::uint32_t field(std::size_t value) {
     return static_cast<std::uint32_t>(value);
 }
@@ -172,9 +195,10 @@ std::optional<std::string> buildArchive(const CatalogList& catalogs, const MsgId
     for (const auto& catalog : catalogs) {
         putU16BE(out, field(static_cast<std::size_t>(catalog->entryCount())));
         putString(out, catalog->charsetName());
+        MessageIndexWalk walk(ids);
         for (std::int32_t i = 0; i < catalog->entryCount(); ++i) {
             const CatalogEntry& entry = *catalog->entryAt(i);
-            putU16BE(out, field(static_cast<std::size_t>(ids.indexOf(*entry.msgid))));
+            putU16BE(out, field(static_cast<std::size_t>(walk.indexOf(*entry.msgid))));
             putString(out, entry.msgstr);
             putString(out, entry.msgctxt);
         }
