@@ -1,0 +1,145 @@
+// Fuzzes a whole run of the compiler. The input holds a PO file and a
+// codepage file, split at the first "#@@cp\n" (without it, the codepage file
+// is empty); they are written as de.po and x.cp and compiled, as
+// "mktranslations de.po x.cp", in the scratch folder. The run must either
+// write an archive that walks cleanly and holds exactly what the readers make
+// of the two files, or refuse with its message and leave no file behind.
+#include "driver/Run.h"
+
+#include "codepage/CodepageReader.h"
+#include "fuzz/ArchiveWalk.h"
+#include "fuzz/FuzzSupport.h"
+#include "fuzz/Invariants.h"
+#include "po/PoReader.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using namespace mkt;
+using namespace mkt::fuzz;
+
+constexpr std::string_view kSeparator = "#@@cp\n";
+const std::string kArchive = "translations.dat";
+
+bool sameNoCase(std::string_view a, std::string_view b) {
+    auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (fold(a[i]) != fold(b[i]))
+            return false;
+    return true;
+}
+
+void checkArchive(const std::string& bytes, const LanguageCatalog& catalog, const MsgIdSet& ids,
+                  const CodepageMap* map) {
+    std::string error;
+    std::optional<ArchiveContents> contents = walkArchive(bytes, error);
+    if (!contents)
+        fail("archive structure: " + error);
+
+    check(contents->ids.size() == static_cast<std::size_t>(ids.count()), "every ID written");
+    for (std::size_t i = 0; i < contents->ids.size(); ++i)
+        check(contents->ids[i] == *ids.itemAt(static_cast<std::int32_t>(i)),
+              "IDs written in set order");
+
+    check(contents->languages.size() == 1, "one language");
+    const ArchiveLanguage& language = contents->languages[0];
+    check(language.code == catalog.code(), "the code written");
+    check(language.displayName == catalog.displayName(), "the display name written");
+    check(language.charset == catalog.charsetName(), "the charset written as the catalog has it");
+    check(language.entries.size() == static_cast<std::size_t>(catalog.entryCount()),
+          "every entry written");
+    for (std::size_t i = 0; i < language.entries.size(); ++i) {
+        const ArchiveEntry& written = language.entries[i];
+        const CatalogEntry& entry = *catalog.entryAt(static_cast<std::int32_t>(i));
+        check(contents->ids[written.index] == entry.msgid, "an entry refers to its msgid");
+        check(written.msgstr == entry.msgstr, "the translation written");
+        check(written.msgctxt == entry.msgctxt, "the context written");
+    }
+
+    check(contents->codepages.size() == (map ? 1u : 0u), "the map read from the file written");
+    if (!map)
+        return;
+    check(contents->codepages[0].name == map->name(), "the map's name written");
+    for (std::uint32_t c = 0; c < 256; ++c)
+        check(contents->codepages[0].words[c] == map->lookup(static_cast<std::uint8_t>(c)),
+              "the map's words written");
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    createScratchDir();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::string_view input(reinterpret_cast<const char*>(data), size);
+    std::size_t split = input.find(kSeparator);
+    std::string_view po = input.substr(0, split);
+    std::string_view cp = split == std::string_view::npos ? std::string_view()
+                                                          : input.substr(split + kSeparator.size());
+
+    std::ostringstream diag;
+    int status = 0;
+    MsgIdSet ids;
+    std::ostringstream readerDiag;
+    std::unique_ptr<LanguageCatalog> catalog;
+    std::unique_ptr<CodepageMap> map;
+    std::vector<std::string> files;
+    std::string bytes;
+    {
+        InScratchDir in;
+        removeFile(kArchive);
+        writeFile("de.po", po);
+        writeFile("x.cp", cp);
+        const char* argv[] = {"mktranslations", "de.po", "x.cp"};
+        status = runCompiler(3, argv, diag);
+        // What the run should have seen, read again by the readers alone.
+        catalog = readPoCatalog("de.po", ids, readerDiag);
+        map = readCodepageFile("x.cp", readerDiag);
+        files = listCurrentDir();
+        if (!readFile(kArchive, bytes))
+            bytes.clear();
+    }
+    check(catalog != nullptr, "de.po gives a catalog");
+    checkIdSet(ids);
+    checkCatalog(*catalog, ids);
+    const std::string& charset = catalog->charsetName();
+    bool mapped = sameNoCase(charset, "ascii") || sameNoCase(charset, "iso-8859-1") ||
+                  (map && sameNoCase(charset, map->name()));
+
+    const std::vector<std::string> inputsOnly = {"de.po", "x.cp"};
+    check(status == kStatusSuccess || status == kStatusFailure, "status 0 or -1");
+    if (!mapped) {
+        check(status == kStatusFailure, "a charset without a map ends the run with -1");
+        check(diag.str() == readerDiag.str() + "ERROR: No codepage mapping for codepage \"" +
+                                charset + "\" present!\n",
+              "the readers' messages, then the charset refusal");
+        check(files == inputsOnly, "a refused run leaves no file behind");
+        return 0;
+    }
+    if (status == kStatusFailure) {
+        std::string tail = diag.str().substr(readerDiag.str().size());
+        check(diag.str().compare(0, readerDiag.str().size(), readerDiag.str()) == 0,
+              "the readers' messages first");
+        check(tail.rfind("ERROR: The archive cannot hold ", 0) == 0 && tail.size() > 2 &&
+                  tail.find('\n') == tail.size() - 1,
+              "a refusal other than the charset check is a limit, in one line");
+        check(files == inputsOnly, "a refused run leaves no file behind");
+        return 0;
+    }
+    check(diag.str() == readerDiag.str(), "a written archive: only the readers' messages");
+    check(files == std::vector<std::string>{"de.po", kArchive, "x.cp"},
+          "the archive and nothing else beside the inputs");
+    checkArchive(bytes, *catalog, ids, map.get());
+    return 0;
+}
