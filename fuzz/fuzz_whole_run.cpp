@@ -3,21 +3,27 @@
 // is empty); they are written as de.po and x.cp and compiled, as
 // "mktranslations de.po x.cp", in the scratch folder. The run must either
 // write an archive that walks cleanly and holds exactly what the readers make
-// of the two files, or refuse with its message and leave no file behind.
+// of the two files, or refuse with its message and leave no file behind. A
+// written archive must also pass the loader's validation and come back byte
+// for byte when its language and map are dumped and compiled again.
 #include "driver/Run.h"
 
 #include "codepage/CodepageReader.h"
+#include "dump/ArchiveDump.h"
 #include "fuzz/ArchiveWalk.h"
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/Invariants.h"
+#include "loader/TranslationArchive.h"
 #include "po/PoReader.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -72,6 +78,39 @@ void checkArchive(const std::string& bytes, const LanguageCatalog& catalog, cons
     for (std::uint32_t c = 0; c < 256; ++c)
         check(contents->codepages[0].words[c] == map->lookup(static_cast<std::uint8_t>(c)),
               "the map's words written");
+}
+
+// Loads the archive, dumps its language as de.po and its map as x.cp into a
+// folder of their own, compiles them there and expects the same bytes. A
+// language that no PO file can express is refused by the dump and skipped.
+// Runs inside the scratch folder.
+void checkRoundTrip(const std::string& bytes) {
+    loader::LoadError error;
+    std::unique_ptr<loader::TranslationArchive> archive =
+        loader::TranslationArchive::fromBytes(bytes, error);
+    if (!archive)
+        fail("the loader refuses a written archive: " + error.message());
+    std::string po;
+    std::string why;
+    if (!dump::formatPo(*archive, 0, po, why))
+        return;
+    std::filesystem::remove_all("rt");
+    std::filesystem::create_directory("rt");
+    writeFile("rt/de.po", po);
+    std::vector<const char*> argv = {"mktranslations", "de.po"};
+    if (archive->codepageCount() == 1) {
+        writeFile("rt/x.cp", dump::formatCodepage(archive->codepage(0)));
+        argv.push_back("x.cp");
+    }
+    std::ostringstream diag;
+    check(::chdir("rt") == 0, "into the round-trip folder");
+    int status = runCompiler(static_cast<int>(argv.size()), argv.data(), diag);
+    std::string again;
+    bool written = readFile(kArchive, again);
+    check(::chdir("..") == 0, "out of the round-trip folder");
+    std::filesystem::remove_all("rt");
+    check(status == kStatusSuccess && diag.str().empty(), "the dumps compile without a message");
+    check(written && again == bytes, "the dumps compile into the same archive");
 }
 
 } // namespace
@@ -141,5 +180,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(files == std::vector<std::string>{"de.po", kArchive, "x.cp"},
           "the archive and nothing else beside the inputs");
     checkArchive(bytes, *catalog, ids, map.get());
+    InScratchDir in;
+    checkRoundTrip(bytes);
     return 0;
 }
