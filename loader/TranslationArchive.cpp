@@ -2,6 +2,7 @@
 #include "loader/TranslationArchive.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <fstream>
 #include <utility>
 
@@ -15,8 +16,10 @@ constexpr std::size_t kHeaderSize = 23;
 constexpr std::size_t kCodepageBlockSize = 1024;
 constexpr std::size_t kFieldMax = 65535;
 // The header's 16-bit fields bound every block, and so the whole file.
-constexpr std::size_t kLargestArchive = kHeaderSize + 2 * kFieldMax + 3 * kFieldMax +
-                                        kFieldMax * kFieldMax + kCodepageBlockSize * kFieldMax;
+// Computed in 64 bits: it does not fit a 32-bit size.
+constexpr std::uint64_t kLargestArchive =
+    std::uint64_t{kHeaderSize} + 5 * std::uint64_t{kFieldMax} +
+    std::uint64_t{kFieldMax} * kFieldMax + std::uint64_t{kCodepageBlockSize} * kFieldMax;
 
 std::size_t u16At(std::string_view bytes, std::size_t offset) {
     return static_cast<std::size_t>(static_cast<unsigned char>(bytes[offset])) << 8 |
@@ -362,7 +365,7 @@ std::unique_ptr<TranslationArchive> TranslationArchive::open(const std::string& 
     if (bytes.size() > kLargestArchive) {
         error = LoadError{"the file is longer than any archive can be (" +
                               std::to_string(kLargestArchive) + " bytes)",
-                          kLargestArchive};
+                          static_cast<std::size_t>(kLargestArchive)};
         return nullptr;
     }
     return fromBytes(std::move(bytes), error);
