@@ -1,0 +1,526 @@
+#!/usr/bin/env python3
+"""Benchmark of mktranslations against msgfmt and the read floor.
+
+Project sets: for every list in CORPUS/sets/*.txt (paths relative to
+the corpus folder, PO files first, then codepage files) it times, alternating
+the order of the commands from run to run, after one warm-up each:
+  ours    mktranslations over the whole set, in one process, in a fresh
+          temporary directory (the archive lands there);
+  msgfmt  "msgfmt -o /dev/null FILE" once per PO file, one after the other;
+  floor   "wc -l" over the same files as ours, in one process;
+and prints the medians, the ratios and our peak RSS.
+
+Scaling: generated catalogs (messages in random order, lengths like
+those of user-interface strings) of 1k to 16k messages in one language and of
+2k messages in 1, 10 and 100 languages; time and, with valgrind installed,
+the instruction count of each, with the growth from one size to the next.
+Then one catalog of 55,000 messages, which the archive cannot hold: the run
+must refuse it with its message, and is timed against msgfmt compiling it.
+
+Python 3 standard library only; valgrind and msgfmt are used when installed.
+Run it from anywhere:  python3 bench/bench.py --build build
+"""
+
+import argparse
+import glob
+import json
+import os
+import random
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+REFUSED_STATUS = 255  # the tool's exit status -1
+
+
+# --------------------------------------------------------------------------
+# Running commands
+
+
+def spawn(argv, cwd, stderr_path=None):
+    """Runs argv in cwd; returns (seconds, exit status, peak RSS in KiB)."""
+    devnull = os.open(os.devnull, os.O_RDWR)
+    err = devnull
+    if stderr_path:
+        err = os.open(stderr_path, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644)
+    actions = [
+        (os.POSIX_SPAWN_DUP2, devnull, 0),
+        (os.POSIX_SPAWN_DUP2, devnull, 1),
+        (os.POSIX_SPAWN_DUP2, err, 2),
+    ]
+    old = os.getcwd()
+    os.chdir(cwd)
+    try:
+        start = time.perf_counter()
+        pid = os.posix_spawnp(argv[0], argv, os.environ, file_actions=actions)
+        _, status, usage = os.wait4(pid, 0)
+        seconds = time.perf_counter() - start
+    finally:
+        os.chdir(old)
+        os.close(devnull)
+        if err != devnull:
+            os.close(err)
+    return seconds, os.waitstatus_to_exitcode(status), usage.ru_maxrss
+
+
+class Ours:
+    """mktranslations over a list of files, in a fresh directory per run."""
+
+    def __init__(self, exe, files):
+        self.exe, self.files = exe, files
+        self.status, self.rss, self.stderr = None, 0, ""
+
+    def peak_rss(self):
+        """Peak RSS in KiB of one extra, untimed run under /usr/bin/time (the
+        rusage of a child spawned from this process would report this
+        process's own peak, which a vfork-spawned child inherits)."""
+        if not os.access("/usr/bin/time", os.X_OK):
+            return None
+        work = tempfile.mkdtemp(prefix="mkt-bench-")
+        try:
+            out = os.path.join(work, "rss.txt")
+            spawn(["/usr/bin/time", "-f", "%M", "-o", out, self.exe] + self.files, work)
+            with open(out) as f:
+                return int(f.read().split()[-1])
+        finally:
+            shutil.rmtree(work)
+
+    def run(self, keep=None):
+        work = tempfile.mkdtemp(prefix="mkt-bench-")
+        try:
+            err = os.path.join(work, "stderr.txt")
+            seconds, status, rss = spawn([self.exe] + self.files, work, err)
+            self.status = status
+            with open(err, "rb") as f:
+                self.stderr = f.read().decode("utf-8", "replace")
+            archive = os.path.join(work, "translations.dat")
+            self.archive_written = os.path.exists(archive)
+            if keep and self.archive_written:
+                shutil.copyfile(archive, keep)
+        finally:
+            shutil.rmtree(work)
+        return seconds
+
+
+class MsgfmtPerFile:
+    """msgfmt once per PO file, one after the other, as a build runs it."""
+
+    def __init__(self, pos, cwd):
+        self.pos, self.cwd, self.failures = pos, cwd, 0
+
+    def run(self):
+        total, failures = 0.0, 0
+        for po in self.pos:
+            seconds, status, _ = spawn(["msgfmt", "-o", "/dev/null", po], self.cwd)
+            total += seconds
+            failures += status != 0
+        self.failures = failures
+        return total
+
+
+class Floor:
+    def __init__(self, files, cwd):
+        self.files, self.cwd = files, cwd
+
+    def run(self):
+        return spawn(["wc", "-l"] + self.files, self.cwd)[0]
+
+
+def alternate(commands, runs):
+    """One warm-up each, then runs rounds with the order rotated each round.
+    Returns the median time of every command."""
+    for command in commands:
+        command.run()
+    times = [[] for _ in commands]
+    for r in range(runs):
+        for k in range(len(commands)):
+            i = (k + r) % len(commands)
+            times[i].append(commands[i].run())
+    return [statistics.median(t) for t in times]
+
+
+def instructions(argv, cwd):
+    """Instructions of one run under callgrind, or None without valgrind."""
+    if not shutil.which("valgrind"):
+        return None
+    work = tempfile.mkdtemp(prefix="mkt-bench-vg-", dir=None)
+    try:
+        proc = subprocess.run(
+            ["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null"] + argv,
+            cwd=work if cwd is None else cwd, stdout=subprocess.DEVNULL,
+            stderr=subprocess.PIPE, text=True, errors="replace")
+    finally:
+        shutil.rmtree(work)
+    for line in proc.stderr.splitlines():
+        if "Collected :" in line:
+            return int(line.split(":")[-1].strip())
+    return None
+
+
+# --------------------------------------------------------------------------
+# Formatting
+
+
+def ms(seconds):
+    return "%.1f" % (seconds * 1000.0)
+
+
+def table(header, rows):
+    widths = [max(len(str(x)) for x in col) for col in zip(header, *rows)]
+    line = lambda cells: "| " + " | ".join(str(c).rjust(w) for c, w in zip(cells, widths)) + " |"
+    out = [line(header), "|" + "|".join("-" * (w + 1) + ":" for w in widths) + "|"]
+    out += [line(r) for r in rows]
+    return "\n".join(out)
+
+
+def first_error(text):
+    for line in text.splitlines():
+        if line.startswith("ERROR"):
+            return line
+    return ""
+
+
+# --------------------------------------------------------------------------
+# Project sets
+
+
+def bench_sets(args, exe, have_msgfmt, results):
+    sets_dir = os.path.join(args.corpus, "sets")
+    if not os.path.isdir(sets_dir):
+        print("Skipping the project sets: %s is absent." % sets_dir)
+        return
+    if not have_msgfmt:
+        print("msgfmt is absent (Debian package gettext): its column is skipped.")
+    names = sorted(glob.glob(os.path.join(sets_dir, "*.txt")))
+    if args.sets:
+        names = [n for n in names if any(s in os.path.basename(n) for s in args.sets)]
+    rows = []
+    for path in names:
+        name = os.path.basename(path)[:-4]
+        with open(path) as f:
+            rel = [l.strip() for l in f if l.strip()]
+        files = [os.path.join(args.corpus, r) for r in rel]
+        pos = [f for f in files if f.lower().endswith("po")]
+        size = sum(os.path.getsize(f) for f in files)
+        ours = Ours(exe, files)
+        keep = os.path.join(args.save_archives, name + ".dat") if args.save_archives else None
+        ours.run(keep)  # the archive and messages of the set, saved when asked
+        if args.save_archives:
+            with open(os.path.join(args.save_archives, name + ".txt"), "w") as f:
+                f.write("status %d\n%s" % (ours.status, ours.stderr))
+        commands = [ours, Floor(files, args.corpus)]
+        if have_msgfmt:
+            commands.append(MsgfmtPerFile(pos, args.corpus))
+        medians = alternate(commands, args.runs)
+        t_ours, t_floor = medians[0], medians[1]
+        t_msgfmt = medians[2] if have_msgfmt else None
+        refused = ours.status == REFUSED_STATUS
+        instr = instructions([exe] + files, None) if args.instructions else None
+        rss_kib = ours.peak_rss()
+        rss_limit_kib = (2 * size) / 1024.0 + 4096
+        row = {
+            "set": name, "files": len(files), "po": len(pos), "bytes": size,
+            "ours_ms": t_ours * 1e3, "msgfmt_ms": t_msgfmt * 1e3 if t_msgfmt else None,
+            "floor_ms": t_floor * 1e3, "rss_kib": rss_kib, "status": ours.status,
+            "refused": refused, "message": first_error(ours.stderr) if refused else "",
+            "instructions": instr,
+            "msgfmt_failures": commands[2].failures if have_msgfmt else None,
+        }
+        results["sets"].append(row)
+        rows.append([
+            name + (" (refused)" if refused else ""), "%d+%d" % (len(pos), len(files) - len(pos)),
+            size, ms(t_ours), ms(t_msgfmt) if t_msgfmt else "-",
+            "%.1fx" % (t_msgfmt / t_ours) if t_msgfmt else "-",
+            "%.2fx" % (t_ours / t_floor), "%d" % rss_kib if rss_kib else "-",
+            "%.0f" % rss_limit_kib,
+            "%.1fM" % (instr / 1e6) if instr else "-",
+        ])
+        print("  %s done" % name, file=sys.stderr)
+    print()
+    print("Project sets: median of %d runs after a warm-up, times in ms "
+          "(files = PO + codepage files; input bytes = all of them)." % args.runs)
+    print()
+    print(table(["set", "files", "input bytes", "ours", "msgfmt", "msgfmt/us",
+                 "us/floor", "peak RSS KiB", "RSS limit KiB", "our instr"], rows))
+    print()
+    for row in results["sets"]:
+        if row["refused"]:
+            print("%s refused (status %d): %s" % (row["set"], row["status"], row["message"]))
+        if row["msgfmt_failures"]:
+            print("%s: msgfmt failed on %d of %d files" % (row["set"], row["msgfmt_failures"],
+                                                          row["po"]))
+    print()
+
+
+# --------------------------------------------------------------------------
+# Generated input
+
+WORDS = ("file files folder open save close cancel delete copy paste cut undo redo "
+         "find replace next previous all none select view window help about quit "
+         "preferences settings option options name type size date modified error "
+         "warning could not be read written the a an of to in for with from on at "
+         "by is are was new old current default remote local branch commit merge "
+         "changes change compare left right middle line lines text show hide "
+         "status version update install remove user users group path directory "
+         "please try again later unknown invalid missing empty full enable disable "
+         "%s %d %1$s %2$s").split()
+
+
+def phrase(rng, mean_words):
+    n = max(1, min(40, int(rng.expovariate(1.0 / mean_words)) + 1))
+    text = " ".join(rng.choice(WORDS) for _ in range(n))
+    return text[0].upper() + text[1:]
+
+
+def po_string(keyword, text, width=76):
+    """The keyword line, wrapped like gettext tools wrap long strings."""
+    if len(text) + len(keyword) + 3 <= width:
+        return '%s "%s"\n' % (keyword, text)
+    out = ['%s ""\n' % keyword]
+    words = text.split(" ")
+    line = ""
+    for w in words:
+        if line and len(line) + len(w) + 1 > width - 2:
+            out.append('"%s "\n' % line)
+            line = w
+        else:
+            line = w if not line else line + " " + w
+    out.append('"%s"\n' % line)
+    return "".join(out)
+
+
+def make_msgids(count, seed):
+    rng = random.Random(seed)
+    seen, ids = set(), []
+    while len(ids) < count:
+        text = phrase(rng, 2.5)
+        if text not in seen:
+            seen.add(text)
+            ids.append(text)
+    return ids
+
+
+def write_po(path, language, msgids, seed):
+    rng = random.Random(seed)
+    order = list(msgids)
+    rng.shuffle(order)  # random order, as sources list them
+    with open(path, "w") as f:
+        f.write('# Generated catalog for the benchmark.\n#\nmsgid ""\nmsgstr ""\n'
+                '"Project-Id-Version: bench 1.0\\n"\n"Language: %s\\n"\n'
+                '"MIME-Version: 1.0\\n"\n'
+                '"Content-Type: text/plain; charset=ISO-8859-1\\n"\n'
+                '"Content-Transfer-Encoding: 8bit\\n"\n\n' % language)
+        for i, msgid in enumerate(order):
+            f.write("#: src/module%d.c:%d\n" % (i % 37, 10 + i))
+            if "%" in msgid:
+                f.write("#, c-format\n")
+            f.write(po_string("msgid", msgid))
+            f.write(po_string("msgstr", phrase(rng, 2.7)))
+            f.write("\n")
+
+
+def bench_scaling(args, exe, have_msgfmt, results):
+    work = tempfile.mkdtemp(prefix="mkt-bench-gen-")
+    try:
+        runs = args.runs
+        cases = []
+        pool = make_msgids(16000, 1)
+        for n in (1000, 2000, 4000, 8000, 16000):
+            p = os.path.join(work, "one-%d" % n)
+            os.mkdir(p)
+            write_po(os.path.join(p, "de.po"), "de", pool[:n], n)
+            cases.append(("1 language x %d" % n, [os.path.join(p, "de.po")], "size"))
+        base = pool[:2000]
+        langs = ["l%03d" % i for i in range(100)]
+        for k in (1, 10, 100):
+            p = os.path.join(work, "langs-%d" % k)
+            os.mkdir(p)
+            files = []
+            for i, lang in enumerate(langs[:k]):
+                f = os.path.join(p, lang + ".po")
+                write_po(f, lang, base, 1000 + i)
+                files.append(f)
+            cases.append(("%d languages x 2000" % k, files, "langs"))
+
+        rows, prev = [], {}
+        for label, files, series in cases:
+            ours = Ours(exe, files)
+            t = alternate([ours], runs)[0]
+            instr = instructions([exe] + files, None)
+            size = sum(os.path.getsize(f) for f in files)
+            growth = ""
+            if series in prev and instr and prev[series][1]:
+                growth = "%.2fx" % (instr / prev[series][1])
+            elif series in prev:
+                growth = "%.2fx (time)" % (t / prev[series][0])
+            prev[series] = (t, instr)
+            results["scaling"].append({
+                "case": label, "bytes": size, "ours_ms": t * 1e3, "instructions": instr,
+                "status": ours.status, "rss_kib": ours.peak_rss(),
+                "message": first_error(ours.stderr)})
+            rows.append([label + (" (refused)" if ours.status == REFUSED_STATUS else ""),
+                         size, ms(t), "%.1fM" % (instr / 1e6) if instr else "-", growth,
+                         "%d" % results["scaling"][-1]["rss_kib"]])
+            print("  %s done" % label, file=sys.stderr)
+        print("Scaling on generated input (msgids in random order), median of %d runs; "
+              "growth = instructions (or time) against the row above in the same series."
+              % runs)
+        print()
+        print(table(["input", "bytes", "ours ms", "instructions", "growth", "peak RSS KiB"],
+                    rows))
+        print()
+        for row in results["scaling"]:
+            if row["status"] == REFUSED_STATUS:
+                print("%s refused: %s" % (row["case"], row["message"]))
+        print()
+
+        # Beyond the limits: one catalog of 55,000 messages.
+        p = os.path.join(work, "big")
+        os.mkdir(p)
+        big = os.path.join(p, "de.po")
+        write_po(big, "de", make_msgids(55000, 2), 55000)
+        ours = Ours(exe, [big])
+        commands = [ours]
+        if have_msgfmt:
+            commands.append(MsgfmtPerFile([big], p))
+        medians = alternate(commands, runs)
+        ok = (ours.status == REFUSED_STATUS and not ours.archive_written
+              and first_error(ours.stderr).startswith("ERROR: The archive cannot hold"))
+        results["refusal"] = {
+            "bytes": os.path.getsize(big), "ours_ms": medians[0] * 1e3,
+            "msgfmt_ms": medians[1] * 1e3 if have_msgfmt else None,
+            "status": ours.status, "message": first_error(ours.stderr),
+            "archive_written": ours.archive_written, "ok": ok,
+            "instructions": instructions([exe, big], None)}
+        print("One catalog of 55,000 messages (%d bytes): status %d, archive %s, "
+              "message: %s" % (os.path.getsize(big), ours.status,
+                               "written" if ours.archive_written else "not written",
+                               first_error(ours.stderr) or "(none)"))
+        line = "  refused in %s ms" % ms(medians[0])
+        if have_msgfmt:
+            line += "; msgfmt compiles it in %s ms (%.1fx)" % (ms(medians[1]),
+                                                              medians[1] / medians[0])
+        print(line)
+        print("  refusal %s" % ("as expected" if ok else "NOT AS EXPECTED"))
+        print()
+    finally:
+        shutil.rmtree(work)
+
+
+# --------------------------------------------------------------------------
+
+
+def machine():
+    model = "unknown"
+    try:
+        with open("/proc/cpuinfo") as f:
+            for line in f:
+                if line.startswith("model name"):
+                    model = line.split(":", 1)[1].strip()
+                    break
+    except OSError:
+        pass
+    mem = "unknown"
+    try:
+        with open("/proc/meminfo") as f:
+            kb = int(f.readline().split()[1])
+            mem = "%.1f GiB" % (kb / 1024.0 / 1024.0)
+    except (OSError, ValueError, IndexError):
+        pass
+    return {"nproc": os.cpu_count(), "cpu": model, "memory": mem}
+
+
+def summarize(results):
+    """One line per target, met or missed, from the figures above."""
+    lines = []
+    for row in results["sets"]:
+        if row["refused"]:
+            continue
+        if row["msgfmt_ms"]:
+            r = row["msgfmt_ms"] / row["ours_ms"]
+            lines.append("%-26s msgfmt/us %6.1fx (target >= 20x)  %s"
+                         % (row["set"], r, "met" if r >= 20 else "MISSED"))
+        r = row["ours_ms"] / row["floor_ms"]
+        lines.append("%-26s us/floor  %6.2fx (target <= 3x)   %s"
+                     % (row["set"], r, "met" if r <= 3 else "MISSED"))
+    for row in results["sets"]:
+        if row["rss_kib"]:
+            limit = 2 * row["bytes"] / 1024.0 + 4096
+            lines.append("%-26s peak RSS %6d KiB (limit %d KiB) %s"
+                         % (row["set"], row["rss_kib"], limit,
+                            "met" if row["rss_kib"] <= limit else "MISSED"))
+    prev = {}
+    for row in results["scaling"]:
+        series = row["case"].split(" x ")[0].split()[1]
+        fits = row["status"] == 0
+        if series in prev and row["instructions"] and prev[series]["instructions"]:
+            g = row["instructions"] / prev[series]["instructions"]
+            if series == "language":
+                what, limit = "doubling", 2.3
+            else:  # ten times the languages: the same rate as 2.3x per doubling
+                what, limit = "x10 languages", 2.3 ** 3.3219
+            verdict = ("met" if g <= limit else "MISSED") if fits else "beyond the limits"
+            lines.append("%-26s %s: %.2fx instructions (target <= %.2fx) %s"
+                         % (row["case"], what, g, limit, verdict))
+        prev[series] = row
+    ref = results.get("refusal")
+    if ref:
+        line = "55,000 messages refused: %s" % ("yes" if ref["ok"] else "NO")
+        if ref["msgfmt_ms"]:
+            line += ", %.0f ms against msgfmt %.0f ms: %s" % (
+                ref["ours_ms"], ref["msgfmt_ms"],
+                "met" if ref["ok"] and ref["ours_ms"] < ref["msgfmt_ms"] else "MISSED")
+        lines.append(line)
+    if lines:
+        print("Targets:")
+        for line in lines:
+            print("  " + line)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--build", default=os.path.join(REPO, "build"),
+                        help="build folder holding driver/mktranslations (default: %(default)s)")
+    parser.add_argument("--corpus", default=os.path.join(os.path.dirname(REPO), "shared", "corpus"),
+                        help="corpus folder with sets/ (default: %(default)s)")
+    parser.add_argument("--runs", type=int, default=11, help="timed runs per command (default 11)")
+    parser.add_argument("--quick", action="store_true", help="3 runs, no instruction counts on the sets")
+    parser.add_argument("--sets", nargs="*", help="only the sets whose name contains one of these")
+    parser.add_argument("--no-sets", action="store_true", help="skip the project sets")
+    parser.add_argument("--no-scaling", action="store_true", help="skip the generated input")
+    parser.add_argument("--save-archives", metavar="DIR",
+                        help="keep each set's archive and messages in DIR (to compare builds)")
+    parser.add_argument("--json", metavar="FILE", help="also write the figures as JSON")
+    args = parser.parse_args()
+    if args.quick:
+        args.runs = min(args.runs, 3)
+    args.instructions = not args.quick
+    args.corpus = os.path.abspath(args.corpus)
+    exe = os.path.join(os.path.abspath(args.build), "driver", "mktranslations")
+    if not os.access(exe, os.X_OK):
+        sys.exit("No executable at %s: build first, or pass --build DIR." % exe)
+    if args.save_archives:
+        os.makedirs(args.save_archives, exist_ok=True)
+    have_msgfmt = shutil.which("msgfmt") is not None
+    info = machine()
+    print("Machine: %d CPUs, %s, %s memory; valgrind %s; executable %s"
+          % (info["nproc"], info["cpu"], info["memory"],
+             "yes" if shutil.which("valgrind") else "no", exe))
+    print()
+    results = {"machine": info, "runs": args.runs, "sets": [], "scaling": []}
+    if not args.no_sets:
+        bench_sets(args, exe, have_msgfmt, results)
+    if not args.no_scaling:
+        bench_scaling(args, exe, have_msgfmt, results)
+    summarize(results)
+    if args.json:
+        with open(args.json, "w") as f:
+            json.dump(results, f, indent=1)
+
+
+if __name__ == "__main__":
+    main()
