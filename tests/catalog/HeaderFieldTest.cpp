@@ -1,4 +1,4 @@
-// Tests of extractHeaderField (Part 2.1).
+// Tests of extractHeaderField.
 #include "catalog/HeaderField.h"
 
 #include "tests/catalog/CatalogDump.h"

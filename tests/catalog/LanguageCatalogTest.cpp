@@ -1,5 +1,5 @@
 // Tests of a language catalog: entry order, duplicates, redundancy, purge,
-// growth and the header case (Part 2.1).
+// growth and the header case.
 #include "catalog/LanguageCatalog.h"
 
 #include "tests/catalog/CatalogDump.h"

@@ -1,4 +1,4 @@
-// Tests of the run's sorted message-ID set (Part 2.1).
+// Tests of the run's sorted message-ID set.
 #include "catalog/MsgIdSet.h"
 
 #include "tests/catalog/CatalogDump.h"

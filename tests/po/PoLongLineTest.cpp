@@ -1,4 +1,5 @@
-// Tests of long lines and overlong fields (issue 2, decision 2).
+// Tests of long lines and overlong fields: lines read in bounded memory,
+// fields cut at 1023 characters, overlong entries dropped with a warning.
 #include "po/PoReader.h"
 
 #include "tests/po/PoTestSupport.h"

@@ -1,5 +1,5 @@
 // Tests of readPoCatalog: line kinds, entry boundaries, fuzzy flags, commits
-// and the language code (Part 3.1 with issue 2's decisions).
+// and the language code.
 #include "po/PoReader.h"
 
 #include "tests/po/PoTestSupport.h"
@@ -132,7 +132,7 @@ TEST(PoReader, FuzzyFlagTiming) {
         expectCase(c);
 }
 
-// Decision 7: a line beginning with "#~" clears a pending fuzzy flag.
+// A line beginning with "#~" clears a pending fuzzy flag.
 TEST(PoReader, ObsoleteLineClearsPendingFuzzyFlag) {
     const Case cases[] = {
         {"#, fuzzy\n#~ msgid \"old\"\n#~ msgstr \"alt\"\n\nmsgid \"A\"\nmsgstr \"a\"\n",
@@ -306,7 +306,7 @@ TEST(PoReader, CrLfEqualsLf) {
     EXPECT_EQ(fromCrLf.messages, "");
 }
 
-// Decision 6: the text of a line ends at its first NUL.
+// The text of a line ends at its first NUL.
 TEST(PoReader, EmbeddedNulEndsTheLine) {
     using namespace std::string_literals;
     struct NulCase {

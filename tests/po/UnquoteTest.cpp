@@ -48,7 +48,7 @@ TEST(UnquotePoLine, Table) {
         {"msgstr \"\\\xe9x\"", "x", unsupported('\xe9')},
         // A backslash before the line feed: the message names the line feed.
         {"msgstr \"ab\\\n", "ab", unsupported('\n')},
-        // Decision 3: a lone backslash at the very end is dropped silently.
+        // A lone backslash at the very end is dropped silently.
         {"msgstr \"ab\\", "ab", ""},
         {"\\", "", ""},
         {"\"\\", "", ""},
