@@ -5,6 +5,7 @@
 #include "catalog/MsgIdSet.h"
 #include "codepage/CodepageMap.h"
 
+#include "tests/support/ArchiveExamples.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -72,20 +73,6 @@ void addWorkedExample(Inputs& in) {
     in.addEntry(de, "Hallo", "Hello");
 }
 
-const char kEmptyArchive[] = "54 52 41 4E 53 4C 41 54 49 4F 4E 53 03 00 00 00 00 00 00 00 00"
-                             "00 02 00 00";
-
-// The header up to the message block size, then the rest, of the worked
-// example, so that the codepage test can put its pieces in between.
-const char kExampleHeader[] = "54 52 41 4E 53 4C 41 54 49 4F 4E 53 03 00 01";
-const char kExampleSizes[] = "00 0F";
-const char kExampleMessageSize[] = "00 11 00 2E";
-const char kExampleNames[] = "00 03 64 65 00 00 08 44 65 75 74 73 63 68 00";
-const char kExampleBlocks[] = "00 02 00 06 48 65 6C 6C 6F 00 00 05 4F 70 65 6E 00"
-                              "00 02 00 0B 49 53 4F 2D 38 38 35 39 2D 31 00"
-                              "00 00 00 06 48 61 6C 6C 6F 00 00 00"
-                              "00 01 00 08 4F 65 66 66 6E 65 6E 00 00 05 6D 65 6E 75 00";
-
 TEST(ArchivePrimitives, WriteBigEndianLowBits) {
     struct Case {
         const char* what;
@@ -138,7 +125,7 @@ TEST(ArchiveLayout, EmptyRunGivesThe25ByteArchive) {
     Inputs in;
     Built built = build(in);
     ASSERT_TRUE(built.bytes) << built.diag;
-    EXPECT_EQ(toHex(*built.bytes), toHex(hexBytes(kEmptyArchive)));
+    EXPECT_EQ(toHex(*built.bytes), toHex(test::emptyArchive()));
     EXPECT_EQ(built.diag, "");
 }
 
@@ -147,8 +134,7 @@ TEST(ArchiveLayout, WorkedExampleIs103Bytes) {
     addWorkedExample(in);
     Built built = build(in);
     ASSERT_TRUE(built.bytes) << built.diag;
-    std::string expected = hexBytes(std::string(kExampleHeader) + "00 00" + kExampleSizes +
-                                    "00 00" + kExampleMessageSize + kExampleNames + kExampleBlocks);
+    std::string expected = test::workedExampleArchive();
     ASSERT_EQ(expected.size(), 103u);
     EXPECT_EQ(toHex(*built.bytes), toHex(expected));
 }
@@ -166,10 +152,7 @@ TEST(ArchiveLayout, WrittenMapsFollowTheBuiltInOnes) {
     std::string wordBytes;
     for (std::uint32_t word : words)
         putU32BE(wordBytes, word);
-    std::string expected = hexBytes(std::string(kExampleHeader) + "00 01" + kExampleSizes +
-                                    "00 09" + kExampleMessageSize + kExampleNames +
-                                    "00 07 6C 61 74 69 6E 32 00" + kExampleBlocks) +
-                           wordBytes;
+    std::string expected = test::workedExampleArchive(true) + wordBytes;
     ASSERT_EQ(expected.size(), 103u + 9 + 1024);
     EXPECT_EQ(toHex(*built.bytes), toHex(expected));
 }

@@ -1,5 +1,6 @@
 // Whole runs of the built mktranslations: archives byte for byte, messages
 // exactly, exit codes, and what happens to translations.dat on failure.
+#include "tests/support/ArchiveExamples.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -74,9 +75,6 @@ std::string identityCodepage(int count = 256) {
     return text;
 }
 
-const char kEmptyArchive[] = "54 52 41 4E 53 4C 41 54 49 4F 4E 53 03 00 00 00 00 00 00 00 00"
-                             "00 02 00 00";
-
 // The German catalog of the worked example, as a translator's tools leave it.
 const char kGermanPo[] = R"(# German translations for the demo.
 # This file is distributed under the same license as the demo.
@@ -108,20 +106,8 @@ msgid "Save"
 msgstr ""
 )";
 
-// The worked example's archive in pieces, so that a codepage map can be put in
-// between: the header up to the codepage count, ...
-const char kExampleStart[] = "54 52 41 4E 53 4C 41 54 49 4F 4E 53 03 00 01";
-const char kExampleNamesSize[] = "00 0F";
-const char kExampleRestOfHeader[] = "00 11 00 2E";
-const char kExampleNames[] = "00 03 64 65 00 00 08 44 65 75 74 73 63 68 00";
-const char kExampleBlocks[] = "00 02 00 06 48 65 6C 6C 6F 00 00 05 4F 70 65 6E 00"
-                              "00 02 00 0B 49 53 4F 2D 38 38 35 39 2D 31 00"
-                              "00 00 00 06 48 61 6C 6C 6F 00 00 00"
-                              "00 01 00 08 4F 65 66 66 6E 65 6E 00 00 05 6D 65 6E 75 00";
-
 std::string workedExample() {
-    return hexBytes(std::string(kExampleStart) + "00 00" + kExampleNamesSize + "00 00" +
-                    kExampleRestOfHeader + kExampleNames + kExampleBlocks);
+    return test::workedExampleArchive();
 }
 
 void expectArchive(const Outcome& outcome, const std::string& expected) {
@@ -148,7 +134,7 @@ TEST(Run, WithoutPoFilesWritesThe25ByteArchive) {
         EXPECT_EQ(outcome.exitCode, 0) << c.what;
         EXPECT_EQ(outcome.err, "") << c.what;
         SCOPED_TRACE(c.what);
-        expectArchive(outcome, hexBytes(kEmptyArchive));
+        expectArchive(outcome, test::emptyArchive());
     }
 }
 
@@ -185,9 +171,7 @@ TEST(Run, CodepageFileAddsNameAndWords) {
     Outcome outcome = run(dir, {"de.po", "maps/latin2.cp"});
     EXPECT_EQ(outcome.exitCode, 0);
     EXPECT_EQ(outcome.err, "");
-    std::string expected = hexBytes(std::string(kExampleStart) + "00 01" + kExampleNamesSize +
-                                    "00 09" + kExampleRestOfHeader + kExampleNames +
-                                    "00 07 6C 61 74 69 6E 32 00" + kExampleBlocks);
+    std::string expected = test::workedExampleArchive(true);
     for (std::uint32_t word : words)
         for (int shift = 24; shift >= 0; shift -= 8)
             expected.push_back(static_cast<char>((word >> shift) & 0xFF));
@@ -328,7 +312,7 @@ TEST(Run, CharsetCheck) {
          {"missing.cp", "broken.cp"},
          "ERROR: Could not open file \"missing.cp\"!ERROR: Line \"  # remark\" is malformed!",
          0,
-         hexBytes(kEmptyArchive)},
+         test::emptyArchive()},
         {"failing codepage file and another of the same name",
          {{"de.po", headerOnlyPo("UTF-8")},
           {"a/UTF-8.cp", identityCodepage(255)},
@@ -375,7 +359,7 @@ TEST(Run, ReplacesAnOlderLongerArchive) {
     put(dir, "translations.dat", std::string(500, 'o'));
     Outcome outcome = run(dir, {});
     EXPECT_EQ(outcome.exitCode, 0);
-    expectArchive(outcome, hexBytes(kEmptyArchive));
+    expectArchive(outcome, test::emptyArchive());
     EXPECT_EQ(entriesOf(dir.path()), std::vector<std::string>{"translations.dat"});
 }
 
@@ -469,7 +453,7 @@ TEST(RunWriteFailure, SymbolicLinkIsReplacedAndItsTargetKept) {
     EXPECT_EQ(outcome.err, "");
     EXPECT_FALSE(fs::is_symlink(dir / "translations.dat"));
     EXPECT_TRUE(fs::is_regular_file(dir / "translations.dat"));
-    expectArchive(outcome, hexBytes(kEmptyArchive));
+    expectArchive(outcome, test::emptyArchive());
     EXPECT_EQ(test::readFile(dir / "target.dat"), "the link's target");
     EXPECT_EQ(entriesOf(dir.path()), (std::vector<std::string>{"target.dat", "translations.dat"}));
 }
