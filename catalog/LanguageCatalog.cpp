@@ -14,7 +14,7 @@ namespace {
 // new one sorts first, 0 for a duplicate. An empty context is no context, and
 // the entry without context leads its msgid's group.
 int compareToEntry(std::string_view msgid, std::string_view msgctxt, const CatalogEntry& entry) {
-    int order = msgid.compare(*entry.msgid);
+    int order = compareBytes(msgid, *entry.msgid);
     if (order != 0)
         return order;
     bool newHasContext = !msgctxt.empty();
@@ -23,7 +23,7 @@ int compareToEntry(std::string_view msgid, std::string_view msgctxt, const Catal
         return storedHasContext ? -1 : 0;
     if (!storedHasContext)
         return 1;
-    return msgctxt.compare(*entry.msgctxt);
+    return compareBytes(msgctxt, *entry.msgctxt);
 }
 
 bool sameId(const CatalogEntry& entry, std::string_view msgid) {

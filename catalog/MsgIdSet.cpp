@@ -7,7 +7,7 @@ namespace mkt {
 
 bool MsgIdSet::find(std::string_view id, std::size_t& position) const {
     return binarySearch(
-        ids_.size(), [&](std::size_t i) { return id.compare(*ids_[i]); }, position);
+        ids_.size(), [&](std::size_t i) { return compareBytes(id, *ids_[i]); }, position);
 }
 
 void MsgIdSet::add(std::string_view id) {

@@ -3,11 +3,21 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
 namespace mkt {
+
+// Byte-wise order of two texts on unsigned byte values, a prefix first: the
+// sign of a.compare(b). Most comparisons of a search differ at the first
+// byte, which is tested before the general comparison is called.
+inline int compareBytes(std::string_view a, std::string_view b) {
+    if (!a.empty() && !b.empty() && a[0] != b[0])
+        return static_cast<unsigned char>(a[0]) < static_cast<unsigned char>(b[0]) ? -1 : 1;
+    return a.compare(b);
+}
 
 // Binary search over count sorted items; order(i) compares the sought item
 // with item i (negative: it sorts before). True and the item's position when
