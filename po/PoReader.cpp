@@ -10,6 +10,11 @@ namespace mkt {
 
 namespace {
 
+void reportUnsupported(char escaped, std::ostream& diag) {
+    diag << "Unsupported special character \"\\" << escaped
+         << "\" in string. Please contact Korvane developers.\n";
+}
+
 // Unquotes the first quoted string of a line into out and returns the number
 // of bytes written, at most the length of the line; out may be the line
 // itself. The line is text, followed by a line feed when lineFeed is set.
@@ -42,11 +47,14 @@ std::size_t unquoteText(std::string_view text, bool lineFeed, char* out, std::os
         }
         if (*read == '"')
             break;
-        // A lone backslash ends the text; there is nothing to escape. Before
-        // the line feed it escapes that.
-        if (read + 1 == end && !lineFeed)
+        if (read + 1 == end) {
+            // A backslash at the end of the text escapes the line feed, which
+            // is no supported escape; without a line feed it ends the text.
+            if (lineFeed)
+                reportUnsupported('\n', diag);
             break;
-        char escaped = read + 1 == end ? '\n' : read[1];
+        }
+        char escaped = read[1];
         read += 2;
         switch (escaped) {
         case '"':
@@ -65,12 +73,9 @@ std::size_t unquoteText(std::string_view text, bool lineFeed, char* out, std::os
             *write++ = '\t';
             break;
         default:
-            diag << "Unsupported special character \"\\" << escaped
-                 << "\" in string. Please contact Korvane developers.\n";
+            reportUnsupported(escaped, diag);
             break;
         }
-        if (read > end)
-            break; // the escaped line feed was the last byte of the line
     }
     return static_cast<std::size_t>(write - out);
 }
