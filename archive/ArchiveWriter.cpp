@@ -89,10 +89,9 @@ public:
     }
 
     // A string whose length field would not fit.
-    bool fitsString(const std::optional<std::string>& text) {
+    bool fitsString(std::optional<std::string_view> text) {
         return !text || fits("a string", text->size() + 1);
     }
-    bool fitsString(const std::string& text) { return fits("a string", text.size() + 1); }
 
     bool ok() const { return !failed_; }
 
@@ -141,7 +140,7 @@ class MessageIndexWalk {
 public:
     explicit MessageIndexWalk(const MsgIdSet& ids) : ids_(ids) {}
 
-    std::int32_t indexOf(const std::string& msgid) {
+    std::int32_t indexOf(std::string_view msgid) {
         for (; next_ < ids_.count(); ++next_) {
             int order = ids_.itemAt(next_)->compare(msgid);
             if (order == 0)

@@ -4,16 +4,17 @@
 namespace mkt {
 
 namespace {
-std::optional<std::string> presentUnlessEmpty(std::string_view value) {
+std::optional<std::pmr::string> presentUnlessEmpty(std::string_view value,
+                                                   std::pmr::memory_resource* memory) {
     if (value.empty())
         return std::nullopt;
-    return std::string(value);
+    return std::optional<std::pmr::string>(std::in_place, value, memory);
 }
 } // namespace
 
 CatalogEntry::CatalogEntry(std::string_view translation, std::string_view messageId,
-                           std::string_view context)
-    : msgstr(presentUnlessEmpty(translation)), msgid(presentUnlessEmpty(messageId)),
-      msgctxt(presentUnlessEmpty(context)) {}
+                           std::string_view context, std::pmr::memory_resource* memory)
+    : msgstr(presentUnlessEmpty(translation, memory)), msgid(presentUnlessEmpty(messageId, memory)),
+      msgctxt(presentUnlessEmpty(context, memory)) {}
 
 } // namespace mkt

@@ -74,10 +74,10 @@ void LanguageCatalog::insertEntry(std::string_view msgstr, std::string_view msgi
 CatalogEntry* LanguageCatalog::newEntry(std::string_view msgstr, std::string_view msgid,
                                         std::string_view msgctxt) {
     if (removed_.empty())
-        return &store_.emplace_back(msgstr, msgid, msgctxt);
+        return &store_.emplace_back(msgstr, msgid, msgctxt, &memory_);
     CatalogEntry* slot = removed_.back();
     removed_.pop_back();
-    *slot = CatalogEntry(msgstr, msgid, msgctxt);
+    *slot = CatalogEntry(msgstr, msgid, msgctxt, &memory_);
     return slot;
 }
 
@@ -92,7 +92,7 @@ void LanguageCatalog::purgeRepeats(std::size_t position, std::string_view msgid,
             continue;
         }
         // Release the entry's strings now; its slot serves the next entry.
-        *entry = CatalogEntry({}, {}, {});
+        *entry = CatalogEntry({}, {}, {}, &memory_);
         removed_.push_back(entry);
     }
     if (write == read)

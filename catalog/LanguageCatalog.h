@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <memory_resource>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,6 +65,9 @@ private:
     CatalogEntry* newEntry(std::string_view msgstr, std::string_view msgid,
                            std::string_view msgctxt);
 
+    // The entries' strings are carved from blocks that the catalog releases
+    // with itself; a removed entry's strings leave their bytes there.
+    std::pmr::monotonic_buffer_resource memory_;
     std::deque<CatalogEntry> store_;     // owns every entry
     std::vector<CatalogEntry*> removed_; // store slots of removed entries, released
     std::vector<CatalogEntry*> entries_; // in entry order

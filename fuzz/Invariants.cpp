@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace mkt::fuzz {
 
@@ -15,7 +16,7 @@ void fail(std::string_view what) {
 
 namespace {
 
-bool fits(const std::optional<std::string>& text) {
+bool fits(std::optional<std::string_view> text) {
     return !text || text->size() <= kFieldLimit;
 }
 
@@ -30,7 +31,7 @@ int entryOrder(const CatalogEntry& a, const CatalogEntry& b) {
     return a.msgctxt->compare(*b.msgctxt);
 }
 
-bool sameField(const std::optional<std::string>& a, const std::optional<std::string>& b) {
+bool sameField(std::optional<std::string_view> a, std::optional<std::string_view> b) {
     return a.has_value() == b.has_value() && (!a || *a == *b);
 }
 

@@ -44,6 +44,11 @@ bool sameNoCase(std::string_view a, std::string_view b) {
     return true;
 }
 
+// Both absent, or both present with the same bytes.
+bool sameText(std::optional<std::string_view> a, std::optional<std::string_view> b) {
+    return a == b;
+}
+
 void checkArchive(const std::string& bytes, const LanguageCatalog& catalog, const MsgIdSet& ids,
                   const CodepageMap* map) {
     std::string error;
@@ -66,9 +71,9 @@ void checkArchive(const std::string& bytes, const LanguageCatalog& catalog, cons
     for (std::size_t i = 0; i < language.entries.size(); ++i) {
         const ArchiveEntry& written = language.entries[i];
         const CatalogEntry& entry = *catalog.entryAt(static_cast<std::int32_t>(i));
-        check(contents->ids[written.index] == entry.msgid, "an entry refers to its msgid");
-        check(written.msgstr == entry.msgstr, "the translation written");
-        check(written.msgctxt == entry.msgctxt, "the context written");
+        check(sameText(contents->ids[written.index], entry.msgid), "an entry refers to its msgid");
+        check(sameText(written.msgstr, entry.msgstr), "the translation written");
+        check(sameText(written.msgctxt, entry.msgctxt), "the context written");
     }
 
     check(contents->codepages.size() == (map ? 1u : 0u), "the map read from the file written");

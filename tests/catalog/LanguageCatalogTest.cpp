@@ -230,11 +230,11 @@ TEST(LanguageCatalog, GrowsByExactlyHundredAndKeepsOrder) {
     EXPECT_EQ(catalog.capacity(), 200);
     EXPECT_EQ(catalog.entryAt(0), firstStored) << "growth moves references, not entries";
     for (std::int32_t i = 0; i < 50; ++i)
-        ASSERT_EQ(catalog.entryAt(i)->msgid, "id" + std::to_string(1001 + i)) << i;
+        ASSERT_EQ(catalog.entryAt(i)->msgid, ("id" + std::to_string(1001 + i)).c_str()) << i;
     EXPECT_EQ(catalog.entryAt(50)->msgctxt, "ctx");
     EXPECT_EQ(catalog.entryAt(50)->msgid, "id1050");
     for (std::int32_t i = 51; i < 101; ++i)
-        ASSERT_EQ(catalog.entryAt(i)->msgid, "id" + std::to_string(1000 + i)) << i;
+        ASSERT_EQ(catalog.entryAt(i)->msgid, ("id" + std::to_string(1000 + i)).c_str()) << i;
 }
 
 TEST(LanguageCatalog, DroppedEntryNeverGrowsTheArray) {
