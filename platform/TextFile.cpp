@@ -32,6 +32,8 @@ bool TextFile::fill() {
         ssize_t got = ::read(fd_, buffer_.get(), kBufferSize);
         if (got > 0) {
             end_ = static_cast<std::size_t>(got);
+            // One scan per load spares every line of a text file its own.
+            bufferHoldsNul_ = std::memchr(buffer_.get(), '\0', end_) != nullptr;
             return true;
         }
         if (got == 0) {
@@ -103,6 +105,7 @@ bool TextFile::readLineView(std::string_view& line, std::size_t maxKeep, LineInf
                 --count;
             info.length = count;
             info.newline = true;
+            info.mayHoldNul = bufferHoldsNul_;
             line = std::string_view(start, std::min(count, maxKeep));
             return true;
         }

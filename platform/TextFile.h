@@ -13,6 +13,7 @@ namespace mkt {
 struct LineInfo {
     std::size_t length = 0; // bytes of the line without its line feed, after CR removal
     bool newline = false;   // the line ended with a line feed (not with the end of the file)
+    bool mayHoldNul = true; // false when the line is known to hold no NUL byte
 };
 
 // Reads a file line by line through one fixed buffer, so that memory stays
@@ -57,6 +58,7 @@ private:
     std::unique_ptr<char[]> buffer_;
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
+    bool bufferHoldsNul_ = true; // the current buffer load has a NUL byte somewhere
     bool atEnd_ = false;
     bool failed_ = false;
     // The kept bytes of a line that ran across the end of a buffer load.

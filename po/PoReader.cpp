@@ -3,6 +3,7 @@
 
 #include "platform/TextFile.h"
 
+#include <algorithm>
 #include <cstring>
 #include <ostream>
 
@@ -21,10 +22,19 @@ void reportUnsupported(char escaped, std::ostream& diag) {
 std::size_t unquoteText(std::string_view text, bool lineFeed, char* out, std::ostream& diag) {
     const char* read = text.data();
     const char* end = read + text.size();
-    const void* quote = std::memchr(read, '"', text.size());
-    if (!quote)
-        return 0;
-    read = static_cast<const char*>(quote) + 1;
+    // The opening quote stands within the first few bytes of a keyword or
+    // continuation line; look there before scanning the rest.
+    const char* quote = read;
+    const char* near = read + std::min<std::size_t>(text.size(), 8);
+    while (quote < near && *quote != '"')
+        ++quote;
+    if (quote == near) {
+        quote =
+            static_cast<const char*>(std::memchr(near, '"', static_cast<std::size_t>(end - near)));
+        if (!quote)
+            return 0;
+    }
+    read = quote + 1;
     char* write = out;
     // The first quote at or after read, or end; found again only once an
     // escape has gone past it.
@@ -166,7 +176,9 @@ public:
             // an empty line, which does nothing.
             PoLine line{kept, info.newline && info.length < kPoTextLimit};
             // The text of a line ends at its first NUL.
-            if (const void* nul = std::memchr(kept.data(), '\0', kept.size())) {
+            const void* nul =
+                info.mayHoldNul ? std::memchr(kept.data(), '\0', kept.size()) : nullptr;
+            if (nul) {
                 line.text = kept.substr(
                     0, static_cast<std::size_t>(static_cast<const char*>(nul) - kept.data()));
                 line.lineFeed = false;
