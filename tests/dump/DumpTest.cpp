@@ -1,6 +1,6 @@
 // dumptranslations run as a program: its three outputs, its refusals and its
 // messages.
-#include "tests/loader/LoaderTestSupport.h"
+#include "tests/dump/DumpTestSupport.h"
 #include "tests/loader/RawArchive.h"
 
 #include <gtest/gtest.h>
@@ -45,6 +45,8 @@ TEST_F(DumpTranslations, SummarisesTheArchive) {
                               "2 entries\n"
                               "  1: code \"x\\ty\", display name \"Fran\xE7"
                               "ais \\\"fr\\\"\", charset \"\", 0 entries\n"
+                              "     no codepage map serves its charset, so mktranslations "
+                              "would refuse it\n"
                               "codepage maps: 1\n"
                               "  0: \"latin2\"\n");
 }
