@@ -50,8 +50,8 @@ void exercise(const mkt::loader::TranslationArchive& archive) {
 }
 
 // The C interface's answers against the C++ ones.
-void exerciseC(const mkt::loader::TranslationArchive* archive,
-               const mkt::loader::LoadError& error, const std::uint8_t* data, std::size_t size) {
+void exerciseC(const mkt::loader::TranslationArchive* archive, const mkt::loader::LoadError& error,
+               const std::uint8_t* data, std::size_t size) {
     struct Close {
         void operator()(mkt_archive* handle) const { mkt_close(handle); }
     };

@@ -142,8 +142,8 @@ public:
                                                     ", expected " +
                                                     std::to_string(format::kVersion));
         if (bytes_.size() < kHeaderSize)
-            return fail(bytes_.size(), "the file ends inside the " + std::to_string(kHeaderSize) +
-                                           "-byte header");
+            return fail(bytes_.size(),
+                        "the file ends inside the " + std::to_string(kHeaderSize) + "-byte header");
         languageCount_ = u16At(bytes_, format::kLanguageCountOffset);
         codepageCount_ = u16At(bytes_, format::kCodepageCountOffset);
         std::size_t directoryEnd = format::directoryEnd(languageCount_);
@@ -189,7 +189,8 @@ private:
     bool readU16(const Block& block, std::string_view what, std::size_t& value) {
         if (block.end - pos_ < 2)
             return fail(pos_, "the " + std::string(what) + " runs past the end of " + block.name +
-                                  " at byte " + std::to_string(block.end) + sizeNote(block.sizeField));
+                                  " at byte " + std::to_string(block.end) +
+                                  sizeNote(block.sizeField));
         value = u16At(bytes_, pos_);
         pos_ += 2;
         return true;
@@ -206,7 +207,8 @@ private:
         if (block.end - pos_ < length)
             return fail(record, "the " + std::string(what) + " of length " +
                                     std::to_string(length) + " runs past the end of " + block.name +
-                                    " at byte " + std::to_string(block.end) + sizeNote(block.sizeField));
+                                    " at byte " + std::to_string(block.end) +
+                                    sizeNote(block.sizeField));
         std::string_view text = bytes_.substr(pos_, length - 1);
         std::size_t zero = text.find('\0');
         if (zero != std::string_view::npos)
@@ -369,8 +371,7 @@ namespace {
 // version, fixed header and directory, already checked) implies, and
 // describes the first block that a shorter file cuts, or the surplus of a
 // longer one. extraKnown is false when only one byte past the end was read.
-bool checkLength(std::string_view header, std::uint64_t length, bool extraKnown,
-                 LoadError& error) {
+bool checkLength(std::string_view header, std::uint64_t length, bool extraKnown, LoadError& error) {
     auto fail = [&](std::uint64_t offset, std::string what) {
         error = LoadError{std::move(what), static_cast<std::size_t>(offset)};
         return false;

@@ -85,8 +85,7 @@ MKT_LOADER_API const char* mkt_lookup(const mkt_archive* archive, size_t languag
 
 /* The same in the first language whose code is code. */
 MKT_LOADER_API const char* mkt_lookup_code(const mkt_archive* archive, const char* code,
-                                           const char* msgid, const char* context,
-                                           size_t* length);
+                                           const char* msgid, const char* context, size_t* length);
 
 /* Fills words[0..255] with the map for a charset, names compared with the
  * ASCII letters A to Z folded: the first map of the archive of that name, else

@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <iostream>
 #include <cstdlib>
 #include <fcntl.h>
+#include <iostream>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -188,10 +188,9 @@ Footprint measureDump(const std::vector<std::string>& args, rlim_t addressLimit 
 // The memory they take is compared with a run that loads nothing.
 TEST_F(DumpTranslations, RefusesEndlessAndOverlongFilesInLittleMemory) {
     const std::filesystem::path examples = std::filesystem::path(MKT_SOURCE_DIR) / "examples";
-    RunResult compile = runCompiler(dir_.path(), {(examples / "de.po").string(),
-                                                  (examples / "fr.po").string(),
-                                                  (examples / "pl.po").string(),
-                                                  (examples / "iso-8859-2.cp").string()});
+    RunResult compile = runCompiler(
+        dir_.path(), {(examples / "de.po").string(), (examples / "fr.po").string(),
+                      (examples / "pl.po").string(), (examples / "iso-8859-2.cp").string()});
     ASSERT_EQ(compile.exitCode, 0) << compile.err;
     const std::filesystem::path big = dir_ / "big.dat";
     std::filesystem::copy_file(dir_ / "translations.dat", big);

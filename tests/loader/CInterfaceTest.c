@@ -52,8 +52,9 @@ struct LookupCase {
 
 static void checkArchive(const mkt_archive* archive) {
     static const char* const codes[] = {"de", "fr", "pl"};
-    static const char* const names[] = {"Deutsch", "Fran\xE7"
-                                                   "ais",
+    static const char* const names[] = {"Deutsch",
+                                        "Fran\xE7"
+                                        "ais",
                                         "Polski"};
     static const char* const charsets[] = {"ISO-8859-1", "ISO-8859-1", "ISO-8859-2"};
     static const struct LookupCase cases[] = {
