@@ -52,10 +52,7 @@ struct LookupCase {
 
 static void checkArchive(const mkt_archive* archive) {
     static const char* const codes[] = {"de", "fr", "pl"};
-    static const char* const names[] = {"Deutsch",
-                                        "Fran\xE7"
-                                        "ais",
-                                        "Polski"};
+    static const char* const names[] = {"Deutsch", "Fran\347ais", "Polski"};
     static const char* const charsets[] = {"ISO-8859-1", "ISO-8859-1", "ISO-8859-2"};
     static const struct LookupCase cases[] = {
         {"de", "New game", NULL, "Neues Spiel"},
