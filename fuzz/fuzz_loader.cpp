@@ -1,9 +1,13 @@
 // libFuzzer target for the archive loader: any bytes are either refused with
 // an offset inside them or give an archive whose every accessor works and
 // whose lookups find each entry again. The C interface, on the same bytes,
-// must refuse or load alike and give the same answers.
+// must refuse or load alike and give the same answers, and so must open() on
+// the bytes written to a file, which reads the header first and then only the
+// length it implies.
 #include "loader/TranslationArchive.h"
 #include "loader/mkt_loader.h"
+
+#include "fuzz/FuzzSupport.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -109,10 +113,28 @@ void exerciseC(const mkt::loader::TranslationArchive* archive, const mkt::loader
 
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    mkt::fuzz::createScratchDir();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string bytes(reinterpret_cast<const char*>(data), size);
     mkt::loader::LoadError error;
     auto archive = mkt::loader::TranslationArchive::fromBytes(bytes, error);
+    {
+        // The file is refused exactly when the bytes are, with an offset
+        // inside them; a file that loads holds the same bytes.
+        mkt::fuzz::InScratchDir scratch;
+        mkt::fuzz::writeFile("input.dat", bytes);
+        mkt::loader::LoadError fileError;
+        auto fromFile = mkt::loader::TranslationArchive::open("input.dat", fileError);
+        check((fromFile != nullptr) == (archive != nullptr));
+        if (fromFile)
+            check(fromFile->bytes() == bytes);
+        else
+            check(fileError.offset.has_value() && *fileError.offset <= size);
+    }
     if (!archive) {
         check(error.offset.has_value() && *error.offset <= size && !error.what.empty());
         exerciseC(nullptr, error, data, size);
