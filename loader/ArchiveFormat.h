@@ -97,9 +97,4 @@ constexpr std::uint16_t readU16BE(std::string_view bytes, std::size_t offset) {
                                       static_cast<unsigned char>(bytes[offset + 1]));
 }
 
-// The u32 at offset of bytes. REQUIRES: offset + 4 <= bytes.size().
-constexpr std::uint32_t readU32BE(std::string_view bytes, std::size_t offset) {
-    return std::uint32_t{readU16BE(bytes, offset)} << 16 | readU16BE(bytes, offset + kU16Size);
-}
-
 } // namespace mkt::format
