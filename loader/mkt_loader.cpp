@@ -85,7 +85,8 @@ mkt_archive* mkt_open_memory(const void* data, std::size_t size) {
 }
 
 void mkt_close(mkt_archive* archive) {
-    delete archive;
+    // Takes back the ownership that openHandle released to the caller.
+    std::unique_ptr<mkt_archive> owned(archive);
 }
 
 int mkt_is_loaded(const mkt_archive* archive) {
