@@ -3,6 +3,7 @@
 
 #include "catalog/LanguageCatalog.h"
 #include "catalog/MsgIdSet.h"
+#include "po/PoLimits.h"
 
 #include <cstddef>
 #include <iosfwd>
@@ -11,9 +12,6 @@
 #include <string_view>
 
 namespace mkt {
-
-// Characters a line is handled by, a field holds and a language code keeps.
-inline constexpr std::size_t kPoTextLimit = 1023;
 
 // Reads the PO file at path into a new catalog named after the file's stem
 // and adds the message ID of every entry it passes on to ids. Untranslated
