@@ -20,6 +20,14 @@ void MsgIdSet::add(std::string_view id) {
     insertAt(ids_, capacity_, kGrowthStep, position, &store_.back());
 }
 
+void MsgIdSet::remove(std::string_view id) {
+    std::size_t position;
+    if (id.empty() || !find(id, position))
+        return;
+    // The stored copy stays in the store until the set goes.
+    ids_.erase(ids_.begin() + static_cast<std::ptrdiff_t>(position));
+}
+
 std::int32_t MsgIdSet::indexOf(std::string_view id) const {
     std::size_t position;
     if (id.empty() || !find(id, position))

@@ -103,7 +103,8 @@ TEST(PoLongLines, OverlongLineWhoseQuoteEndsEarlyStillMarks) {
 }
 
 TEST(PoLongLines, RestOfALongLineIsNeverReadAsAContinuation) {
-    // Under the Part's piecewise read the tail "\"TAIL\"" would be appended.
+    // The rest of the line is skipped, not read as a line of its own: as a
+    // continuation line its "\"TAIL\"" would be appended to the field.
     test::PoResult result = readPoText("msgid \"a\"\nmsgstr \"\"\n\"" + std::string(1100, 'x') +
                                        "\"TAIL\"\nmsgid \"b\"\nmsgstr \"B\"\n");
     EXPECT_EQ(result.dump, "b=B\nids: b\n");
