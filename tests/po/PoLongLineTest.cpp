@@ -212,6 +212,31 @@ TEST(PoLongLines, OverlongLastEntryWarnsAtEndOfInput) {
     EXPECT_EQ(result.messages, warning(4, result.path));
 }
 
+// Whether a line is too long is decided by its text, which ends at its first
+// NUL: what follows the NUL neither counts nor is read.
+TEST(PoLongLines, LengthCountsUpToTheFirstNul) {
+    const std::string tail(2000, 't');
+    struct NulCase {
+        const char* what;
+        std::string line; // the msgstr line of entry a, without its line feed
+        std::string dump;
+        bool warned;
+    };
+    const NulCase cases[] = {
+        {"NUL after a closed quote", "msgstr \"A\"" + std::string(1, '\0') + tail, "a=A\nids: a\n",
+         false},
+        {"NUL at 1023, no closing quote", unclosedMsgstr(1023) + '\0' + tail,
+         "a=" + std::string(1015, 'x') + "\nids: a\n", false},
+        {"NUL at 1024", unclosedMsgstr(1024) + '\0' + tail, "ids:\n", true},
+        {"NUL far beyond the limit", unclosedMsgstr(1500) + '\0' + tail, "ids:\n", true},
+    };
+    for (const NulCase& c : cases) {
+        test::PoResult result = readPoText("msgid \"a\"\n" + c.line + "\n");
+        EXPECT_EQ(result.dump, c.dump) << c.what;
+        EXPECT_EQ(result.messages, c.warned ? warning(2, result.path) : "") << c.what;
+    }
+}
+
 TEST(PoLongLines, CrLfCountsAfterRemoval) {
     // 1023 characters before CR LF: not overlong, its line feed unseen.
     test::PoResult result = readPoText("msgid \"a\"\r\n" + unclosedMsgstr(1023) + "\r\n");
