@@ -225,13 +225,13 @@ TEST(CodepageReader, LongLineIsSeenByItsFirst1023Characters) {
     std::string inside = "66" + std::string(1020, ' ') + "0 remark";
     std::string beyond = "66" + std::string(1021, ' ') + "0 remark";
     ASSERT_EQ(inside.find('0'), 1022u);
-    ReadResult seen = readText(dir, "long.cp", explicitLines(65) + inside + "\n" +
-                                                   explicitLines(190, 66));
+    ReadResult seen =
+        readText(dir, "long.cp", explicitLines(65) + inside + "\n" + explicitLines(190, 66));
     ASSERT_TRUE(seen.map) << seen.diag;
     EXPECT_EQ(seen.map->lookup(65), 66u);
     EXPECT_EQ(seen.map->lookup(66), 66u);
-    ReadResult cut = readText(dir, "long.cp", explicitLines(65) + beyond + "\n" +
-                                                  explicitLines(190, 66));
+    ReadResult cut =
+        readText(dir, "long.cp", explicitLines(65) + beyond + "\n" + explicitLines(190, 66));
     ASSERT_TRUE(cut.map) << cut.diag;
     EXPECT_EQ(cut.map->lookup(65), 66 | kBit31);
     EXPECT_EQ(cut.map->lookup(255), 255u);

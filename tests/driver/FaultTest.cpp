@@ -58,8 +58,8 @@ ChildResult runIn(const TempDir& dir, const std::vector<std::string>& args,
 
 // A catalog of count entries with a header naming charset.
 std::string catalogPo(int count, const std::string& charset = "ascii") {
-    std::string po = "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=" + charset +
-                     "\\n\"\n";
+    std::string po =
+        "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=" + charset + "\\n\"\n";
     for (int i = 0; i < count; ++i)
         po += "\nmsgid \"message " + std::to_string(1000 + i) + "\"\nmsgstr \"translation " +
               std::to_string(i) + "\"\n";
@@ -74,8 +74,8 @@ const std::string kEscapeWarning =
 TEST(RunFaults, PoReadErrorEndsTheRunWithoutTouchingTheArchive) {
     struct Case {
         const char* what;
-        bool directory;          // fr.po is a directory, not an injected error
-        std::size_t failAfter;   // bytes of fr.po read before reads fail
+        bool directory;        // fr.po is a directory, not an injected error
+        std::size_t failAfter; // bytes of fr.po read before reads fail
     };
     const Case cases[] = {
         {"a directory named fr.po", true, 0},
@@ -102,17 +102,16 @@ TEST(RunFaults, PoReadErrorEndsTheRunWithoutTouchingTheArchive) {
             options.environment = {"MKT_FAULT_READ_PATH=" + fs::canonical(dir / "fr.po").string(),
                                    "MKT_FAULT_READ_AFTER=" + std::to_string(c.failAfter)};
         }
-        ChildResult result = runIn(dir, {"de.po", "fr.po", "ru.po", "bad.cp", "missing.po"},
-                                   options);
+        ChildResult result =
+            runIn(dir, {"de.po", "fr.po", "ru.po", "bad.cp", "missing.po"}, options);
         EXPECT_FALSE(result.signaled);
         EXPECT_EQ(result.code, kExitFailure);
         EXPECT_EQ(result.out, "");
         EXPECT_EQ(result.err, "ERROR: Reading from file \"fr.po\" failed!\n" + kEscapeWarning +
                                   "ERROR: Line \"junk\" is malformed!");
         EXPECT_EQ(test::readFile(dir / "translations.dat"), kOldArchive);
-        EXPECT_EQ(entriesOf(dir.path()), (std::vector<std::string>{
-                                             "bad.cp", "de.po", "fr.po", "ru.po",
-                                             "translations.dat"}));
+        EXPECT_EQ(entriesOf(dir.path()), (std::vector<std::string>{"bad.cp", "de.po", "fr.po",
+                                                                   "ru.po", "translations.dat"}));
     }
 }
 
@@ -249,8 +248,8 @@ void writeLongLineFile(const fs::path& path, const std::string& head, std::size_
     out << head;
     const std::string chunk(1 << 20, 'z');
     for (std::size_t written = 0; written < size; written += chunk.size())
-        out.write(chunk.data(), static_cast<std::streamsize>(std::min(chunk.size(),
-                                                                      size - written)));
+        out.write(chunk.data(),
+                  static_cast<std::streamsize>(std::min(chunk.size(), size - written)));
     out << tail;
     ASSERT_TRUE(out.good());
 }
@@ -306,8 +305,8 @@ TEST(RunFaults, HugeLinesAreReadInBoundedMemory) {
         if (!kSanitized) {
             EXPECT_LT(peak, kLimitKiB) << "peak " << peak << " KiB";
         }
-        EXPECT_LT(peak - baseline, kLimitKiB) << "peak " << peak << " KiB, " << baseline
-                                              << " KiB with a short line";
+        EXPECT_LT(peak - baseline, kLimitKiB)
+            << "peak " << peak << " KiB, " << baseline << " KiB with a short line";
     }
 }
 

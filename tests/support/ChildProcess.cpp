@@ -67,8 +67,8 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
     std::string outPath = (capture_ / "stdout").string();
     std::string errPath = (capture_ / "stderr").string();
     auto closed = [&](int fd) {
-        return std::find(options.closedDescriptors.begin(), options.closedDescriptors.end(),
-                         fd) != options.closedDescriptors.end();
+        return std::find(options.closedDescriptors.begin(), options.closedDescriptors.end(), fd) !=
+               options.closedDescriptors.end();
     };
 
     pid_ = ::fork();

@@ -10,9 +10,9 @@
 
 namespace mkt::test {
 
-// While alive, the first descriptor read from delivers at most `bytes` bytes
-// in all (short reads up to there), after which every read from it fails
-// with EIO. Reads from other descriptors pass on unchanged.
+// While alive, the first file read from delivers at most `bytes` bytes in
+// all (short reads up to there), after which every read from it fails with
+// EIO. Reads from other files pass on unchanged.
 class ReadFailure {
 public:
     explicit ReadFailure(std::size_t bytes);
