@@ -2,7 +2,6 @@
 #include "archive/AtomicFile.h"
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <fcntl.h>
 #include <signal.h>

@@ -189,8 +189,9 @@ public:
             handleLine(line, length > kPoTextLimit, lineNumber);
         }
         if (file.failed()) {
-            for (const std::string& id : added_)
-                ids_.remove(id);
+            // The string order is the set's: bytes compared as unsigned.
+            std::sort(added_.begin(), added_.end());
+            ids_.remove(added_);
             return false;
         }
         if (s_.current == Field::MsgStr)
