@@ -222,8 +222,10 @@ TEST(RunFaults, ClosedStandardDescriptorsWriteTheNormalArchive) {
 
     const std::vector<int> closings[] = {{2}, {0, 1}, {0, 1, 2}};
     for (const std::vector<int>& closed : closings) {
-        SCOPED_TRACE("closed: " + std::to_string(closed.size()) + " from " +
-                     std::to_string(closed[0]));
+        std::string names;
+        for (int fd : closed)
+            names += " " + std::to_string(fd);
+        SCOPED_TRACE("closed:" + names);
         TempDir dir;
         test::writeFile(dir / "de.po", po);
         test::writeFile(dir / "x.cp", map);
