@@ -253,7 +253,10 @@ private:
                       << "\" holds text longer than 1023 characters; its entry is dropped.\n";
             } else {
                 ids_.add(s_.msgid.view());
-                catalog_.insertEntry(s_.msgstr.view(), s_.msgid.view(), s_.msgctxt.view());
+                // A set past the archive's limit dooms the run whatever the
+                // entries hold; only a header still counts then.
+                if (ids_.sorted() || s_.msgid.empty())
+                    catalog_.insertEntry(s_.msgstr.view(), s_.msgid.view(), s_.msgctxt.view());
             }
         }
         s_.msgctxt.size = 0;
