@@ -127,3 +127,52 @@ TEST(MsgIdSet, HundredAndFirstIdGrowsTo200) {
 
 } // namespace
 } // namespace mkt
+
+namespace mkt {
+namespace {
+
+// Past the limit the set keeps count, bytes and IDs exact but no order; up
+// to it, it is the sorted set.
+TEST(MsgIdSet, TalliesOnlyOnceItsMessageBlockPassesTheLimit) {
+    MsgIdSet ids;
+    ids.stopSortingBeyond(20);
+    EXPECT_EQ(ids.messageBlockSize(), 2u);
+    ids.add("dddd"); // 2 + 7
+    ids.add("bb");   // + 5 = 14
+    ids.add("bb");
+    EXPECT_TRUE(ids.sorted());
+    ids.add("cccccc"); // + 9 = 23: stored in order, then the set stops sorting
+    EXPECT_FALSE(ids.sorted());
+    EXPECT_EQ(ids.messageBlockSize(), 23u);
+    ids.add("a");
+    ids.add("dddd");
+    ids.add("");
+    ids.add("bb");
+    ids.add("zz");
+    EXPECT_EQ(ids.count(), 5);
+    EXPECT_EQ(ids.messageBlockSize(), 23u + 4 + 5);
+    const char* arrival[] = {"dddd", "bb", "cccccc", "a", "zz"};
+    for (std::int32_t i = 0; i < 5; ++i)
+        EXPECT_EQ(*ids.itemAt(i), arrival[i]) << "the order in which they came, at " << i;
+    EXPECT_EQ(ids.indexOf("a"), 3);
+    EXPECT_EQ(ids.indexOf("b"), -1);
+}
+
+TEST(MsgIdSet, WithoutLimitStaysSortedThroughManyRepeats) {
+    MsgIdSet ids;
+    // Each ID comes three times, as from three languages, interleaved.
+    for (int round = 0; round < 3; ++round)
+        for (int i = 0; i < 3000; ++i)
+            ids.add("id" + std::to_string((i * 7919) % 3000));
+    ASSERT_EQ(ids.count(), 3000);
+    EXPECT_TRUE(ids.sorted());
+    for (std::int32_t i = 0; i < ids.count(); ++i) {
+        if (i > 0) {
+            ASSERT_LT(*ids.itemAt(i - 1), *ids.itemAt(i)) << i;
+        }
+        ASSERT_EQ(ids.indexOf(*ids.itemAt(i)), i);
+    }
+}
+
+} // namespace
+} // namespace mkt
