@@ -36,8 +36,14 @@ std::uint64_t hashText(std::string_view text) {
 } // namespace
 
 bool MsgIdSet::find(std::string_view id, std::size_t& position) const {
+    std::uint64_t key = keyPrefix(id);
     return binarySearch(
-        ids_.size(), [&](std::size_t i) { return compareBytes(id, *ids_[i]); }, position);
+        ids_.size(),
+        [&](std::size_t i) {
+            const IdRef& ref = ids_[i];
+            return ref.key != key ? compareKeys(key, ref.key) : compareBytes(id, *ref.id);
+        },
+        position);
 }
 
 std::size_t MsgIdSet::slotOf(std::string_view id, std::uint64_t hash) const {
@@ -83,7 +89,7 @@ void MsgIdSet::add(std::string_view id) {
         return;
     std::size_t position;
     find(id, position);
-    insertAt(ids_, capacity_, kGrowthStep, position, &store_.back());
+    insertAt(ids_, capacity_, kGrowthStep, position, IdRef{keyPrefix(id), &store_.back()});
     if (blockSize_ > sortLimit_)
         tallying_ = true;
 }
@@ -108,7 +114,7 @@ const std::string* MsgIdSet::itemAt(std::int32_t index) const {
         return nullptr;
     if (tallying_)
         return &store_[static_cast<std::size_t>(index)];
-    return ids_[static_cast<std::size_t>(index)];
+    return ids_[static_cast<std::size_t>(index)].id;
 }
 
 } // namespace mkt

@@ -69,7 +69,12 @@ private:
     };
 
     std::deque<std::string> store_; // owns every ID, in the order added
-    std::vector<const std::string*> ids_;
+    // A reference in the sorted array, with the key prefix of its ID.
+    struct IdRef {
+        std::uint64_t key;
+        const std::string* id;
+    };
+    std::vector<IdRef> ids_;
     std::int32_t capacity_ = 0;
     std::vector<Slot> index_; // open addressing, a power of two in size
     std::size_t blockSize_ = 2;
