@@ -2,6 +2,7 @@
 #include "po/PoReader.h"
 
 #include "platform/TextFile.h"
+#include "po/ByteScan.h"
 
 #include <algorithm>
 #include <cstring>
@@ -36,16 +37,10 @@ std::size_t unquoteText(std::string_view text, bool lineFeed, char* out, std::os
     }
     read = quote + 1;
     char* write = out;
-    // The first quote at or after read, or end; found again only once an
-    // escape has gone past it.
-    const char* closing = nullptr;
     for (;;) {
-        if (closing == nullptr || closing < read) {
-            const void* found = std::memchr(read, '"', static_cast<std::size_t>(end - read));
-            closing = found ? static_cast<const char*>(found) : end;
-        }
-        const void* backslash = std::memchr(read, '\\', static_cast<std::size_t>(closing - read));
-        const char* stop = backslash ? static_cast<const char*>(backslash) : closing;
+        // One scan finds where the plain run ends: at the closing quote, an
+        // escape or the end of the text.
+        const char* stop = findQuoteOrBackslash(read, end);
         std::size_t plain = static_cast<std::size_t>(stop - read);
         std::memmove(write, read, plain);
         write += plain;
