@@ -109,12 +109,4 @@ std::int32_t MsgIdSet::indexOf(std::string_view id) const {
     return static_cast<std::int32_t>(position);
 }
 
-const std::string* MsgIdSet::itemAt(std::int32_t index) const {
-    if (index < 0 || index >= count())
-        return nullptr;
-    if (tallying_)
-        return &store_[static_cast<std::size_t>(index)];
-    return ids_[static_cast<std::size_t>(index)].id;
-}
-
 } // namespace mkt

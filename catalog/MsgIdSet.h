@@ -37,7 +37,12 @@ public:
     std::int32_t capacity() const { return capacity_; }
 
     // The ID at index, owned by the set; null when index is out of range.
-    const std::string* itemAt(std::int32_t index) const;
+    const std::string* itemAt(std::int32_t index) const {
+        if (index < 0 || index >= count())
+            return nullptr;
+        auto at = static_cast<std::size_t>(index);
+        return tallying_ ? &store_[at] : ids_[at].id;
+    }
 
     // Bytes of the archive's message block for the IDs held: a 2-byte count
     // and a string record (length + 3 bytes) per ID.
