@@ -10,12 +10,19 @@ the order of the commands from run to run, after one warm-up each:
   floor   "wc -l" over the same files as ours, in one process;
 and prints the medians, the ratios and our peak RSS.
 
-Scaling: generated catalogs (messages in random order, lengths like
-those of user-interface strings) of 1k to 16k messages in one language and of
-2k messages in 1, 10 and 100 languages; time and, with valgrind installed,
-the instruction count of each, with the growth from one size to the next.
-Then one catalog of 55,000 messages, which the archive cannot hold: the run
-must refuse it with its message, and is timed against msgfmt compiling it.
+Start: the run without arguments against a static do-nothing C++ program.
+
+Scaling: generated catalogs (lengths like those of user-interface strings)
+of 1k to 64k messages in one language, in random, sorted and reverse order,
+and of 2k messages in 1, 10, 50, 100 and 1,000 languages; time, peak RSS and,
+with valgrind installed, the instruction count of each, with the growth from
+one size to the next. Then catalogs beyond the archive's limits (55,000 and
+200,000 messages, 800,000 IDs in descending order): each run must refuse
+its input with its message, and is timed against msgfmt compiling it.
+
+With --save-archives DIR every set's and every generated case's archive,
+messages and status are kept (with --outputs-only, without timing), so that
+diff -r shows whether two builds write the same bytes.
 
 Python 3 standard library only; valgrind and msgfmt are used when installed.
 Run it from anywhere:  python3 bench/bench.py --build build
