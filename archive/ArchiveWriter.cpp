@@ -245,7 +245,7 @@ std::optional<std::string> buildArchive(const CatalogList& catalogs, const MsgId
         for (std::uint32_t c = 0; c < 256; ++c)
             put.u32(codepages[i]->lookup(static_cast<std::uint8_t>(c)));
     // The layout measured above is what was laid out, byte for byte.
-    assert(put.position() == out.data() + out.size());
+    assert(put.position() == out.data() + out.size() && "layout differs from the measured sizes");
     return out;
 }
 
