@@ -3,6 +3,8 @@
 
 #include "archive/AtomicFile.h"
 
+#include <cassert>
+#include <cstring>
 #include <ostream>
 #include <vector>
 
@@ -168,6 +170,42 @@ std::uint32_t field(std::size_t value) {
     return static_cast<std::uint32_t>(value);
 }
 
+// Lays bytes out into a buffer already sized to the whole archive: plain
+// stores through a cursor, no capacity test per byte.
+class Filler {
+public:
+    explicit Filler(char* at) : at_(at) {}
+
+    void u8(std::uint32_t value) { *at_++ = static_cast<char>(value & 0xFFu); }
+    void u16(std::uint32_t value) {
+        at_[0] = static_cast<char>((value >> 8) & 0xFFu);
+        at_[1] = static_cast<char>(value & 0xFFu);
+        at_ += 2;
+    }
+    void u32(std::uint32_t value) {
+        u16(value >> 16);
+        u16(value);
+    }
+    void bytes(std::string_view text) {
+        std::memcpy(at_, text.data(), text.size());
+        at_ += text.size();
+    }
+    // The string record of text; nothing passed means absent.
+    void string(std::optional<std::string_view> text) {
+        if (!text) {
+            u16(0);
+            return;
+        }
+        u16(static_cast<std::uint32_t>(text->size() + 1));
+        bytes(*text);
+        *at_++ = '\0';
+    }
+    const char* position() const { return at_; }
+
+private:
+    char* at_;
+};
+
 } // namespace
 
 std::optional<std::string> buildArchive(const CatalogList& catalogs, const MsgIdSet& ids,
@@ -176,44 +214,46 @@ std::optional<std::string> buildArchive(const CatalogList& catalogs, const MsgId
     if (!checkLimits(layout, catalogs, ids, codepages, diag))
         return std::nullopt;
 
-    std::string out;
-    out.reserve(layout.total);
-    out.append("TRANSLATIONS");
-    putU8(out, 3);
-    putU16BE(out, field(catalogs.size()));
-    putU16BE(out, field(codepages.size() - kBuiltinCodepages));
-    putU16BE(out, field(layout.languageNamesSize));
-    putU16BE(out, field(layout.codepageNamesSize));
-    putU16BE(out, field(layout.messageBlockSize));
+    std::string out(layout.total, '\0');
+    Filler put(out.data());
+    put.bytes("TRANSLATIONS");
+    put.u8(3);
+    put.u16(field(catalogs.size()));
+    put.u16(field(codepages.size() - kBuiltinCodepages));
+    put.u16(field(layout.languageNamesSize));
+    put.u16(field(layout.codepageNamesSize));
+    put.u16(field(layout.messageBlockSize));
     for (std::size_t size : layout.languageBlockSizes)
-        putU16BE(out, field(size));
+        put.u16(field(size));
 
     for (const auto& catalog : catalogs) {
-        putString(out, catalog->code());
-        putString(out, catalog->displayName());
+        put.string(catalog->code());
+        put.string(catalog->displayName());
     }
     for (std::size_t i = kBuiltinCodepages; i < codepages.size(); ++i)
-        putString(out, codepages[i]->name());
+        put.string(codepages[i]->name());
 
-    putU16BE(out, field(static_cast<std::size_t>(ids.count())));
+    put.u16(field(static_cast<std::size_t>(ids.count())));
     for (std::int32_t i = 0; i < ids.count(); ++i)
-        putString(out, *ids.itemAt(i));
+        put.string(*ids.itemAt(i));
 
     for (const auto& catalog : catalogs) {
-        putU16BE(out, field(static_cast<std::size_t>(catalog->entryCount())));
-        putString(out, catalog->charsetName());
+        put.u16(field(static_cast<std::size_t>(catalog->entryCount())));
+        put.string(catalog->charsetName());
         MessageIndexWalk walk(ids);
         for (std::int32_t i = 0; i < catalog->entryCount(); ++i) {
             const CatalogEntry& entry = *catalog->entryAt(i);
-            putU16BE(out, field(static_cast<std::size_t>(walk.indexOf(*entry.msgid))));
-            putString(out, entry.msgstr);
-            putString(out, entry.msgctxt);
+            put.u16(field(static_cast<std::size_t>(walk.indexOf(*entry.msgid))));
+            put.string(entry.msgstr);
+            put.string(entry.msgctxt);
         }
     }
 
     for (std::size_t i = kBuiltinCodepages; i < codepages.size(); ++i)
         for (std::uint32_t c = 0; c < 256; ++c)
-            putU32BE(out, codepages[i]->lookup(static_cast<std::uint8_t>(c)));
+            put.u32(codepages[i]->lookup(static_cast<std::uint8_t>(c)));
+    // The layout measured above is what was laid out, byte for byte.
+    assert(put.position() == out.data() + out.size() && "layout differs from the measured sizes");
     return out;
 }
 

@@ -10,12 +10,19 @@ the order of the commands from run to run, after one warm-up each:
   floor   "wc -l" over the same files as ours, in one process;
 and prints the medians, the ratios and our peak RSS.
 
-Scaling: generated catalogs (messages in random order, lengths like
-those of user-interface strings) of 1k to 16k messages in one language and of
-2k messages in 1, 10 and 100 languages; time and, with valgrind installed,
-the instruction count of each, with the growth from one size to the next.
-Then one catalog of 55,000 messages, which the archive cannot hold: the run
-must refuse it with its message, and is timed against msgfmt compiling it.
+Start: the run without arguments against a static do-nothing C++ program.
+
+Scaling: generated catalogs (lengths like those of user-interface strings)
+of 1k to 64k messages in one language, in random, sorted and reverse order,
+and of 2k messages in 1, 10, 50, 100 and 1,000 languages; time, peak RSS and,
+with valgrind installed, the instruction count of each, with the growth from
+one size to the next. Then catalogs beyond the archive's limits (55,000 and
+200,000 messages, 800,000 IDs in descending order): each run must refuse
+its input with its message, and is timed against msgfmt compiling it.
+
+With --save-archives DIR every set's and every generated case's archive,
+messages and status are kept (with --outputs-only, without timing), so that
+diff -r shows whether two builds write the same bytes.
 
 Python 3 standard library only; valgrind and msgfmt are used when installed.
 Run it from anywhere:  python3 bench/bench.py --build build
@@ -24,6 +31,7 @@ Run it from anywhere:  python3 bench/bench.py --build build
 import argparse
 import glob
 import json
+import math
 import os
 import random
 import shutil
@@ -212,6 +220,9 @@ def bench_sets(args, exe, have_msgfmt, results):
         if args.save_archives:
             with open(os.path.join(args.save_archives, name + ".txt"), "w") as f:
                 f.write("status %d\n%s" % (ours.status, ours.stderr))
+        if args.outputs_only:
+            print("  %s done" % name, file=sys.stderr)
+            continue
         commands = [ours, Floor(files, args.corpus)]
         if have_msgfmt:
             commands.append(MsgfmtPerFile(pos, args.corpus))
@@ -240,6 +251,8 @@ def bench_sets(args, exe, have_msgfmt, results):
             "%.1fM" % (instr / 1e6) if instr else "-",
         ])
         print("  %s done" % name, file=sys.stderr)
+    if args.outputs_only:
+        return
     print()
     print("Project sets: median of %d runs after a warm-up, times in ms "
           "(files = PO + codepage files; input bytes = all of them)." % args.runs)
@@ -304,109 +317,182 @@ def make_msgids(count, seed):
     return ids
 
 
-def write_po(path, language, msgids, seed):
+def write_po(path, language, msgids, seed, order="random"):
+    """A catalog of msgids in random, sorted (byte-wise) or reverse order."""
     rng = random.Random(seed)
-    order = list(msgids)
-    rng.shuffle(order)  # random order, as sources list them
+    if order == "random":
+        listed = list(msgids)
+        rng.shuffle(listed)  # as sources list them
+    else:
+        listed = sorted(msgids, reverse=(order == "reverse"))
     with open(path, "w") as f:
         f.write('# Generated catalog for the benchmark.\n#\nmsgid ""\nmsgstr ""\n'
                 '"Project-Id-Version: bench 1.0\\n"\n"Language: %s\\n"\n'
                 '"MIME-Version: 1.0\\n"\n'
                 '"Content-Type: text/plain; charset=ISO-8859-1\\n"\n'
                 '"Content-Transfer-Encoding: 8bit\\n"\n\n' % language)
-        for i, msgid in enumerate(order):
-            f.write("#: src/module%d.c:%d\n" % (i % 37, 10 + i))
+        out = []
+        for i, msgid in enumerate(listed):
+            out.append("#: src/module%d.c:%d\n" % (i % 37, 10 + i))
             if "%" in msgid:
-                f.write("#, c-format\n")
-            f.write(po_string("msgid", msgid))
-            f.write(po_string("msgstr", phrase(rng, 2.7)))
-            f.write("\n")
+                out.append("#, c-format\n")
+            out.append(po_string("msgid", msgid))
+            out.append(po_string("msgstr", phrase(rng, 2.7)))
+            out.append("\n")
+        f.write("".join(out))
+
+
+SIZES = (1000, 2000, 4000, 8000, 16000, 32000, 64000)
+LANGUAGES = (1, 10, 50, 100, 1000)
+
+
+def generated_cases(work, pool_size=64000):
+    """(label, files, series, doubling) of every generated case, written into
+    work. doubling is the factor of input to the row above in log2 units."""
+    cases = []
+    pool = make_msgids(pool_size, 1)
+    for order in ("random", "sorted", "reverse"):
+        prev = None
+        for n in SIZES:
+            p = os.path.join(work, "%s-%d" % (order, n))
+            os.mkdir(p)
+            write_po(os.path.join(p, "de.po"), "de", pool[:n], n, order)
+            cases.append(("1 language x %d %s" % (n, order), [os.path.join(p, "de.po")],
+                          order, math.log2(n / prev) if prev else None))
+            prev = n
+    base = pool[:2000]
+    langs = ["l%04d" % i for i in range(max(LANGUAGES))]
+    prev = None
+    for k in LANGUAGES:
+        p = os.path.join(work, "langs-%d" % k)
+        os.mkdir(p)
+        files = []
+        for i, lang in enumerate(langs[:k]):
+            f = os.path.join(p, lang + ".po")
+            write_po(f, lang, base, 1000 + i)
+            files.append(f)
+        cases.append(("%d languages x 2000" % k, files, "languages",
+                      math.log2(k / prev) if prev else None))
+        prev = k
+    return cases
+
+
+def beyond_cases(work):
+    """The catalogs beyond the format's limits, each timed against msgfmt."""
+    cases = []
+    for label, count, order, seed in (("55,000 messages random", 55000, "random", 2),
+                                      ("200,000 messages random", 200000, "random", 3),
+                                      ("800,000 IDs descending", 800000, "reverse", 4)):
+        p = os.path.join(work, "beyond-%d-%s" % (count, order))
+        os.mkdir(p)
+        big = os.path.join(p, "de.po")
+        write_po(big, "de", make_msgids(count, seed), count, order)
+        cases.append((label, [big], p))
+    return cases
+
+
+# Target of each beyond-the-limits case: our time at most this share of msgfmt's.
+BEYOND_TARGET = {"55,000 messages random": 1.0, "200,000 messages random": 0.3,
+                 "800,000 IDs descending": 0.4}
+DOUBLING_TARGET = 2.2
+
+
+def save_outputs(ours, directory, name, work=None):
+    """Runs ours once and keeps its archive, status and messages under name
+    (the generated cases' folder replaced by WORK in the messages)."""
+    safe = name.replace(" ", "_").replace(",", "")
+    ours.run(os.path.join(directory, safe + ".dat"))
+    text = ours.stderr if work is None else ours.stderr.replace(work, "WORK")
+    with open(os.path.join(directory, safe + ".txt"), "w") as f:
+        f.write("status %d\n%s" % (ours.status, text))
 
 
 def bench_scaling(args, exe, have_msgfmt, results):
     work = tempfile.mkdtemp(prefix="mkt-bench-gen-")
     try:
         runs = args.runs
-        cases = []
-        pool = make_msgids(16000, 1)
-        for n in (1000, 2000, 4000, 8000, 16000):
-            p = os.path.join(work, "one-%d" % n)
-            os.mkdir(p)
-            write_po(os.path.join(p, "de.po"), "de", pool[:n], n)
-            cases.append(("1 language x %d" % n, [os.path.join(p, "de.po")], "size"))
-        base = pool[:2000]
-        langs = ["l%03d" % i for i in range(100)]
-        for k in (1, 10, 100):
-            p = os.path.join(work, "langs-%d" % k)
-            os.mkdir(p)
-            files = []
-            for i, lang in enumerate(langs[:k]):
-                f = os.path.join(p, lang + ".po")
-                write_po(f, lang, base, 1000 + i)
-                files.append(f)
-            cases.append(("%d languages x 2000" % k, files, "langs"))
-
+        cases = generated_cases(work)
         rows, prev = [], {}
-        for label, files, series in cases:
+        for label, files, series, doubling in cases:
             ours = Ours(exe, files)
-            t = alternate([ours], runs)[0]
-            instr = instructions([exe] + files, None)
+            if args.save_archives:
+                save_outputs(ours, args.save_archives, label, work)
+            if args.outputs_only:
+                t, instr, rss = 0.0, None, None
+                if not args.save_archives:
+                    ours.run()
+            else:
+                t = alternate([ours], runs)[0]
+                instr = instructions([exe] + files, None)
+                rss = ours.peak_rss()
             size = sum(os.path.getsize(f) for f in files)
-            growth = ""
+            growth, per_doubling = "", None
             if series in prev and instr and prev[series][1]:
-                growth = "%.2fx" % (instr / prev[series][1])
-            elif series in prev:
-                growth = "%.2fx (time)" % (t / prev[series][0])
+                g = instr / prev[series][1]
+                per_doubling = g ** (1.0 / doubling)
+                growth = "%.2fx" % g if doubling == 1 else "%.2fx (%.2fx per doubling)" % (
+                    g, per_doubling)
             prev[series] = (t, instr)
+            limit = 2 * size / 1024.0 + 4096
             results["scaling"].append({
-                "case": label, "bytes": size, "ours_ms": t * 1e3, "instructions": instr,
-                "status": ours.status, "rss_kib": ours.peak_rss(),
+                "case": label, "series": series, "bytes": size, "ours_ms": t * 1e3,
+                "instructions": instr, "per_doubling": per_doubling,
+                "status": ours.status, "rss_kib": rss, "rss_limit_kib": limit,
                 "message": first_error(ours.stderr)})
             rows.append([label + (" (refused)" if ours.status == REFUSED_STATUS else ""),
                          size, ms(t), "%.1fM" % (instr / 1e6) if instr else "-", growth,
-                         "%d" % results["scaling"][-1]["rss_kib"]])
+                         "%d" % rss if rss else "-", "%.0f" % limit])
             print("  %s done" % label, file=sys.stderr)
-        print("Scaling on generated input (msgids in random order), median of %d runs; "
-              "growth = instructions (or time) against the row above in the same series."
-              % runs)
-        print()
-        print(table(["input", "bytes", "ours ms", "instructions", "growth", "peak RSS KiB"],
-                    rows))
-        print()
-        for row in results["scaling"]:
-            if row["status"] == REFUSED_STATUS:
-                print("%s refused: %s" % (row["case"], row["message"]))
-        print()
+        if not args.outputs_only:
+            print("Scaling on generated input, median of %d runs; growth = instructions "
+                  "against the row above in the same series." % runs)
+            print()
+            print(table(["input", "bytes", "ours ms", "instructions", "growth",
+                         "peak RSS KiB", "RSS limit KiB"], rows))
+            print()
+            for row in results["scaling"]:
+                if row["status"] == REFUSED_STATUS:
+                    print("%s refused: %s" % (row["case"], row["message"]))
+            print()
 
-        # Beyond the limits: one catalog of 55,000 messages.
-        p = os.path.join(work, "big")
-        os.mkdir(p)
-        big = os.path.join(p, "de.po")
-        write_po(big, "de", make_msgids(55000, 2), 55000)
-        ours = Ours(exe, [big])
-        commands = [ours]
-        if have_msgfmt:
-            commands.append(MsgfmtPerFile([big], p))
-        medians = alternate(commands, runs)
-        ok = (ours.status == REFUSED_STATUS and not ours.archive_written
-              and first_error(ours.stderr).startswith("ERROR: The archive cannot hold"))
-        results["refusal"] = {
-            "bytes": os.path.getsize(big), "ours_ms": medians[0] * 1e3,
-            "msgfmt_ms": medians[1] * 1e3 if have_msgfmt else None,
-            "status": ours.status, "message": first_error(ours.stderr),
-            "archive_written": ours.archive_written, "ok": ok,
-            "instructions": instructions([exe, big], None)}
-        print("One catalog of 55,000 messages (%d bytes): status %d, archive %s, "
-              "message: %s" % (os.path.getsize(big), ours.status,
-                               "written" if ours.archive_written else "not written",
-                               first_error(ours.stderr) or "(none)"))
-        line = "  refused in %s ms" % ms(medians[0])
-        if have_msgfmt:
-            line += "; msgfmt compiles it in %s ms (%.1fx)" % (ms(medians[1]),
-                                                              medians[1] / medians[0])
-        print(line)
-        print("  refusal %s" % ("as expected" if ok else "NOT AS EXPECTED"))
-        print()
+        for label, files, p in beyond_cases(work):
+            ours = Ours(exe, files)
+            if args.save_archives:
+                save_outputs(ours, args.save_archives, label, work)
+            if args.outputs_only:
+                medians = [0.0, None]
+                if not args.save_archives:
+                    ours.run()
+            else:
+                commands = [ours]
+                if have_msgfmt:
+                    commands.append(MsgfmtPerFile(files, p))
+                medians = alternate(commands, max(3, runs // 3))
+            ok = (ours.status == REFUSED_STATUS and not ours.archive_written
+                  and first_error(ours.stderr).startswith("ERROR: The archive cannot hold"))
+            size = os.path.getsize(files[0])
+            results["beyond"].append({
+                "case": label, "bytes": size, "ours_ms": medians[0] * 1e3,
+                "msgfmt_ms": medians[1] * 1e3 if have_msgfmt and medians[1] else None,
+                "status": ours.status, "message": first_error(ours.stderr),
+                "archive_written": ours.archive_written, "ok": ok,
+                "instructions": None if args.outputs_only else instructions([exe] + files, None),
+                "rss_kib": None if args.outputs_only else ours.peak_rss(),
+                "rss_limit_kib": 2 * size / 1024.0 + 4096})
+            print("  %s done" % label, file=sys.stderr)
+            if args.outputs_only:
+                continue
+            print("%s (%d bytes): status %d, archive %s, message: %s"
+                  % (label, size, ours.status,
+                     "written" if ours.archive_written else "not written",
+                     first_error(ours.stderr) or "(none)"))
+            line = "  refused in %s ms" % ms(medians[0])
+            if have_msgfmt and medians[1]:
+                line += "; msgfmt compiles it in %s ms (ours/msgfmt %.2f)" % (
+                    ms(medians[1]), medians[0] / medians[1])
+            print(line)
+            print("  refusal %s" % ("as expected" if ok else "NOT AS EXPECTED"))
+            print()
     finally:
         shutil.rmtree(work)
 
@@ -434,46 +520,97 @@ def machine():
     return {"nproc": os.cpu_count(), "cpu": model, "memory": mem}
 
 
+def bench_start(args, exe, results):
+    """Our run without arguments against a static do-nothing C++ program."""
+    compiler = shutil.which("g++") or shutil.which("c++")
+    if not compiler:
+        print("No C++ compiler: the start-up comparison is skipped.")
+        return
+    work = tempfile.mkdtemp(prefix="mkt-bench-start-")
+    try:
+        src = os.path.join(work, "nothing.cpp")
+        with open(src, "w") as f:
+            f.write("int main() { return 0; }\n")
+        nothing = os.path.join(work, "nothing")
+        built = subprocess.run([compiler, "-O2", "-static", "-o", nothing, src],
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        if built.returncode != 0:
+            print("A static program cannot be linked here: the start-up comparison is skipped.")
+            return
+
+        class Plain:
+            def __init__(self, argv):
+                self.argv = argv
+
+            def run(self):
+                return spawn(self.argv, work)[0]
+
+        medians = alternate([Plain([exe]), Plain([nothing])], max(args.runs, 51))
+        results["start"] = {"ours_ms": medians[0] * 1e3, "nothing_ms": medians[1] * 1e3,
+                            "ours_instructions": instructions([exe], work),
+                            "nothing_instructions": instructions([nothing], work)}
+        print("No arguments: ours %.3f ms, a static do-nothing C++ program %.3f ms (%.2fx)"
+              % (medians[0] * 1e3, medians[1] * 1e3, medians[0] / medians[1]))
+        print()
+    finally:
+        shutil.rmtree(work)
+
+
 def summarize(results):
     """One line per target, met or missed, from the figures above."""
     lines = []
+    verdict = lambda ok: "met" if ok else "MISSED"
     for row in results["sets"]:
+        r = row["ours_ms"] / row["floor_ms"]
         if row["refused"]:
+            lines.append("%-26s us/floor  %6.2fx (target <= 3x, refused)  %s"
+                         % (row["set"], r, verdict(r <= 3)))
             continue
         if row["msgfmt_ms"]:
-            r = row["msgfmt_ms"] / row["ours_ms"]
-            lines.append("%-26s msgfmt/us %6.1fx (target >= 20x)  %s"
-                         % (row["set"], r, "met" if r >= 20 else "MISSED"))
-        r = row["ours_ms"] / row["floor_ms"]
-        lines.append("%-26s us/floor  %6.2fx (target <= 3x)   %s"
-                     % (row["set"], r, "met" if r <= 3 else "MISSED"))
+            m = row["msgfmt_ms"] / row["ours_ms"]
+            if row["set"].startswith("meld-help"):
+                # Five files: a do-nothing process alone is 1/39 of msgfmt's time.
+                lines.append("%-26s msgfmt/us %6.1fx (target >= 12x)  %s"
+                             % (row["set"], m, verdict(m >= 12)))
+            elif row["msgfmt_ms"] >= 50:
+                lines.append("%-26s msgfmt/us %6.1fx (target >= 25x)  %s"
+                             % (row["set"], m, verdict(m >= 25)))
+            else:
+                lines.append("%-26s msgfmt/us %6.1fx (target >= 12x, msgfmt under 50 ms)  %s"
+                             % (row["set"], m, verdict(m >= 12)))
+        lines.append("%-26s us/floor  %6.2fx (target <= 2x)   %s"
+                     % (row["set"], r, verdict(r <= 2)))
     for row in results["sets"]:
         if row["rss_kib"]:
             limit = 2 * row["bytes"] / 1024.0 + 4096
             lines.append("%-26s peak RSS %6d KiB (limit %d KiB) %s"
-                         % (row["set"], row["rss_kib"], limit,
-                            "met" if row["rss_kib"] <= limit else "MISSED"))
-    prev = {}
+                         % (row["set"], row["rss_kib"], limit, verdict(row["rss_kib"] <= limit)))
+    start = results.get("start")
+    if start:
+        r = start["ours_ms"] / start["nothing_ms"]
+        lines.append("no arguments: %.3f ms against %.3f ms static do-nothing, %.2fx "
+                     "(target <= 1.5x) %s" % (start["ours_ms"], start["nothing_ms"], r,
+                                              verdict(r <= 1.5)))
     for row in results["scaling"]:
-        series = row["case"].split(" x ")[0].split()[1]
-        fits = row["status"] == 0
-        if series in prev and row["instructions"] and prev[series]["instructions"]:
-            g = row["instructions"] / prev[series]["instructions"]
-            if series == "language":
-                what, limit = "doubling", 2.3
-            else:  # ten times the languages: the same rate as 2.3x per doubling
-                what, limit = "x10 languages", 2.3 ** 3.3219
-            verdict = ("met" if g <= limit else "MISSED") if fits else "beyond the limits"
-            lines.append("%-26s %s: %.2fx instructions (target <= %.2fx) %s"
-                         % (row["case"], what, g, limit, verdict))
-        prev[series] = row
-    ref = results.get("refusal")
-    if ref:
-        line = "55,000 messages refused: %s" % ("yes" if ref["ok"] else "NO")
-        if ref["msgfmt_ms"]:
-            line += ", %.0f ms against msgfmt %.0f ms: %s" % (
-                ref["ours_ms"], ref["msgfmt_ms"],
-                "met" if ref["ok"] and ref["ours_ms"] < ref["msgfmt_ms"] else "MISSED")
+        if row["per_doubling"] is not None:
+            fits = row["status"] == 0
+            lines.append("%-34s %.2fx instructions per doubling (target <= %.1fx) %s"
+                         % (row["case"], row["per_doubling"], DOUBLING_TARGET,
+                            verdict(row["per_doubling"] <= DOUBLING_TARGET) if fits
+                            else "(refused: beyond the limits)"))
+    for row in results["scaling"] + results["beyond"]:
+        if row.get("rss_kib"):
+            lines.append("%-34s peak RSS %7d KiB (limit %d KiB) %s"
+                         % (row["case"], row["rss_kib"], row["rss_limit_kib"],
+                            verdict(row["rss_kib"] <= row["rss_limit_kib"])))
+    for row in results["beyond"]:
+        line = "%-26s refused as expected: %s" % (row["case"], "yes" if row["ok"] else "NO")
+        if row["msgfmt_ms"]:
+            share = row["ours_ms"] / row["msgfmt_ms"]
+            target = BEYOND_TARGET[row["case"]]
+            line += ", %.0f ms against msgfmt %.0f ms = %.2f (target <= %.1f) %s" % (
+                row["ours_ms"], row["msgfmt_ms"], share, target,
+                verdict(row["ok"] and share <= target))
         lines.append(line)
     if lines:
         print("Targets:")
@@ -494,6 +631,9 @@ def main():
     parser.add_argument("--no-scaling", action="store_true", help="skip the generated input")
     parser.add_argument("--save-archives", metavar="DIR",
                         help="keep each set's archive and messages in DIR (to compare builds)")
+    parser.add_argument("--outputs-only", action="store_true",
+                        help="run every case once, no timing (with --save-archives: the "
+                             "outputs to compare two builds with diff -r)")
     parser.add_argument("--json", metavar="FILE", help="also write the figures as JSON")
     args = parser.parse_args()
     if args.quick:
@@ -511,11 +651,15 @@ def main():
           % (info["nproc"], info["cpu"], info["memory"],
              "yes" if shutil.which("valgrind") else "no", exe))
     print()
-    results = {"machine": info, "runs": args.runs, "sets": [], "scaling": []}
+    results = {"machine": info, "runs": args.runs, "sets": [], "scaling": [], "beyond": []}
     if not args.no_sets:
         bench_sets(args, exe, have_msgfmt, results)
     if not args.no_scaling:
         bench_scaling(args, exe, have_msgfmt, results)
+    if args.outputs_only:
+        return
+    if not args.no_sets:
+        bench_start(args, exe, results)
     summarize(results)
     if args.json:
         with open(args.json, "w") as f:

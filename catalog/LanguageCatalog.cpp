@@ -37,14 +37,21 @@ LanguageCatalog::LanguageCatalog(std::string_view code) : code_(code), displayNa
 const CatalogEntry* LanguageCatalog::entryAt(std::int32_t index) const {
     if (index < 0 || index >= entryCount())
         return nullptr;
-    return entries_[static_cast<std::size_t>(index)];
+    return entries_[static_cast<std::size_t>(index)].entry;
 }
 
 bool LanguageCatalog::find(std::string_view msgid, std::string_view msgctxt,
                            std::size_t& position) const {
+    std::uint64_t key = keyPrefix(msgid);
     return binarySearch(
         entries_.size(),
-        [&](std::size_t i) { return compareToEntry(msgid, msgctxt, *entries_[i]); }, position);
+        [&](std::size_t i) {
+            const EntryRef& ref = entries_[i];
+            if (ref.key != key)
+                return compareKeys(key, ref.key);
+            return compareToEntry(msgid, msgctxt, *ref.entry);
+        },
+        position);
 }
 
 void LanguageCatalog::insertEntry(std::string_view msgstr, std::string_view msgid,
@@ -63,10 +70,11 @@ void LanguageCatalog::insertEntry(std::string_view msgstr, std::string_view msgi
         // Redundant with the msgid's entry without context, which a loader
         // falls back to. A search finds it without walking the group.
         std::size_t lead;
-        if (find(msgid, {}, lead) && *entries_[lead]->msgstr == msgstr)
+        if (find(msgid, {}, lead) && *entries_[lead].entry->msgstr == msgstr)
             return;
     }
-    insertAt(entries_, capacity_, kGrowthStep, position, newEntry(msgstr, msgid, msgctxt));
+    insertAt(entries_, capacity_, kGrowthStep, position,
+             EntryRef{keyPrefix(msgid), newEntry(msgstr, msgid, msgctxt)});
     if (msgctxt.empty())
         purgeRepeats(position, msgid, msgstr);
 }
@@ -85,10 +93,10 @@ void LanguageCatalog::purgeRepeats(std::size_t position, std::string_view msgid,
                                    std::string_view msgstr) {
     std::size_t write = position + 1;
     std::size_t read = position + 1;
-    for (; read < entries_.size() && sameId(*entries_[read], msgid); ++read) {
-        CatalogEntry* entry = entries_[read];
+    for (; read < entries_.size() && sameId(*entries_[read].entry, msgid); ++read) {
+        CatalogEntry* entry = entries_[read].entry;
         if (*entry->msgstr != msgstr) {
-            entries_[write++] = entry;
+            entries_[write++] = entries_[read];
             continue;
         }
         // Release the entry's strings now; its slot serves the next entry.

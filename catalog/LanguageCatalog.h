@@ -68,9 +68,14 @@ private:
     // The entries' strings are carved from blocks that the catalog releases
     // with itself; a removed entry's strings leave their bytes there.
     std::pmr::monotonic_buffer_resource memory_;
-    std::deque<CatalogEntry> store_;     // owns every entry
-    std::vector<CatalogEntry*> removed_; // store slots of removed entries, released
-    std::vector<CatalogEntry*> entries_; // in entry order
+    std::pmr::deque<CatalogEntry> store_{&memory_}; // owns every entry
+    std::vector<CatalogEntry*> removed_;            // store slots of removed entries, released
+    // A reference in the sorted array, with the key prefix of its msgid.
+    struct EntryRef {
+        std::uint64_t key;
+        CatalogEntry* entry;
+    };
+    std::vector<EntryRef> entries_; // in entry order
     std::int32_t capacity_ = 0;
 };
 

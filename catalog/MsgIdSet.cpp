@@ -3,45 +3,127 @@
 
 #include "catalog/SortedArray.h"
 
+#include <cstring>
+
 namespace mkt {
 
+namespace {
+
+// A fast 64-bit hash of a text, eight bytes at a time.
+std::uint64_t hashText(std::string_view text) {
+    constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+    std::uint64_t hash = text.size() * kMultiplier;
+    const char* at = text.data();
+    std::size_t left = text.size();
+    auto mix = [&](std::uint64_t word) {
+        hash ^= word;
+        hash *= kMultiplier;
+        hash ^= hash >> 29;
+    };
+    for (; left >= 8; left -= 8, at += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, at, 8);
+        mix(word);
+    }
+    if (left > 0) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, at, left);
+        mix(word);
+    }
+    return hash * kMultiplier;
+}
+
+} // namespace
+
 bool MsgIdSet::find(std::string_view id, std::size_t& position) const {
+    std::uint64_t key = keyPrefix(id);
     return binarySearch(
-        ids_.size(), [&](std::size_t i) { return compareBytes(id, *ids_[i]); }, position);
+        ids_.size(),
+        [&](std::size_t i) {
+            const IdRef& ref = ids_[i];
+            return ref.key != key ? compareKeys(key, ref.key) : compareBytes(id, *ref.id);
+        },
+        position);
+}
+
+std::size_t MsgIdSet::slotOf(std::string_view id, std::uint64_t hash) const {
+    std::size_t mask = index_.size() - 1;
+    auto check = static_cast<std::uint32_t>(hash >> 32);
+    for (std::size_t slot = static_cast<std::size_t>(hash) & mask;; slot = (slot + 1) & mask) {
+        const Slot& s = index_[slot];
+        if (s.item == kEmptySlot || (s.check == check && store_[s.item] == id))
+            return slot;
+    }
+}
+
+void MsgIdSet::growIndex() {
+    std::vector<Slot> old;
+    old.swap(index_);
+    index_.resize(old.empty() ? 1024 : 2 * old.size());
+    for (const Slot& s : old) {
+        if (s.item == kEmptySlot)
+            continue;
+        std::size_t mask = index_.size() - 1;
+        std::size_t slot = static_cast<std::size_t>(hashText(store_[s.item])) & mask;
+        while (index_[slot].item != kEmptySlot)
+            slot = (slot + 1) & mask;
+        index_[slot] = s;
+    }
 }
 
 void MsgIdSet::add(std::string_view id) {
     if (id.empty())
         return;
-    std::size_t position;
-    if (find(id, position))
+    // At most half full, so that a probe ends soon.
+    if (2 * (store_.size() + 1) > index_.size())
+        growIndex();
+    std::uint64_t hash = hashText(id);
+    std::size_t slot = slotOf(id, hash);
+    if (index_[slot].item != kEmptySlot)
         return;
+    index_[slot] =
+        Slot{static_cast<std::uint32_t>(store_.size()), static_cast<std::uint32_t>(hash >> 32)};
     store_.emplace_back(id);
-    insertAt(ids_, capacity_, kGrowthStep, position, &store_.back());
+    blockSize_ += id.size() + 3;
+    if (tallying_)
+        return;
+    std::size_t position;
+    find(id, position);
+    insertAt(ids_, capacity_, kGrowthStep, position, IdRef{keyPrefix(id), &store_.back()});
+    if (blockSize_ > sortLimit_)
+        tallying_ = true;
 }
 
-void MsgIdSet::remove(const std::vector<std::string>& sortedIds) {
-    // Both ascend: one walk over each. The stored copies stay in the store
-    // until the set goes.
-    std::size_t next = 0;
-    std::erase_if(ids_, [&](const std::string* held) {
-        while (next < sortedIds.size() && compareBytes(sortedIds[next], *held) < 0)
-            ++next;
-        return next < sortedIds.size() && sortedIds[next] == *held;
-    });
+void MsgIdSet::truncate(std::int32_t count) {
+    if (count < 0 || count >= this->count())
+        return;
+    // Only a failed read takes this path, so the set is simply built again
+    // from the IDs that stay, in the order they came: it is then what it would
+    // be had the others never been added, its tally mode included.
+    std::deque<std::string> old;
+    old.swap(store_);
+    old.resize(static_cast<std::size_t>(count));
+    ids_.clear();
+    index_.clear();
+    blockSize_ = 2;
+    tallying_ = false;
+    for (std::string& id : old)
+        add(id);
 }
 
 std::int32_t MsgIdSet::indexOf(std::string_view id) const {
+    if (id.empty())
+        return -1;
+    if (tallying_) {
+        if (index_.empty())
+            return -1;
+        const Slot& s = index_[slotOf(id, hashText(id))];
+        return s.item == kEmptySlot ? -1 : static_cast<std::int32_t>(s.item);
+    }
     std::size_t position;
-    if (id.empty() || !find(id, position))
+    if (!find(id, position))
         return -1;
     return static_cast<std::int32_t>(position);
-}
-
-const std::string* MsgIdSet::itemAt(std::int32_t index) const {
-    if (index < 0 || index >= count())
-        return nullptr;
-    return ids_[static_cast<std::size_t>(index)];
 }
 
 } // namespace mkt

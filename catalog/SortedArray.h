@@ -1,8 +1,10 @@
 // Search and insertion shared by the catalog's sorted arrays of references.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <type_traits>
 #include <utility>
@@ -17,6 +19,25 @@ inline int compareBytes(std::string_view a, std::string_view b) {
     if (!a.empty() && !b.empty() && a[0] != b[0])
         return static_cast<unsigned char>(a[0]) < static_cast<unsigned char>(b[0]) ? -1 : 1;
     return a.compare(b);
+}
+
+// The first eight bytes of a text as one number, missing bytes as zero: where
+// the keys of two texts differ, they order the texts as compareBytes does (a
+// text shorter than eight bytes pads with zeros, which sort first), so a
+// search compares keys stored beside its references and follows a reference
+// only when they are equal.
+inline std::uint64_t keyPrefix(std::string_view text) {
+    std::uint64_t key = 0;
+    if (!text.empty())
+        std::memcpy(&key, text.data(), text.size() < 8 ? text.size() : 8);
+    if constexpr (std::endian::native == std::endian::little)
+        key = __builtin_bswap64(key);
+    return key;
+}
+
+// The order of two keys as a sign, for a key that differs from stored.
+inline int compareKeys(std::uint64_t key, std::uint64_t stored) {
+    return key < stored ? -1 : 1;
 }
 
 // Binary search over count sorted items; order(i) compares the sought item

@@ -70,6 +70,10 @@ int runCompiler(int argc, const char* const* argv, std::ostream& diag) {
     codepages.push_back(std::make_unique<CodepageMap>("ascii"));
     codepages.push_back(std::make_unique<CodepageMap>("iso-8859-1"));
     MsgIdSet ids;
+    // Once the message block is too big for the archive, the run is refused
+    // with a message that only the IDs' count and bytes, the headers and the
+    // maps decide: the set then merely tallies what comes.
+    ids.stopSortingBeyond(kArchiveFieldLimit);
     CatalogList catalogs;
 
     if (!readArguments(argc, argv, codepages, ids, catalogs, diag))

@@ -2,6 +2,7 @@
 #include "po/PoReader.h"
 
 #include "platform/TextFile.h"
+#include "po/ByteScan.h"
 
 #include <algorithm>
 #include <cstring>
@@ -37,16 +38,10 @@ std::size_t unquoteText(std::string_view text, bool lineFeed, char* out, std::os
     }
     read = quote + 1;
     char* write = out;
-    // The first quote at or after read, or end; found again only once an
-    // escape has gone past it.
-    const char* closing = nullptr;
     for (;;) {
-        if (closing == nullptr || closing < read) {
-            const void* found = std::memchr(read, '"', static_cast<std::size_t>(end - read));
-            closing = found ? static_cast<const char*>(found) : end;
-        }
-        const void* backslash = std::memchr(read, '\\', static_cast<std::size_t>(closing - read));
-        const char* stop = backslash ? static_cast<const char*>(backslash) : closing;
+        // One scan finds where the plain run ends: at the closing quote, an
+        // escape or the end of the text.
+        const char* stop = findQuoteOrBackslash(read, end);
         std::size_t plain = static_cast<std::size_t>(stop - read);
         std::memmove(write, read, plain);
         write += plain;
@@ -189,9 +184,7 @@ public:
             handleLine(line, length > kPoTextLimit, lineNumber);
         }
         if (file.failed()) {
-            // The string order is the set's: bytes compared as unsigned.
-            std::sort(added_.begin(), added_.end());
-            ids_.remove(added_);
+            ids_.truncate(idsBefore_);
             return false;
         }
         if (s_.current == Field::MsgStr)
@@ -262,8 +255,11 @@ private:
                 diag_ << "WARNING: Line " << s_.overlongLine << " of \"" << path_
                       << "\" holds text longer than 1023 characters; its entry is dropped.\n";
             } else {
-                addId(s_.msgid.view());
-                catalog_.insertEntry(s_.msgstr.view(), s_.msgid.view(), s_.msgctxt.view());
+                ids_.add(s_.msgid.view());
+                // A set past the archive's limit dooms the run whatever the
+                // entries hold; only a header still counts then.
+                if (ids_.sorted() || s_.msgid.empty())
+                    catalog_.insertEntry(s_.msgstr.view(), s_.msgid.view(), s_.msgctxt.view());
             }
         }
         s_.msgctxt.size = 0;
@@ -274,21 +270,13 @@ private:
         s_.fuzzyPending = false;
     }
 
-    // Adds id to the set and notes it when the set did not hold it yet.
-    void addId(std::string_view id) {
-        std::int32_t before = ids_.count();
-        ids_.add(id);
-        if (ids_.count() != before)
-            added_.emplace_back(id);
-    }
-
     const std::string& path_;
     LanguageCatalog& catalog_;
     MsgIdSet& ids_;
     std::ostream& diag_;
     PoReaderState s_;
-    // The IDs this file brought into the set, for taking them back.
-    std::vector<std::string> added_;
+    // The IDs the set held before this file, for taking back what it added.
+    std::int32_t idsBefore_ = ids_.count();
 };
 
 } // namespace

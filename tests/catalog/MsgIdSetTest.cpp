@@ -30,20 +30,37 @@ TEST(MsgIdSet, FirstAddAllocatesHundredSlots) {
     EXPECT_EQ(ids.indexOf("first"), 0);
 }
 
-TEST(MsgIdSet, RemoveTakesOutTheHeldOnesInOnePass) {
+TEST(MsgIdSet, TruncateTakesBackTheLaterIds) {
     MsgIdSet ids;
-    for (const char* id : {"a", "ab", "b", "m", "z", "\xc3\xa9", "\xff"})
+    for (const char* id : {"m", "ab", "\xc3\xa9"})
         ids.add(id);
-    // Sorted as the set sorts; "c" and "\xe0" are not held.
-    ids.remove({"a", "b", "c", "z", "\xe0", "\xff"});
+    std::int32_t before = ids.count();
+    for (const char* id : {"a", "m", "z", "\xff", "b"})
+        ids.add(id);
+    ids.truncate(before);
     EXPECT_EQ(dumpIds(ids), "ids: ab | m | \\xc3\\xa9\n");
     EXPECT_EQ(ids.indexOf("m"), 1);
     EXPECT_EQ(ids.indexOf("a"), -1);
+    EXPECT_EQ(ids.messageBlockSize(), 2u + (2 + 3) + (1 + 3) + (2 + 3));
     EXPECT_EQ(ids.capacity(), 100);
-    ids.remove({});
+    ids.truncate(ids.count());
     EXPECT_EQ(ids.count(), 3);
     ids.add("a");
     EXPECT_EQ(dumpIds(ids), "ids: a | ab | m | \\xc3\\xa9\n");
+}
+
+TEST(MsgIdSet, TruncateLeavesTallyModeWhenTheTakenBackIdsCausedIt) {
+    MsgIdSet ids;
+    ids.stopSortingBeyond(20);
+    ids.add("keep");
+    std::int32_t before = ids.count();
+    for (const char* id : {"zzzzzzzz", "yyyyyyyy"})
+        ids.add(id);
+    ASSERT_FALSE(ids.sorted());
+    ids.truncate(before);
+    EXPECT_TRUE(ids.sorted());
+    ids.add("b");
+    EXPECT_EQ(dumpIds(ids), "ids: b | keep\n");
 }
 
 TEST(MsgIdSet, InsertKeepsByteOrder) {
@@ -139,6 +156,55 @@ TEST(MsgIdSet, HundredAndFirstIdGrowsTo200) {
     EXPECT_EQ(*ids.itemAt(0), "id0500");
     EXPECT_EQ(ids.itemAt(1), first) << "growth moves references, not strings";
     EXPECT_EQ(*ids.itemAt(100), "id1099");
+}
+
+} // namespace
+} // namespace mkt
+
+namespace mkt {
+namespace {
+
+// Past the limit the set keeps count, bytes and IDs exact but no order; up
+// to it, it is the sorted set.
+TEST(MsgIdSet, TalliesOnlyOnceItsMessageBlockPassesTheLimit) {
+    MsgIdSet ids;
+    ids.stopSortingBeyond(20);
+    EXPECT_EQ(ids.messageBlockSize(), 2u);
+    ids.add("dddd"); // 2 + 7
+    ids.add("bb");   // + 5 = 14
+    ids.add("bb");
+    EXPECT_TRUE(ids.sorted());
+    ids.add("cccccc"); // + 9 = 23: stored in order, then the set stops sorting
+    EXPECT_FALSE(ids.sorted());
+    EXPECT_EQ(ids.messageBlockSize(), 23u);
+    ids.add("a");
+    ids.add("dddd");
+    ids.add("");
+    ids.add("bb");
+    ids.add("zz");
+    EXPECT_EQ(ids.count(), 5);
+    EXPECT_EQ(ids.messageBlockSize(), 23u + 4 + 5);
+    const char* arrival[] = {"dddd", "bb", "cccccc", "a", "zz"};
+    for (std::int32_t i = 0; i < 5; ++i)
+        EXPECT_EQ(*ids.itemAt(i), arrival[i]) << "the order in which they came, at " << i;
+    EXPECT_EQ(ids.indexOf("a"), 3);
+    EXPECT_EQ(ids.indexOf("b"), -1);
+}
+
+TEST(MsgIdSet, WithoutLimitStaysSortedThroughManyRepeats) {
+    MsgIdSet ids;
+    // Each ID comes three times, as from three languages, interleaved.
+    for (int round = 0; round < 3; ++round)
+        for (int i = 0; i < 3000; ++i)
+            ids.add("id" + std::to_string((i * 7919) % 3000));
+    ASSERT_EQ(ids.count(), 3000);
+    EXPECT_TRUE(ids.sorted());
+    for (std::int32_t i = 0; i < ids.count(); ++i) {
+        if (i > 0) {
+            ASSERT_LT(*ids.itemAt(i - 1), *ids.itemAt(i)) << i;
+        }
+        ASSERT_EQ(ids.indexOf(*ids.itemAt(i)), i);
+    }
 }
 
 } // namespace

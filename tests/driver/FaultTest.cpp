@@ -50,10 +50,13 @@ std::vector<std::string> entriesOf(const fs::path& dir) {
 
 ChildResult runIn(const TempDir& dir, const std::vector<std::string>& args,
                   ChildOptions options = {}) {
-    std::vector<std::string> argv{MKT_EXECUTABLE};
+    // A preloaded library cannot enter a static executable: with the shim,
+    // the run is made by its twin linked against the shared C library.
+    std::string program = options.withFaultShim ? MKT_PRELOADABLE_EXECUTABLE : MKT_EXECUTABLE;
+    std::vector<std::string> argv{program};
     argv.insert(argv.end(), args.begin(), args.end());
     options.workingDirectory = dir.path();
-    return ChildProcess(MKT_EXECUTABLE, argv, options).wait();
+    return ChildProcess(program, argv, options).wait();
 }
 
 // A catalog of count entries with a header naming charset.
@@ -162,7 +165,7 @@ Interrupted interruptWrite(const TempDir& dir, const std::vector<int>& signals,
     options.withFaultShim = true;
     options.environment = {"MKT_FAULT_STALL_WRITE=translations.dat.tmp-"};
     options.ignoredSignals = std::move(ignored);
-    ChildProcess child(MKT_EXECUTABLE, {MKT_EXECUTABLE, "de.po"}, options);
+    ChildProcess child(MKT_PRELOADABLE_EXECUTABLE, {MKT_PRELOADABLE_EXECUTABLE, "de.po"}, options);
     Interrupted interrupted;
     interrupted.hit = waitForTemporaryArchive(dir.path());
     for (int number : signals)
