@@ -46,10 +46,6 @@ std::string hexByte(unsigned char c) {
     return out;
 }
 
-char lowered(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 // The texts of the faults that both the parser and the length check of
 // open() find, so that a file is refused in the same words either way.
 std::string sizeNote(std::size_t sizeField) {
@@ -86,15 +82,6 @@ std::string LoadError::message() const {
     if (!offset)
         return what;
     return "at byte " + std::to_string(*offset) + ": " + what;
-}
-
-bool equalNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (lowered(a[i]) != lowered(b[i]))
-            return false;
-    return true;
 }
 
 std::uint32_t CodepageTable::word(std::uint8_t byte) const {
