@@ -155,7 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (lengthened.size() != bytes.size()) {
         Outcome longer = readFile(lengthened);
         check(longer.message == read.message && longer.words == read.words,
-              "a long line's bytes after its kCodepageLineLimit-th change nothing");
+              "a long line's bytes past kCodepageLineLimit change nothing");
     }
     return 0;
 }
