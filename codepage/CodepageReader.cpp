@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <ostream>
 
@@ -52,8 +53,9 @@ Scan scanDecimal(std::string_view line, std::size_t& at, std::int32_t& value) {
     return Scan::Number;
 }
 
-} // namespace
-
+// Scans line as the format "%d %d" does, into first and second; returns how
+// many numbers were read (0, 1 or 2). A line whose first or second number
+// lies outside the signed 32-bit range reads none: it is malformed.
 int scanMappingLine(std::string_view line, std::int32_t& first, std::int32_t& second) {
     // The scan sees the line as C text, which ends at a NUL.
     line = line.substr(0, line.find('\0'));
@@ -70,6 +72,8 @@ int scanMappingLine(std::string_view line, std::int32_t& first, std::int32_t& se
     }
     return 0;
 }
+
+} // namespace
 
 std::unique_ptr<CodepageMap> readCodepageFile(const std::string& path, std::ostream& diag) {
     std::string name = codepageNameFromPath(path);

@@ -4,7 +4,6 @@
 #include "codepage/CodepageMap.h"
 
 #include <cstddef>
-#include <cstdint>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -26,10 +25,5 @@ std::unique_ptr<CodepageMap> readCodepageFile(const std::string& path, std::ostr
 // The map name of a path: the file name after the last '/' or '\' up to its
 // last '.'.
 std::string codepageNameFromPath(std::string_view path);
-
-// Scans line as the format "%d %d" does, into first and second; returns how
-// many numbers were read (0, 1 or 2). A line whose first or second number
-// lies outside the signed 32-bit range reads none: it is malformed.
-int scanMappingLine(std::string_view line, std::int32_t& first, std::int32_t& second);
 
 } // namespace mkt

@@ -1,4 +1,4 @@
-// ASCII case-insensitive comparison and argument classification.
+// ASCII case-insensitive comparison of charset names.
 #pragma once
 
 namespace mkt {
@@ -7,10 +7,5 @@ namespace mkt {
 // difference of the first pair of lower-cased bytes that differ, as unsigned
 // values (negative when a sorts first). The terminating NULs take part.
 int compareNoCase(const char* a, const char* b);
-
-enum class ArgumentKind { PoFile, CodepageFile, Ignored };
-
-// Decided by the last two characters alone: "po" or "cp" in any case.
-ArgumentKind classifyArgument(const char* argument);
 
 } // namespace mkt

@@ -6,6 +6,7 @@
 #include "catalog/MsgIdSet.h"
 #include "codepage/CodepageMap.h"
 #include "codepage/CodepageReader.h"
+#include "driver/ArgumentKind.h"
 #include "driver/CompareNoCase.h"
 #include "po/PoReader.h"
 

@@ -1,5 +1,5 @@
 // mktranslations: compiles PO catalogs and codepage files into translations.dat.
-#include "archive/AtomicFile.h"
+#include "archive/ReplaceFile.h"
 #include "driver/Run.h"
 
 #include <cerrno>

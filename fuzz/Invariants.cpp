@@ -17,7 +17,7 @@ void fail(std::string_view what) {
 namespace {
 
 bool fits(std::optional<std::string_view> text) {
-    return !text || text->size() <= kFieldLimit;
+    return !text || text->size() <= kPoTextLimit;
 }
 
 // Negative when a comes before b in entry order, 0 for the same msgid and
@@ -48,7 +48,7 @@ void checkIdSet(const MsgIdSet& ids) {
         const std::string* id = ids.itemAt(i);
         check(id != nullptr, "every ID present");
         check(!id->empty(), "no empty ID");
-        check(id->size() <= kFieldLimit, "no ID over 1023 characters");
+        check(id->size() <= kPoTextLimit, "no ID over kPoTextLimit characters");
         check(!previous || *previous < *id, "IDs strictly ascending");
         check(ids.indexOf(*id) == i, "indexOf finds an ID at its position");
         previous = id;
@@ -62,9 +62,10 @@ void checkCatalog(const LanguageCatalog& catalog, const MsgIdSet& ids) {
           "entry capacity a multiple of 100");
     check(catalog.entryAt(-1) == nullptr && catalog.entryAt(catalog.entryCount()) == nullptr,
           "entryAt null out of range");
-    check(catalog.code().size() <= kFieldLimit, "no code over 1023 characters");
-    check(catalog.displayName().size() <= kFieldLimit, "no display name over 1023 characters");
-    check(catalog.charsetName().size() <= kFieldLimit, "no charset over 1023 characters");
+    check(catalog.code().size() <= kPoTextLimit, "no code over kPoTextLimit characters");
+    check(catalog.displayName().size() <= kPoTextLimit,
+          "no display name over kPoTextLimit characters");
+    check(catalog.charsetName().size() <= kPoTextLimit, "no charset over kPoTextLimit characters");
     const CatalogEntry* previous = nullptr;
     // The first entry of the current msgid group.
     const CatalogEntry* lead = nullptr;
@@ -75,7 +76,7 @@ void checkCatalog(const LanguageCatalog& catalog, const MsgIdSet& ids) {
         check(entry->msgstr && !entry->msgstr->empty(), "a non-empty translation");
         check(!entry->msgctxt || !entry->msgctxt->empty(), "an empty context is stored as absent");
         check(fits(entry->msgid) && fits(entry->msgstr) && fits(entry->msgctxt),
-              "no field over 1023 characters");
+              "no field over kPoTextLimit characters");
         check(ids.indexOf(*entry->msgid) >= 0, "every entry's msgid in the ID set");
         if (previous) {
             int order = entryOrder(*previous, *entry);

@@ -5,14 +5,12 @@
 
 #include "catalog/LanguageCatalog.h"
 #include "catalog/MsgIdSet.h"
+#include "po/PoLimits.h"
 
 #include <cstddef>
 #include <string_view>
 
 namespace mkt::fuzz {
-
-// Longest text a reader may put into a field, a name or a code.
-inline constexpr std::size_t kFieldLimit = 1023;
 
 // Reports what and aborts.
 [[noreturn]] void fail(std::string_view what);
@@ -22,7 +20,7 @@ inline void check(bool condition, std::string_view what) {
         fail(what);
 }
 
-// IDs present, non-empty, at most kFieldLimit long and strictly ascending;
+// IDs present, non-empty, at most kPoTextLimit long and strictly ascending;
 // indexOf finds each at its position; itemAt is null out of range; the
 // count within the capacity, the capacity a multiple of the growth step.
 void checkIdSet(const MsgIdSet& ids);
@@ -31,7 +29,7 @@ void checkIdSet(const MsgIdSet& ids);
 // msgid, a present non-empty translation, an absent or non-empty context, no
 // context entry repeating the translation of its msgid's entry without
 // context, every msgid held by ids, no field, code, display name or charset
-// over kFieldLimit; the count within the capacity, the capacity a multiple of
+// over kPoTextLimit; the count within the capacity, the capacity a multiple of
 // the growth step.
 void checkCatalog(const LanguageCatalog& catalog, const MsgIdSet& ids);
 

@@ -63,9 +63,9 @@ Outcome modelRead(std::string_view bytes) {
             if (!line.empty() && line.back() == '\r')
                 line.remove_suffix(1);
         }
-        // Only the first 1023 characters of a line are seen. A line is C
-        // text: it ends at its first NUL, and one that begins with a NUL is
-        // empty.
+        // Only the first kCodepageLineLimit characters of a line are seen. A
+        // line is C text: it ends at its first NUL, and one that begins with a
+        // NUL is empty.
         line = line.substr(0, kCodepageLineLimit);
         std::string text(line.substr(0, line.find('\0')));
         if (text.empty() || text[0] == '#')
@@ -97,8 +97,8 @@ Outcome modelRead(std::string_view bytes) {
     return outcome;
 }
 
-// Every line of at least 1023 characters gets many more bytes after its
-// 1023rd, unless that is a carriage return, which may yet stand before the
+// Every line of at least kCodepageLineLimit characters gets many more bytes
+// after those, unless that is a carriage return, which may yet stand before the
 // line feed and so not belong to the line.
 std::string lengthenedLongLines(std::string_view bytes) {
     std::string out;
@@ -155,7 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (lengthened.size() != bytes.size()) {
         Outcome longer = readFile(lengthened);
         check(longer.message == read.message && longer.words == read.words,
-              "a long line's bytes after its 1023rd change nothing");
+              "a long line's bytes past kCodepageLineLimit change nothing");
     }
     return 0;
 }

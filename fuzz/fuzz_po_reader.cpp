@@ -5,6 +5,7 @@
 // the input chooses must give nothing, its message and the ID set untouched.
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/Invariants.h"
+#include "po/PoLimits.h"
 #include "po/PoReader.h"
 #include "tests/support/ReadFailure.h"
 
@@ -35,8 +36,9 @@ void checkMessages(std::string_view diag) {
     constexpr std::string_view escape = "Unsupported special character \"\\";
     constexpr std::string_view escapeEnd = "\" in string. Please contact Korvane developers.\n";
     constexpr std::string_view warning = "WARNING: Line ";
-    const std::string warningEnd =
-        " of \"" + kPath + "\" holds text longer than 1023 characters; its entry is dropped.\n";
+    const std::string warningEnd = " of \"" + kPath + "\" holds text longer than " +
+                                   std::to_string(kPoTextLimit) +
+                                   " characters; its entry is dropped.\n";
     while (!diag.empty()) {
         if (startsWith(diag, escape)) {
             diag.remove_prefix(escape.size());

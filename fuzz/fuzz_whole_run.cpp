@@ -16,6 +16,7 @@
 #include "fuzz/ArchiveWalk.h"
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/Invariants.h"
+#include "loader/AsciiCase.h"
 #include "loader/TranslationArchive.h"
 #include "po/PoReader.h"
 #include "tests/support/ReadFailure.h"
@@ -38,16 +39,6 @@ using namespace mkt::fuzz;
 
 constexpr std::string_view kSeparator = "#@@cp\n";
 const std::string kArchive = "translations.dat";
-
-bool sameNoCase(std::string_view a, std::string_view b) {
-    auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (fold(a[i]) != fold(b[i]))
-            return false;
-    return true;
-}
 
 // Both absent, or both present with the same bytes.
 bool sameText(std::optional<std::string_view> a, std::optional<std::string_view> b) {
@@ -199,8 +190,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     checkIdSet(ids);
     checkCatalog(*catalog, ids);
     const std::string& charset = catalog->charsetName();
-    bool mapped = sameNoCase(charset, "ascii") || sameNoCase(charset, "iso-8859-1") ||
-                  (map && sameNoCase(charset, map->name()));
+    bool mapped = loader::equalNoCase(charset, "ascii") ||
+                  loader::equalNoCase(charset, "iso-8859-1") ||
+                  (map && loader::equalNoCase(charset, map->name()));
 
     const std::vector<std::string> inputsOnly = {"de.po", "x.cp"};
     check(status == kStatusSuccess || status == kStatusFailure, "status 0 or -1");

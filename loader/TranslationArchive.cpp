@@ -5,6 +5,7 @@
 #include "HexDigits.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -46,10 +47,6 @@ std::string hexByte(unsigned char c) {
     return out;
 }
 
-char lowered(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 // The texts of the faults that both the parser and the length check of
 // open() find, so that a file is refused in the same words either way.
 std::string sizeNote(std::size_t sizeField) {
@@ -86,15 +83,6 @@ std::string LoadError::message() const {
     if (!offset)
         return what;
     return "at byte " + std::to_string(*offset) + ": " + what;
-}
-
-bool equalNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (lowered(a[i]) != lowered(b[i]))
-            return false;
-    return true;
 }
 
 std::uint32_t CodepageTable::word(std::uint8_t byte) const {
@@ -490,6 +478,7 @@ Text TranslationArchive::textAt(std::size_t offset) const {
 }
 
 Language TranslationArchive::language(std::size_t index) const {
+    assert(index < languages_.size() && "the caller keeps index below languageCount()");
     const LanguageRecord& record = languages_[index];
     return Language{textAt(record.code), textAt(record.displayName), textAt(record.charset),
                     record.entryCount};
@@ -503,7 +492,10 @@ std::optional<std::size_t> TranslationArchive::findLanguage(std::string_view cod
 }
 
 std::string_view TranslationArchive::messageId(std::size_t index) const {
-    return *textAt(messageIds_[index]);
+    assert(index < messageIds_.size() && "the caller keeps index below messageCount()");
+    Text id = textAt(messageIds_[index]);
+    assert(id && "the parser refuses an archive with an absent message ID");
+    return *id;
 }
 
 std::optional<std::size_t> TranslationArchive::findMessage(std::string_view msgid) const {
@@ -523,6 +515,9 @@ std::optional<std::size_t> TranslationArchive::findMessage(std::string_view msgi
 }
 
 Entry TranslationArchive::entry(std::size_t language, std::size_t index) const {
+    assert(language < languages_.size() && "the caller keeps language below languageCount()");
+    assert(index < languages_[language].entryCount &&
+           "the caller keeps index below the language's entry count");
     const EntryRecord& record = entries_[languages_[language].firstEntry + index];
     return Entry{record.messageIndex, textAt(record.translation), textAt(record.context)};
 }
@@ -549,6 +544,7 @@ TranslationArchive::findRecord(const LanguageRecord& language, std::size_t messa
 
 std::optional<Entry> TranslationArchive::findEntry(std::size_t language, std::string_view msgid,
                                                    std::string_view context) const {
+    assert(language < languages_.size() && "the caller keeps language below languageCount()");
     std::optional<std::size_t> messageIndex = findMessage(msgid);
     if (!messageIndex)
         return std::nullopt;
@@ -570,6 +566,7 @@ Text TranslationArchive::lookup(std::size_t language, std::string_view msgid,
 }
 
 CodepageTable TranslationArchive::codepage(std::size_t index) const {
+    assert(index < codepages_.size() && "the caller keeps index below codepageCount()");
     const CodepageRecord& record = codepages_[index];
     return CodepageTable(textAt(record.name),
                          reinterpret_cast<const unsigned char*>(bytes_.data()) + record.words);

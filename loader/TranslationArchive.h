@@ -4,6 +4,9 @@
 // embed these two files alone. docs/archive-format.md describes the bytes.
 #pragma once
 
+// equalNoCase, how charsets are matched to maps, is part of this interface.
+#include "AsciiCase.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -149,9 +152,5 @@ private:
     std::vector<EntryRecord> entries_;
     std::vector<CodepageRecord> codepages_;
 };
-
-// True when a and b are equal once the ASCII letters A to Z are lower-cased;
-// no other byte is folded. This is how charsets are matched to maps.
-bool equalNoCase(std::string_view a, std::string_view b);
 
 } // namespace mkt::loader

@@ -253,7 +253,8 @@ private:
             // lines; any other text that lost its end would be wrong.
             if (s_.overlongLine != 0 && !s_.msgid.empty()) {
                 diag_ << "WARNING: Line " << s_.overlongLine << " of \"" << path_
-                      << "\" holds text longer than 1023 characters; its entry is dropped.\n";
+                      << "\" holds text longer than " << kPoTextLimit
+                      << " characters; its entry is dropped.\n";
             } else {
                 ids_.add(s_.msgid.view());
                 // A set past the archive's limit dooms the run whatever the

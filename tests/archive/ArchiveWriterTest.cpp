@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -353,13 +352,7 @@ private:
     std::filesystem::path previous_;
 };
 
-std::vector<std::string> entriesOf(const std::filesystem::path& dir) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
+using test::entriesOf;
 
 TEST(ArchiveWriter, WritesTranslationsDatInTheWorkingDirectory) {
     test::TempDir dir;

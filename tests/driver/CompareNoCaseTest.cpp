@@ -1,4 +1,4 @@
-// Tests of the case-insensitive comparison and the argument classification.
+// Tests of the case-insensitive comparison of charset names.
 #include "driver/CompareNoCase.h"
 
 #include <gtest/gtest.h>
@@ -30,33 +30,6 @@ TEST(CompareNoCase, DifferenceOfFirstLowerCasedBytes) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(compareNoCase(c.a, c.b), c.result) << "a: " << c.a << ", b: " << c.b;
-}
-
-TEST(ArgumentKind, DecidedByTheLastTwoCharacters) {
-    struct Case {
-        const char* argument;
-        ArgumentKind kind;
-    };
-    const Case cases[] = {
-        {"de.po", ArgumentKind::PoFile},
-        {"DE.PO", ArgumentKind::PoFile},
-        {"dir/x.Po", ArgumentKind::PoFile},
-        {"xpo", ArgumentKind::PoFile},
-        {"po", ArgumentKind::PoFile},
-        {"-pO", ArgumentKind::PoFile},
-        {"latin2.cp", ArgumentKind::CodepageFile},
-        {"LATIN2.CP", ArgumentKind::CodepageFile},
-        {"cP", ArgumentKind::CodepageFile},
-        {"de.pot", ArgumentKind::Ignored},
-        {"de.po.bak", ArgumentKind::Ignored},
-        {"notes.txt", ArgumentKind::Ignored},
-        {"x.cpp", ArgumentKind::Ignored},
-        {"p", ArgumentKind::Ignored},
-        {"o", ArgumentKind::Ignored},
-        {"", ArgumentKind::Ignored},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(classifyArgument(c.argument), c.kind) << "argument: " << c.argument;
 }
 
 } // namespace

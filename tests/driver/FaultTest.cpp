@@ -23,6 +23,7 @@ namespace fs = std::filesystem;
 using test::ChildOptions;
 using test::ChildProcess;
 using test::ChildResult;
+using test::entriesOf;
 using test::TempDir;
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -39,14 +40,6 @@ constexpr bool kSanitized = false;
 
 constexpr int kExitFailure = 255; // the status -1 as a process exit code
 const std::string kOldArchive = "an earlier archive";
-
-std::vector<std::string> entriesOf(const fs::path& dir) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 ChildResult runIn(const TempDir& dir, const std::vector<std::string>& args,
                   ChildOptions options = {}) {

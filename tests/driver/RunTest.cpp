@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -20,6 +19,7 @@ namespace mkt {
 namespace {
 
 namespace fs = std::filesystem;
+using test::entriesOf;
 using test::hexBytes;
 using test::TempDir;
 using test::toHex;
@@ -32,14 +32,6 @@ void put(const TempDir& dir, const std::string& name, const std::string& text) {
     fs::path path = dir / name;
     fs::create_directories(path.parent_path());
     test::writeFile(path, text);
-}
-
-std::vector<std::string> entriesOf(const fs::path& dir) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 struct Outcome {

@@ -16,14 +16,6 @@
 namespace mkt::test {
 namespace {
 
-RawArchive workedExample() {
-    RawArchive raw;
-    raw.messageIds = {"Hello", "Open"};
-    raw.languages.push_back(
-        {"de", "Deutsch", "ISO-8859-1", {{0, "Hallo", std::nullopt}, {1, "Oeffnen", "menu"}}});
-    return raw;
-}
-
 class DumpTranslations : public ::testing::Test {
 protected:
     std::string write(const std::string& name, const std::string& bytes) {
@@ -35,7 +27,7 @@ protected:
 };
 
 TEST_F(DumpTranslations, SummarisesTheArchive) {
-    RawArchive raw = workedExample();
+    RawArchive raw = workedExampleRaw();
     raw.languages.push_back({"x\ty",
                              "Fran\xE7"
                              "ais \"fr\"",
@@ -60,7 +52,7 @@ TEST_F(DumpTranslations, SummarisesTheArchive) {
 }
 
 TEST_F(DumpTranslations, WritesALanguageAsPo) {
-    std::string path = write("t.dat", layOut(workedExample()));
+    std::string path = write("t.dat", layOut(workedExampleRaw()));
     const std::string expected = "# Written by dumptranslations from a translation archive.\n"
                                  "msgid \"\"\n"
                                  "msgstr \"\"\n"
@@ -237,7 +229,7 @@ TEST_F(DumpTranslations, TurnsRunningOutOfMemoryIntoItsMessage) {
 #endif
 
 TEST_F(DumpTranslations, ReportsEachProblemInOneLine) {
-    RawArchive raw = workedExample();
+    RawArchive raw = workedExampleRaw();
     raw.maps.push_back({"latin2", {}});
     const std::string t = write("t.dat", layOut(raw));
     std::string badVersion = layOut(raw);

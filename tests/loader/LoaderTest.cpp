@@ -32,14 +32,6 @@ const std::string kWorkedExample =
              "00 00 00 06 48 61 6C 6C 6F 00 00 00"
              "00 01 00 08 4F 65 66 66 6E 65 6E 00 00 05 6D 65 6E 75 00");
 
-RawArchive workedExampleRaw() {
-    RawArchive raw;
-    raw.messageIds = {"Hello", "Open"};
-    raw.languages.push_back(
-        {"de", "Deutsch", "ISO-8859-1", {{0, "Hallo", std::nullopt}, {1, "Oeffnen", "menu"}}});
-    return raw;
-}
-
 // The worked example with a map "latin2" whose word for byte c is c + 0x100.
 std::string withMap() {
     RawArchive raw = workedExampleRaw();

@@ -89,4 +89,14 @@ inline std::string layOut(const RawArchive& raw) {
     return out;
 }
 
+// One language de "Deutsch" ISO-8859-1 with Hello -> Hallo and Open (menu)
+// -> Oeffnen; message IDs Hello and Open; no codepage map.
+inline RawArchive workedExampleRaw() {
+    RawArchive raw;
+    raw.messageIds = {"Hello", "Open"};
+    raw.languages.push_back(
+        {"de", "Deutsch", "ISO-8859-1", {{0, "Hallo", std::nullopt}, {1, "Oeffnen", "menu"}}});
+    return raw;
+}
+
 } // namespace mkt::test

@@ -27,6 +27,9 @@ private:
 void writeFile(const std::filesystem::path& path, const std::string& bytes);
 std::string readFile(const std::filesystem::path& path);
 
+// The names of the entries of dir, sorted.
+std::vector<std::string> entriesOf(const std::filesystem::path& dir);
+
 struct RunResult {
     int exitCode = -1; // the process's exit code, or 128 + signal number
     std::string out;

@@ -1,5 +1,5 @@
 // Atomic file replacement through a temporary file and rename.
-#include "archive/AtomicFile.h"
+#include "archive/ReplaceFile.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,0 +1,12 @@
+// What a command-line argument names: a PO catalog, a codepage file or
+// nothing the run reads.
+#pragma once
+
+namespace mkt {
+
+enum class ArgumentKind { PoFile, CodepageFile, Ignored };
+
+// Decided by the last two characters alone: "po" or "cp" in any case.
+ArgumentKind classifyArgument(const char* argument);
+
+} // namespace mkt
