@@ -19,7 +19,8 @@ void reportUnsupported(char escaped, std::ostream& diag) {
 // Unquotes the first quoted string of a line into out and returns the number
 // of bytes written, at most the length of the line; out may be the line
 // itself. The line is text, followed by a line feed when lineFeed is set.
-std::size_t unquoteText(std::string_view text, bool lineFeed, char* out, std::ostream& diag) {
+std::size_t unquoteText(std::string_view text, bool lineFeed, char* out, std::ostream& diag,
+                        PoReadObserver* observer = nullptr) {
     const char* read = text.data();
     const char* end = read + text.size();
     // The opening quote stands within the first few bytes of a keyword or
@@ -31,8 +32,11 @@ std::size_t unquoteText(std::string_view text, bool lineFeed, char* out, std::os
     if (quote == near) {
         quote =
             static_cast<const char*>(std::memchr(near, '"', static_cast<std::size_t>(end - near)));
-        if (!quote)
+        if (!quote) {
+            if (observer)
+                observer->noString();
             return 0;
+        }
     }
     read = quote + 1;
     char* write = out;
@@ -53,15 +57,23 @@ std::size_t unquoteText(std::string_view text, bool lineFeed, char* out, std::os
         if (read == end) {
             if (lineFeed)
                 *write++ = '\n';
+            if (observer)
+                observer->stringUnterminated();
             break;
         }
-        if (*read == '"')
+        if (*read == '"') {
+            if (observer)
+                observer->stringClosed(static_cast<std::size_t>(read - text.data()) + 1);
             break;
+        }
         if (read + 1 == end) {
             // A backslash at the end of the text escapes the line feed, which
             // is no supported escape; without a line feed it ends the text.
             if (lineFeed)
                 reportUnsupported('\n', diag);
+            if (observer)
+                observer->escapeDropped(static_cast<std::size_t>(read - text.data()) + 1,
+                                        lineFeed ? '\n' : '\0');
             break;
         }
         char escaped = read[1];
@@ -84,6 +96,8 @@ std::size_t unquoteText(std::string_view text, bool lineFeed, char* out, std::os
             break;
         default:
             reportUnsupported(escaped, diag);
+            if (observer)
+                observer->escapeDropped(static_cast<std::size_t>(read - text.data()) - 1, escaped);
             break;
         }
     }
@@ -109,7 +123,7 @@ std::string languageCodeFromPath(std::string_view path) {
 
 namespace {
 
-enum class Field { MsgId, MsgCtxt, MsgStr };
+using Field = PoField;
 
 // One field of the pending entry. It holds at most kPoTextLimit characters;
 // the room beyond lets a continuation line be unquoted straight into it
@@ -162,8 +176,9 @@ struct PoLine {
 
 class PoReader {
 public:
-    PoReader(const std::string& path, LanguageCatalog& catalog, MsgIdSet& ids, std::ostream& diag)
-        : path_(path), catalog_(catalog), ids_(ids), diag_(diag) {}
+    PoReader(const std::string& path, LanguageCatalog& catalog, MsgIdSet& ids, std::ostream& diag,
+             PoReadObserver* observer)
+        : path_(path), catalog_(catalog), ids_(ids), diag_(diag), observer_(observer) {}
 
     void read(TextFile& file) {
         LineInfo info;
@@ -171,6 +186,8 @@ public:
         long lineNumber = 0;
         while (file.readLineView(kept, kPoTextLimit, info)) {
             ++lineNumber;
+            if (observer_)
+                observer_->lineRead(lineNumber, kept);
             // A line that fits is seen with its line feed; one of exactly the
             // limit is seen without it, and the line feed alone then reads as
             // an empty line, which does nothing.
@@ -182,6 +199,8 @@ public:
                 line.text = kept.substr(
                     0, static_cast<std::size_t>(static_cast<const char*>(nul) - kept.data()));
                 line.lineFeed = false;
+                if (observer_)
+                    observer_->nulByte(line.text.size() + 1);
             }
             handleLine(line, info.length > kPoTextLimit, lineNumber);
         }
@@ -194,8 +213,11 @@ private:
         char first = line.at(0);
         if (first == '#') {
             char second = line.at(1);
-            if (second == ',' && line.text.find("fuzzy") != std::string_view::npos)
+            if (second == ',' && line.text.find("fuzzy") != std::string_view::npos) {
                 s_.fuzzyPending = true;
+                if (observer_)
+                    observer_->fuzzyFlag();
+            }
             // Flags written above an obsolete entry belong to it, not to the
             // next live entry.
             else if (second == '~')
@@ -222,24 +244,30 @@ private:
         if (boundary && s_.current == Field::MsgStr)
             commit();
         FieldText& target = s_.field(which);
-        target.size = unquoteText(line.text, line.lineFeed, target.text, diag_);
+        target.size = unquoteText(line.text, line.lineFeed, target.text, diag_, observer_);
         s_.current = which;
+        if (observer_)
+            observer_->keywordLine(which, target.view());
     }
 
     // A continuation line extends the current field, up to the limit.
     void append(const PoLine& line, long lineNumber) {
         FieldText& target = s_.field(s_.current);
         std::size_t length =
-            unquoteText(line.text, line.lineFeed, target.text + target.size, diag_);
+            unquoteText(line.text, line.lineFeed, target.text + target.size, diag_, observer_);
         std::size_t room = kPoTextLimit - target.size;
         if (length > room) {
             length = room;
             markOverlong(lineNumber);
         }
         target.size += length;
+        if (observer_)
+            observer_->continuationLine(s_.current, target.view());
     }
 
     void markOverlong(long lineNumber) {
+        if (observer_)
+            observer_->overlong();
         if (s_.overlongLine == 0)
             s_.overlongLine = lineNumber;
     }
@@ -251,10 +279,14 @@ private:
             if (s_.overlongLine != 0 && !s_.msgid.empty()) {
                 diag_ << "WARNING: Line " << s_.overlongLine << " of \"" << path_
                       << "\" holds text longer than 1023 characters; its entry is dropped.\n";
+                notifyCommit(PoEntryFate::Overlong);
             } else {
+                notifyCommit(PoEntryFate::Passed);
                 ids_.add(s_.msgid.view());
                 catalog_.insertEntry(s_.msgstr.view(), s_.msgid.view(), s_.msgctxt.view());
             }
+        } else {
+            notifyCommit(s_.fuzzyCurrent ? PoEntryFate::Fuzzy : PoEntryFate::Untranslated);
         }
         s_.msgctxt.size = 0;
         s_.msgstr.size = 0;
@@ -264,22 +296,30 @@ private:
         s_.fuzzyPending = false;
     }
 
+    void notifyCommit(PoEntryFate fate) {
+        if (observer_)
+            observer_->entryCommitted(fate, s_.msgid.view(), s_.msgctxt.view(), s_.msgstr.view());
+    }
+
     const std::string& path_;
     LanguageCatalog& catalog_;
     MsgIdSet& ids_;
     std::ostream& diag_;
+    PoReadObserver* observer_;
     PoReaderState s_;
 };
 
 } // namespace
 
 std::unique_ptr<LanguageCatalog> readPoCatalog(const std::string& path, MsgIdSet& ids,
-                                               std::ostream& diag) {
+                                               std::ostream& diag, PoReadObserver* observer) {
     std::unique_ptr<TextFile> file = TextFile::open(path);
     if (!file)
         return nullptr;
     auto catalog = std::make_unique<LanguageCatalog>(languageCodeFromPath(path));
-    PoReader(path, *catalog, ids, diag).read(*file);
+    if (observer)
+        observer->catalogCreated(*catalog);
+    PoReader(path, *catalog, ids, diag, observer).read(*file);
     return catalog;
 }
 

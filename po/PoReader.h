@@ -3,6 +3,7 @@
 
 #include "catalog/LanguageCatalog.h"
 #include "catalog/MsgIdSet.h"
+#include "po/PoReadObserver.h"
 
 #include <cstddef>
 #include <iosfwd>
@@ -19,9 +20,11 @@ inline constexpr std::size_t kPoTextLimit = 1023;
 // and adds the message ID of every entry it passes on to ids. Untranslated
 // and fuzzy entries are dropped. Returns nothing, and prints nothing, when the
 // file cannot be opened; otherwise a catalog, possibly without entries.
-// Warnings (unsupported escapes, overlong entries) go to diag.
+// Warnings (unsupported escapes, overlong entries) go to diag; observer, when
+// given, is told every decision as it is made.
 std::unique_ptr<LanguageCatalog> readPoCatalog(const std::string& path, MsgIdSet& ids,
-                                               std::ostream& diag);
+                                               std::ostream& diag,
+                                               PoReadObserver* observer = nullptr);
 
 // Rewrites the NUL-terminated line in place into the unescaped content of its
 // first quoted string and returns it. An unsupported escape is reported on
