@@ -19,8 +19,13 @@ void reportUnsupported(char escaped, std::ostream& diag) {
 // Unquotes the first quoted string of a line into out and returns the number
 // of bytes written, at most the length of the line; out may be the line
 // itself. The line is text, followed by a line feed when lineFeed is set.
+// Only the observed instance tells observer what it does, so that the
+// compiler's own reading pays nothing for it.
+template <bool kObserved = false>
 std::size_t unquoteText(std::string_view text, bool lineFeed, char* out, std::ostream& diag,
                         PoReadObserver* observer = nullptr) {
+    if constexpr (!kObserved)
+        observer = nullptr;
     const char* read = text.data();
     const char* end = read + text.size();
     // The opening quote stands within the first few bytes of a keyword or
@@ -174,7 +179,8 @@ struct PoLine {
     }
 };
 
-class PoReader {
+// kObserved: the instance that tells an observer what it decides.
+template <bool kObserved> class PoReader {
 public:
     PoReader(const std::string& path, LanguageCatalog& catalog, MsgIdSet& ids, std::ostream& diag,
              PoReadObserver* observer)
@@ -186,7 +192,7 @@ public:
         long lineNumber = 0;
         while (file.readLineView(kept, kPoTextLimit, info)) {
             ++lineNumber;
-            if (observer_)
+            if (observed())
                 observer_->lineRead(lineNumber, kept);
             // A line that fits is seen with its line feed; one of exactly the
             // limit is seen without it, and the line feed alone then reads as
@@ -199,7 +205,7 @@ public:
                 line.text = kept.substr(
                     0, static_cast<std::size_t>(static_cast<const char*>(nul) - kept.data()));
                 line.lineFeed = false;
-                if (observer_)
+                if (observed())
                     observer_->nulByte(line.text.size() + 1);
             }
             handleLine(line, info.length > kPoTextLimit, lineNumber);
@@ -215,7 +221,7 @@ private:
             char second = line.at(1);
             if (second == ',' && line.text.find("fuzzy") != std::string_view::npos) {
                 s_.fuzzyPending = true;
-                if (observer_)
+                if (observed())
                     observer_->fuzzyFlag();
             }
             // Flags written above an obsolete entry belong to it, not to the
@@ -244,29 +250,30 @@ private:
         if (boundary && s_.current == Field::MsgStr)
             commit();
         FieldText& target = s_.field(which);
-        target.size = unquoteText(line.text, line.lineFeed, target.text, diag_, observer_);
+        target.size =
+            unquoteText<kObserved>(line.text, line.lineFeed, target.text, diag_, observer_);
         s_.current = which;
-        if (observer_)
+        if (observed())
             observer_->keywordLine(which, target.view());
     }
 
     // A continuation line extends the current field, up to the limit.
     void append(const PoLine& line, long lineNumber) {
         FieldText& target = s_.field(s_.current);
-        std::size_t length =
-            unquoteText(line.text, line.lineFeed, target.text + target.size, diag_, observer_);
+        std::size_t length = unquoteText<kObserved>(line.text, line.lineFeed,
+                                                    target.text + target.size, diag_, observer_);
         std::size_t room = kPoTextLimit - target.size;
         if (length > room) {
             length = room;
             markOverlong(lineNumber);
         }
         target.size += length;
-        if (observer_)
+        if (observed())
             observer_->continuationLine(s_.current, target.view());
     }
 
     void markOverlong(long lineNumber) {
-        if (observer_)
+        if (observed())
             observer_->overlong();
         if (s_.overlongLine == 0)
             s_.overlongLine = lineNumber;
@@ -296,8 +303,11 @@ private:
         s_.fuzzyPending = false;
     }
 
+    // Constant false in the compiler's instance, so its hooks vanish.
+    bool observed() const { return kObserved && observer_ != nullptr; }
+
     void notifyCommit(PoEntryFate fate) {
-        if (observer_)
+        if (observed())
             observer_->entryCommitted(fate, s_.msgid.view(), s_.msgctxt.view(), s_.msgstr.view());
     }
 
@@ -319,7 +329,10 @@ std::unique_ptr<LanguageCatalog> readPoCatalog(const std::string& path, MsgIdSet
     auto catalog = std::make_unique<LanguageCatalog>(languageCodeFromPath(path));
     if (observer)
         observer->catalogCreated(*catalog);
-    PoReader(path, *catalog, ids, diag, observer).read(*file);
+    if (observer)
+        PoReader<true>(path, *catalog, ids, diag, observer).read(*file);
+    else
+        PoReader<false>(path, *catalog, ids, diag, nullptr).read(*file);
     return catalog;
 }
 
