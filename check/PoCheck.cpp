@@ -3,6 +3,7 @@
 
 #include "catalog/HeaderField.h"
 #include "check/FormatCheck.h"
+#include "po/PoReader.h"
 
 #include <algorithm>
 
@@ -64,7 +65,7 @@ bool isExactKeyword(std::string_view word) {
 } // namespace
 
 void PoFileCheck::Pending::clear() {
-    startLine = 0;
+    firstLine = 0;
     msgidLine = 0;
     msgstrLine = 0;
     anyField = false;
@@ -109,6 +110,7 @@ void PoFileCheck::lineRead(long lineNumber, std::string_view text) {
     closeColumn_ = 0;
     unterminated_ = false;
     noString_ = false;
+    nulLine_ = false;
     if (lineNumber == 1 && text.starts_with("\xEF\xBB\xBF")) {
         bomLine_ = true;
         add(1, 1, "byte-order-mark",
@@ -145,6 +147,7 @@ void PoFileCheck::fuzzyFlag() {
 
 void PoFileCheck::nulByte(std::size_t column) {
     text_ = text_.substr(0, column - 1);
+    nulLine_ = true;
     add(line_, column, "nul-byte", "NUL byte: the rest of the line is ignored");
 }
 
@@ -168,6 +171,14 @@ void PoFileCheck::escapeDropped(std::size_t column, char escaped) {
         "unsupported escape \"" + pair + "\": both characters are dropped");
 }
 
+void PoFileCheck::readFailed(long lineNumber) {
+    readFailed_ = true;
+    add(0, 0, "read-failed",
+        lineNumber == 0 ? std::string("reading the file failed")
+                        : "reading the file failed after " + lineRef(lineNumber) +
+                              ": the rest of the file is not read");
+}
+
 void PoFileCheck::noteMsgstr(std::string_view text) {
     if (!text.empty())
         pending_.msgstrText = true;
@@ -183,6 +194,8 @@ void PoFileCheck::keywordLine(PoField field, std::string_view text) {
     current_ = field;
     checkLineShape(true);
     keywordSeen_ = true;
+    if (!pending_.anyField)
+        pending_.firstLine = line_;
     pending_.anyField = true;
     switch (field) {
     case PoField::MsgId:
@@ -217,6 +230,8 @@ void PoFileCheck::keywordLine(PoField field, std::string_view text) {
 void PoFileCheck::continuationLine(PoField field, std::string_view text) {
     lineIsField_ = true;
     checkLineShape(false);
+    if (!pending_.anyField)
+        pending_.firstLine = line_;
     pending_.anyField = true;
     if (field == PoField::MsgId)
         pending_.msgid = text;
@@ -279,7 +294,8 @@ void PoFileCheck::checkLineShape(bool keyword) {
                     std::string(fieldName(current_)) + " of the entry at " +
                     lineRef(pending_.line()));
     }
-    if (unterminated_) {
+    // A NUL or the length limit that cuts a string short is reported as such.
+    if (unterminated_ && !nulLine_ && text.size() < kPoTextLimit) {
         add(line_, text.find('"') + 1, "unterminated-string",
             "string without closing quote: its text runs to the end of the line, line feed "
             "included");
@@ -304,7 +320,6 @@ void PoFileCheck::entryCommitted(PoEntryFate fate, std::string_view msgid, std::
     std::swap(done_, pending_);
     Pending& done = done_;
     pending_.clear();
-    pending_.startLine = line_;
     pending_.flags = flags_;
     flags_ = Flags{};
     if (!done.anyField)
@@ -476,7 +491,7 @@ void PoFileCheck::finish(LanguageCatalog* catalog) {
     }
     if (catalog_)
         catalog_->setObserver(nullptr);
-    if (!catalog)
+    if (!catalog || readFailed_)
         return;
     if (!headerFound_) {
         if (!fuzzyHeader_)

@@ -74,6 +74,7 @@ public:
     void stringClosed(std::size_t column) override { closeColumn_ = column; }
     void stringUnterminated() override { unterminated_ = true; }
     void escapeDropped(std::size_t column, char escaped) override;
+    void readFailed(long lineNumber) override;
     void entryCommitted(PoEntryFate fate, std::string_view msgid, std::string_view msgctxt,
                         std::string_view msgstr) override;
 
@@ -95,7 +96,7 @@ private:
 
     // The entry gathered since the last boundary.
     struct Pending {
-        long startLine = 0; // the boundary line; 0 at the start of the file
+        long firstLine = 0; // the entry's first keyword or continuation line
         long msgidLine = 0; // the last msgid line (not msgid_plural)
         long msgstrLine = 0;
         bool anyField = false; // a keyword or continuation line was read
@@ -110,7 +111,7 @@ private:
         std::vector<std::pair<long, std::size_t>> headerLines;
         Flags flags;
 
-        long line() const { return msgidLine != 0 ? msgidLine : startLine; }
+        long line() const { return msgidLine != 0 ? msgidLine : firstLine; }
         // Empties the record for the next entry, keeping its memory.
         void clear();
     };
@@ -177,6 +178,7 @@ private:
     std::size_t closeColumn_ = 0;
     bool unterminated_ = false;
     bool noString_ = false;
+    bool nulLine_ = false;
 
     PoField current_ = PoField::MsgStr;
     bool keywordSeen_ = false;
@@ -191,6 +193,7 @@ private:
     std::pmr::monotonic_buffer_resource memory_;
     StoredMap stored_{&memory_};
 
+    bool readFailed_ = false;
     bool headerFound_ = false;
     bool fuzzyHeader_ = false;
     bool languageFound_ = false;

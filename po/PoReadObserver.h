@@ -20,9 +20,10 @@ enum class PoEntryFate {
 };
 
 // Told by readPoCatalog what it decides, in reading order. Every callback is
-// about the line last announced by lineRead, except catalogCreated and the
-// commit at the end of the input. Views are valid only during the call. The
-// reader makes no call at all when it is given no observer.
+// about the line last announced by lineRead, except catalogCreated, the
+// commit at the end of the input and readFailed. Views are valid only during
+// the call, except lineRead's text, which stays valid until the next line is
+// read. The reader makes no call at all when it is given no observer.
 class PoReadObserver {
 public:
     virtual ~PoReadObserver() = default;
@@ -53,6 +54,9 @@ public:
     // backslash, '\n' for a backslash before the line feed, '\0' for one that
     // ends the text.
     virtual void escapeDropped(std::size_t /*column*/, char /*escaped*/) {}
+
+    // A read failed after lineNumber lines; the input ended there.
+    virtual void readFailed(long /*lineNumber*/) {}
 
     // The pending entry met a boundary or the end of the input. For Passed,
     // the catalog's own callbacks follow.

@@ -212,6 +212,8 @@ public:
         }
         if (s_.current == Field::MsgStr)
             commit();
+        if (observed() && file.failed())
+            observer_->readFailed(lineNumber);
     }
 
 private:
