@@ -1,5 +1,6 @@
 // checktranslations as a program: the report on the bundled examples, the
 // options, the exit status and the JSON document.
+#include "check/Diagnostic.h"
 #include "tests/check/CheckTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -185,6 +186,24 @@ TEST(CheckCommand, JsonEscapesBytesThatAreNoUtf8) {
         all.out.find("\"message\": \"untranslated entry left out: \\\"caf\xC3\xA9 \\u00e4\\\"\""),
         std::string::npos)
         << all.out;
+}
+
+TEST(CheckCommand, ManualAndDocsListEveryCode) {
+    const std::string manual =
+        test::readFile(std::string(MKT_SOURCE_DIR) + "/man/checktranslations.1");
+    const std::string docs =
+        test::readFile(std::string(MKT_SOURCE_DIR) + "/docs/checktranslations.md");
+    for (const check::DiagnosticKind& kind : check::diagnosticKinds()) {
+        std::string code(kind.code);
+        std::string roff;
+        for (char c : code)
+            roff += c == '-' ? std::string("\\-") : std::string(1, c);
+        EXPECT_NE(manual.find(".BR " + roff + " \" ("), std::string::npos) << code;
+        EXPECT_NE(
+            docs.find("| `" + code + "` | " + std::string(check::severityName(kind.severity))),
+            std::string::npos)
+            << code;
+    }
 }
 
 } // namespace
