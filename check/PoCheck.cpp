@@ -190,7 +190,6 @@ void PoFileCheck::noteMsgstr(std::string_view text) {
 
 void PoFileCheck::keywordLine(PoField field, std::string_view text) {
     lineIsField_ = true;
-    PoField previous = current_;
     current_ = field;
     checkLineShape(true);
     keywordSeen_ = true;
@@ -202,8 +201,14 @@ void PoFileCheck::keywordLine(PoField field, std::string_view text) {
         if (text_.starts_with("msgid_plural")) {
             pending_.plural = true;
             pending_.singular = pending_.msgid;
+            // A msgid_plural line that begins an entry stands for its msgid.
+            if (pending_.msgidLine == 0)
+                pending_.msgidLine = line_;
         } else {
-            if (previous == PoField::MsgId && pending_.msgidLine != 0) {
+            // Without a msgstr line since, no boundary came between: this
+            // msgid replaces the earlier one, with or without a msgctxt line
+            // between them.
+            if (pending_.msgidLine != 0) {
                 ++counts_.missingMsgstr;
                 add(pending_.msgidLine, 0, "missing-msgstr",
                     "msgid " + quoted(pending_.msgid) + " has no msgstr: the msgid at " +

@@ -30,14 +30,22 @@ std::vector<std::string> setArguments(const fs::path& corpus, const fs::path& se
 }
 
 // The msgid lines of a PO file, counted apart from the reader: lines that
-// begin with "msgid" and are no msgid_plural line.
+// begin with "msgid", except a msgid_plural line after a msgid line with no
+// msgstr line between.
 std::size_t msgidLines(const std::string& path) {
     std::istringstream in(test::readFile(path));
     std::size_t count = 0;
+    bool afterMsgid = false;
     std::string line;
-    while (std::getline(in, line))
-        if (line.starts_with("msgid") && !line.starts_with("msgid_plural"))
-            ++count;
+    while (std::getline(in, line)) {
+        if (line.starts_with("msgid")) {
+            if (!line.starts_with("msgid_plural") || !afterMsgid)
+                ++count;
+            afterMsgid = true;
+        } else if (line.starts_with("msgstr")) {
+            afterMsgid = false;
+        }
+    }
     return count;
 }
 
@@ -80,7 +88,7 @@ void checkInput(const check::InputReport& input) {
     for (const auto& [reason, count] : reasonCounts(counts))
         EXPECT_EQ(diagnosed[reason], count) << reason;
     EXPECT_EQ(msgidLines(input.diagnostics.file()), counts.headers + counts.kept + counts.leftOut())
-        << "every msgid line is a header, kept, or left out for one reason";
+        << "every entry's msgid line is a header, kept, or left out for one reason";
 }
 
 TEST(CheckCorpus, EveryEntryIsKeptOrAccountedForOnce) {

@@ -99,6 +99,10 @@ TEST(CheckEntries, EachEntryLeftOutIsNamedWithItsReason) {
         po("msgid replaced by the next msgid", kHeader + "msgid \"a\"\nmsgid \"b\"\nmsgstr \"c\"\n",
            "xx.po:6: warning: msgid \"a\" has no msgstr: the msgid at line 7 replaces it, and "
            "the entry is lost [missing-msgstr]\n"),
+        po("msgid replaced after a msgctxt line",
+           kHeader + "msgid \"a\"\nmsgctxt \"m\"\nmsgid \"b\"\nmsgstr \"c\"\n",
+           "xx.po:6: warning: msgid \"a\" has no msgstr: the msgid at line 8 replaces it, and "
+           "the entry is lost [missing-msgstr]\n"),
         po("msgid at the end of the file", kHeader + "msgid \"a\"\n",
            "xx.po:6: warning: msgid \"a\" has no msgstr: the file ends first, and the entry is "
            "lost [missing-msgstr]\n"),
