@@ -43,7 +43,8 @@ constexpr std::array kKinds{
                    "dropped"},
     DiagnosticKind{"trailing-backslash", Warning,
                    "a backslash at the end of a line is dropped with what it escapes"},
-    DiagnosticKind{"line-cut", Warning, "a header line is cut after 1023 characters"},
+    DiagnosticKind{"line-cut", Warning,
+                   "a header line, or the header, is cut after 1023 characters"},
     DiagnosticKind{"nul-byte", Warning, "the text of a line ends at a NUL byte"},
     // Lines read otherwise than they look.
     DiagnosticKind{"indented-keyword", Warning,

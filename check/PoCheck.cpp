@@ -75,7 +75,8 @@ void PoFileCheck::Pending::clear() {
     msgid.clear();
     singular.clear();
     form.clear();
-    overlongLines.clear();
+    longLines.clear();
+    fieldFullLine = 0;
     headerLines.clear();
     flags = Flags{};
 }
@@ -151,9 +152,21 @@ void PoFileCheck::nulByte(std::size_t column) {
     add(line_, column, "nul-byte", "NUL byte: the rest of the line is ignored");
 }
 
+long PoFileCheck::Pending::overlongLine() const {
+    long first = longLines.empty() ? 0 : longLines.front();
+    if (fieldFullLine != 0 && (first == 0 || fieldFullLine < first))
+        first = fieldFullLine;
+    return first;
+}
+
 void PoFileCheck::overlong() {
-    if (pending_.overlongLines.empty() || pending_.overlongLines.back() != line_)
-        pending_.overlongLines.push_back(line_);
+    // A line past the limit arrives cut to it; otherwise the field is full.
+    if (text_.size() >= kPoTextLimit) {
+        if (pending_.longLines.empty() || pending_.longLines.back() != line_)
+            pending_.longLines.push_back(line_);
+    } else if (pending_.fieldFullLine == 0) {
+        pending_.fieldFullLine = line_;
+    }
 }
 
 void PoFileCheck::escapeDropped(std::size_t column, char escaped) {
@@ -377,7 +390,7 @@ void PoFileCheck::entryCommitted(PoEntryFate fate, std::string_view msgid, std::
         return;
     case PoEntryFate::Overlong:
         ++counts_.overlong;
-        add(done.overlongLines.empty() ? line : done.overlongLines.front(), 0, "overlong-entry",
+        add(done.overlongLine() != 0 ? done.overlongLine() : line, 0, "overlong-entry",
             "entry " + describe(msgid, msgctxt) + " (" + lineRef(line) +
                 ") left out: its text is longer than 1023 characters");
         return;
@@ -392,9 +405,12 @@ void PoFileCheck::headerApplied(std::string_view text) {
     headerFound_ = true;
     if (headerLine_ == 0)
         headerLine_ = done_.line();
-    for (long cut : done_.overlongLines)
-        add(cut, 0, "line-cut",
-            "header line longer than 1023 characters: the header keeps only its start");
+    for (long cut : done_.longLines)
+        add(cut, 0, "line-cut", "header line longer than 1023 characters: it is cut there");
+    if (done_.fieldFullLine != 0)
+        add(done_.fieldFullLine, 0, "line-cut",
+            "the header passes 1023 characters here: the header keeps its first 1023, and "
+            "the rest of it from this line on is lost");
     if (extractHeaderField(text, "Language:"))
         languageFound_ = true;
     if (extractHeaderField(text, "charset=")) {

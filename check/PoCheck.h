@@ -101,12 +101,14 @@ private:
         long msgstrLine = 0;
         bool anyField = false; // a keyword or continuation line was read
         bool plural = false;
-        bool msgstrText = false;    // some msgstr line gave text
-        bool msgstrEscapes = false; // an escape was dropped from a msgstr line
-        std::string msgid;          // the msgid field as last seen
-        std::string singular;       // the msgid field before msgid_plural replaced it
-        std::string form;           // the last indexed msgstr keyword
-        std::vector<long> overlongLines;
+        bool msgstrText = false;     // some msgstr line gave text
+        bool msgstrEscapes = false;  // an escape was dropped from a msgstr line
+        std::string msgid;           // the msgid field as last seen
+        std::string singular;        // the msgid field before msgid_plural replaced it
+        std::string form;            // the last indexed msgstr keyword
+        std::vector<long> longLines; // lines longer than the limit
+        long fieldFullLine = 0;      // the first line past which a field is full
+        long overlongLine() const;   // the first of either, or 0
         // msgstr lines of a possible header: line, size of the field after it.
         std::vector<std::pair<long, std::size_t>> headerLines;
         Flags flags;

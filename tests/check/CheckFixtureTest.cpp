@@ -140,8 +140,15 @@ TEST(CheckText, EachChangeTheReaderMakesIsNamedWithItsColumn) {
            "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=ASCII\\n\"\n"
            "\"Language: Test\\n\"\n\"X-Long: " +
                longValue + "\\n\"\n",
-           "xx.po:5: warning: header line longer than 1023 characters: the header keeps only "
-           "its start [line-cut]\n"),
+           "xx.po:5: warning: header line longer than 1023 characters: it is cut there "
+           "[line-cut]\n"),
+        po("header grown past the limit",
+           "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=ASCII\\n\"\n"
+           "\"Language: Test\\n\"\n\"X-A: " +
+               std::string(600, 'a') + "\\n\"\n\"X-B: " + std::string(600, 'b') +
+               "\\n\"\n\"X-C: c\\n\"\n",
+           "xx.po:6: warning: the header passes 1023 characters here: the header keeps its "
+           "first 1023, and the rest of it from this line on is lost [line-cut]\n"),
         po("NUL byte", kHeader + "msgid \"a\"\nmsgstr \"a" + std::string(1, '\0') + "b\"\n",
            "xx.po:7:10: warning: NUL byte: the rest of the line is ignored [nul-byte]\n"),
     });
