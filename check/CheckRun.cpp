@@ -320,20 +320,26 @@ int runCheck(int argc, const char* const* argv, std::ostream& out, std::ostream&
             return kStatusUsage;
         }
     }
+    int status = kStatusClean;
     if (help) {
         out << kUsage;
-        return kStatusClean;
-    }
-    if (version) {
+    } else if (version) {
         out << "checktranslations (mktranslations) " << MKT_VERSION_STRING << '\n';
-        return kStatusClean;
+    } else {
+        CheckReport report = checkArguments(arguments);
+        if (json)
+            writeJson(report, quiet, werror, out);
+        else
+            writeText(report, quiet, out);
+        status = report.status(werror);
     }
-    CheckReport report = checkArguments(arguments);
-    if (json)
-        writeJson(report, quiet, werror, out);
-    else
-        writeText(report, quiet, out);
-    return report.status(werror);
+    out.flush();
+    if (!out) {
+        // Output that did not arrive must not pass for a clean report.
+        err << "checktranslations: could not write to standard output\n";
+        return kStatusErrors;
+    }
+    return status;
 }
 
 } // namespace mkt::check

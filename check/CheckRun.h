@@ -19,7 +19,7 @@ inline constexpr int kStatusUsage = 2;
 CheckReport checkArguments(const std::vector<std::string>& arguments);
 
 // The command: options, then checkArguments; the report goes to out, usage
-// errors to err. Returns the exit status.
+// errors to err. Returns the exit status; 1 also when out fails.
 int runCheck(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
 
 } // namespace mkt::check

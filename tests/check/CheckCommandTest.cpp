@@ -1,9 +1,12 @@
 // checktranslations as a program: the report on the bundled examples, the
 // options, the exit status and the JSON document.
+#include "check/CheckRun.h"
 #include "check/Diagnostic.h"
 #include "tests/check/CheckTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <sstream>
 
 #include <string>
 #include <vector>
@@ -186,6 +189,16 @@ TEST(CheckCommand, JsonEscapesBytesThatAreNoUtf8) {
         all.out.find("\"message\": \"untranslated entry left out: \\\"caf\xC3\xA9 \\u00e4\\\"\""),
         std::string::npos)
         << all.out;
+}
+
+TEST(CheckCommand, OutputThatCannotBeWrittenIsNoSuccess) {
+    for (const char* option : {"--version", "--help", "--json", "--quiet"}) {
+        std::ostream broken(nullptr); // every write fails
+        std::ostringstream err;
+        const char* argv[] = {"checktranslations", option, "notes.txt"};
+        EXPECT_EQ(check::runCheck(3, argv, broken, err), 1) << option;
+        EXPECT_EQ(err.str(), "checktranslations: could not write to standard output\n") << option;
+    }
 }
 
 TEST(CheckCommand, ManualAndDocsListEveryCode) {
