@@ -99,6 +99,7 @@ public:
         for (const std::string& argument : arguments)
             readArgument(argument);
         pluralNotes();
+        checkRepeats();
         checkCharsets();
         checkLimits();
         for (InputReport& input : report_.inputs)
@@ -181,6 +182,37 @@ private:
                 input.diagnostics.add(plural.line, 0, "plural-collapsed", message);
             }
             ++po;
+        }
+    }
+
+    // A loader looks languages up by code and maps by name, and takes the
+    // first of each; the archive carries a later one all the same.
+    void checkRepeats() {
+        for (std::size_t c = 0; c < catalogs_.size(); ++c) {
+            for (std::size_t earlier = 0; earlier < c; ++earlier) {
+                if (catalogs_[earlier]->code() != catalogs_[c]->code())
+                    continue;
+                report_.inputs[catalogInputs_[c]].diagnostics.add(
+                    0, 0, "duplicate-language",
+                    "language \"" + catalogs_[c]->code() + "\" again, after " +
+                        report_.inputs[catalogInputs_[earlier]].diagnostics.file() +
+                        ": the archive holds both, and a loader finds only the first");
+                break;
+            }
+        }
+        for (std::size_t m = 0; m < mapInputs_.size(); ++m) {
+            const CodepageMap& map = *codepages_[m + kBuiltinCodepages];
+            for (std::size_t earlier = 0; earlier < m; ++earlier) {
+                if (compareNoCase(codepages_[earlier + kBuiltinCodepages]->name().c_str(),
+                                  map.name().c_str()) != 0)
+                    continue;
+                report_.inputs[mapInputs_[m]].diagnostics.add(
+                    0, 0, "duplicate-map",
+                    "map \"" + map.name() + "\" again, after " +
+                        report_.inputs[mapInputs_[earlier]].diagnostics.file() +
+                        ": the archive holds both, and a loader finds only the first");
+                break;
+            }
         }
     }
 

@@ -87,6 +87,10 @@ constexpr std::array kKinds{
     DiagnosticKind{"unreadable", Warning, "a file cannot be opened (an error for a codepage file)"},
     DiagnosticKind{"read-failed", Error, "reading a file failed"},
     DiagnosticKind{"ignored-argument", Note, "an argument ends in neither po nor cp"},
+    DiagnosticKind{"duplicate-language", Warning,
+                   "a second PO file of the same language code: a loader finds only the first"},
+    DiagnosticKind{"duplicate-map", Warning,
+                   "a second codepage file of the same map name: a loader finds only the first"},
     // The archive's 16-bit limits.
     DiagnosticKind{"archive-size", Note, "a block's size, or a count, against its limit 65535"},
     DiagnosticKind{"near-limit", Warning, "a block or count above 90 % of its limit"},

@@ -301,6 +301,21 @@ TEST(CheckFiles, ArgumentsThatGiveNothingAreNamed) {
     });
 }
 
+TEST(CheckFiles, SecondLanguagesAndMapsOfTheSameNameAreNamed) {
+    check({
+        Case{"the same language twice",
+             {{"de.po", kHeader}, {"de.utf8.po", kHeader}},
+             {"de.po", "de.utf8.po"},
+             "de.utf8.po: warning: language \"de\" again, after de.po: the archive holds "
+             "both, and a loader finds only the first [duplicate-language]\n"},
+        Case{"the same map twice, case aside",
+             {{"latin2.cp", mappingLines(256)}, {"LATIN2.cp", mappingLines(256)}},
+             {"latin2.cp", "LATIN2.cp"},
+             "LATIN2.cp: warning: map \"LATIN2\" again, after latin2.cp: the archive holds "
+             "both, and a loader finds only the first [duplicate-map]\n"},
+    });
+}
+
 TEST(CheckFiles, ReadErrorsAreErrors) {
     test::TempDir dir;
     std::filesystem::create_directory(dir / "dir.po");
