@@ -136,7 +136,7 @@ void DiagnosticList::add(long line, std::size_t column, std::string_view code,
 void DiagnosticList::add(long line, std::size_t column, std::string_view code, Severity severity,
                          std::string message) {
     items_.push_back(
-        Diagnostic{file_, line, column, severity, diagnosticKind(code).code, std::move(message)});
+        Diagnostic{line, column, severity, diagnosticKind(code).code, std::move(message)});
 }
 
 void DiagnosticList::remove(long line, std::initializer_list<std::string_view> codes) {
@@ -157,12 +157,21 @@ void DiagnosticList::sort() {
 }
 
 std::string quoted(std::string_view text, std::size_t limit) {
-    std::string out = "\"";
     bool cut = text.size() > limit;
     if (cut)
         text = text.substr(0, limit);
-    for (char c : text) {
-        switch (c) {
+    std::string out;
+    out.reserve(text.size() + 8);
+    out += '"';
+    // Plain runs are copied whole; only the few special bytes are escaped.
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t special = text.find_first_of("\"\\\n\t\r", at);
+        std::size_t run = (special == std::string_view::npos ? text.size() : special) - at;
+        out.append(text.substr(at, run));
+        at += run;
+        if (at == text.size())
+            break;
+        switch (text[at++]) {
         case '"':
             out += "\\\"";
             break;
@@ -175,11 +184,8 @@ std::string quoted(std::string_view text, std::size_t limit) {
         case '\t':
             out += "\\t";
             break;
-        case '\r':
-            out += "\\r";
-            break;
         default:
-            out += c;
+            out += "\\r";
             break;
         }
     }

@@ -27,8 +27,8 @@ std::span<const DiagnosticKind> diagnosticKinds();
 // The kind of code; code must be one of diagnosticKinds().
 const DiagnosticKind& diagnosticKind(std::string_view code);
 
+// One diagnostic; its file is that of the list holding it.
 struct Diagnostic {
-    std::string file;       // the argument as given, or "translations.dat"
     long line = 0;          // from 1; 0 for the file as a whole
     std::size_t column = 0; // byte column from 1; 0 for the whole line
     Severity severity = Severity::Note;
@@ -42,6 +42,7 @@ class DiagnosticList {
 public:
     explicit DiagnosticList(std::string file) : file_(std::move(file)) {}
 
+    // The argument as given, or "translations.dat" for the archive.
     const std::string& file() const { return file_; }
 
     // Adds a diagnostic of code's own severity.

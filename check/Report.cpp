@@ -12,16 +12,17 @@ std::string counted(std::size_t count, std::string_view one, std::string_view ma
     return std::to_string(count) + " " + std::string(count == 1 ? one : many);
 }
 
+// Calls visit(file, diagnostic) for every diagnostic, in report order.
 template <typename Visit> void forEachDiagnostic(const CheckReport& report, Visit visit) {
     for (const InputReport& input : report.inputs)
         for (const Diagnostic& diagnostic : input.diagnostics.items())
-            visit(diagnostic);
+            visit(input.diagnostics.file(), diagnostic);
     for (const Diagnostic& diagnostic : report.archiveDiagnostics.items())
-        visit(diagnostic);
+        visit(report.archiveDiagnostics.file(), diagnostic);
 }
 
-void writeDiagnostic(const Diagnostic& diagnostic, std::ostream& out) {
-    out << diagnostic.file;
+void writeDiagnostic(const std::string& file, const Diagnostic& diagnostic, std::ostream& out) {
+    out << file;
     if (diagnostic.line != 0) {
         out << ':' << diagnostic.line;
         if (diagnostic.column != 0)
@@ -96,7 +97,7 @@ std::string_view typeName(InputType type) {
 
 std::size_t CheckReport::count(Severity severity) const {
     std::size_t total = 0;
-    forEachDiagnostic(*this, [&](const Diagnostic& diagnostic) {
+    forEachDiagnostic(*this, [&](const std::string&, const Diagnostic& diagnostic) {
         if (diagnostic.severity == severity)
             ++total;
     });
@@ -152,7 +153,7 @@ void writeText(const CheckReport& report, bool quiet, std::ostream& out) {
     for (const InputReport& input : report.inputs) {
         for (const Diagnostic& diagnostic : input.diagnostics.items())
             if (shown(diagnostic))
-                writeDiagnostic(diagnostic, out);
+                writeDiagnostic(input.diagnostics.file(), diagnostic, out);
         if (input.type == InputType::Po) {
             ++poFiles;
             kept += input.counts.kept;
@@ -165,7 +166,7 @@ void writeText(const CheckReport& report, bool quiet, std::ostream& out) {
     }
     for (const Diagnostic& diagnostic : report.archiveDiagnostics.items())
         if (shown(diagnostic))
-            writeDiagnostic(diagnostic, out);
+            writeDiagnostic(report.archiveDiagnostics.file(), diagnostic, out);
     if (quiet)
         return;
     out << "total: " << counted(poFiles, "PO file", "PO files") << ", " << kept << " kept, "
@@ -183,12 +184,12 @@ void writeText(const CheckReport& report, bool quiet, std::ostream& out) {
 void writeJson(const CheckReport& report, bool quiet, bool werror, std::ostream& out) {
     out << "{\n  \"diagnostics\": [";
     bool first = true;
-    forEachDiagnostic(report, [&](const Diagnostic& diagnostic) {
+    forEachDiagnostic(report, [&](const std::string& file, const Diagnostic& diagnostic) {
         if (quiet && diagnostic.severity == Severity::Note)
             return;
         out << (first ? "\n    " : ",\n    ") << "{\"file\": ";
         first = false;
-        writeJsonString(diagnostic.file, out);
+        writeJsonString(file, out);
         out << ", \"line\": ";
         if (diagnostic.line != 0)
             out << diagnostic.line;
