@@ -40,14 +40,7 @@ std::size_t stringRecordSize(std::optional<std::string_view> text) {
 
 namespace {
 
-// Every size of the header, computed before anything is laid out.
-struct Layout {
-    std::size_t languageNamesSize = 0;
-    std::size_t codepageNamesSize = 0;
-    std::size_t messageBlockSize = 2;
-    std::vector<std::size_t> languageBlockSizes;
-    std::size_t total = 0;
-};
+using Layout = ArchiveLayout;
 
 Layout measure(const CatalogList& catalogs, const MsgIdSet& ids, const CodepageList& codepages) {
     Layout layout;
@@ -207,6 +200,11 @@ private:
 };
 
 } // namespace
+
+ArchiveLayout measureArchive(const CatalogList& catalogs, const MsgIdSet& ids,
+                             const CodepageList& codepages) {
+    return measure(catalogs, ids, codepages);
+}
 
 std::optional<std::string> buildArchive(const CatalogList& catalogs, const MsgIdSet& ids,
                                         const CodepageList& codepages, std::ostream& diag) {

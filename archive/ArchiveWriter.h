@@ -24,6 +24,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace mkt {
 
@@ -42,6 +43,19 @@ void putString(std::string& out, std::optional<std::string_view> text);
 
 // Bytes putString writes: 2 for an absent string, its length plus 3 otherwise.
 std::size_t stringRecordSize(std::optional<std::string_view> text);
+
+// Every size of the header, computed before anything is laid out.
+struct ArchiveLayout {
+    std::size_t languageNamesSize = 0;
+    std::size_t codepageNamesSize = 0;
+    std::size_t messageBlockSize = 2;
+    std::vector<std::size_t> languageBlockSizes; // in catalog order
+    std::size_t total = 0;                       // bytes of the whole file
+};
+
+// The sizes the archive of these inputs has, limits aside.
+ArchiveLayout measureArchive(const CatalogList& catalogs, const MsgIdSet& ids,
+                             const CodepageList& codepages);
 
 // Lays out the whole archive. Every count and size is checked against its
 // 16-bit field first; at the first that does not fit, one message goes to diag

@@ -58,23 +58,33 @@ void LanguageCatalog::insertEntry(std::string_view msgstr, std::string_view msgi
                                   std::string_view msgctxt) {
     if (msgid.empty()) {
         applyHeader(msgstr);
+        if (observer_)
+            observer_->headerApplied(msgstr);
         return;
     }
     // Nothing would tell an empty translation from a missing one.
     if (msgstr.empty())
         return;
     std::size_t position;
-    if (find(msgid, msgctxt, position))
+    if (find(msgid, msgctxt, position)) {
+        if (observer_)
+            observer_->entryDuplicate(*entries_[position].entry);
         return;
+    }
     if (!msgctxt.empty()) {
         // Redundant with the msgid's entry without context, which a loader
         // falls back to. A search finds it without walking the group.
         std::size_t lead;
-        if (find(msgid, {}, lead) && *entries_[lead].entry->msgstr == msgstr)
+        if (find(msgid, {}, lead) && *entries_[lead].entry->msgstr == msgstr) {
+            if (observer_)
+                observer_->entryRedundant(*entries_[lead].entry);
             return;
+        }
     }
     insertAt(entries_, capacity_, kGrowthStep, position,
              EntryRef{keyPrefix(msgid), newEntry(msgstr, msgid, msgctxt)});
+    if (observer_)
+        observer_->entryStored(*entries_[position].entry);
     if (msgctxt.empty())
         purgeRepeats(position, msgid, msgstr);
 }
@@ -99,6 +109,8 @@ void LanguageCatalog::purgeRepeats(std::size_t position, std::string_view msgid,
             entries_[write++] = entries_[read];
             continue;
         }
+        if (observer_)
+            observer_->entryPurged(*entry);
         // Release the entry's strings now; its slot serves the next entry.
         *entry = CatalogEntry({}, {}, {}, &memory_);
         removed_.push_back(entry);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "catalog/CatalogEntry.h"
+#include "catalog/CatalogObserver.h"
 
 #include <cstdint>
 #include <deque>
@@ -47,6 +48,9 @@ public:
     // The entry at index, owned by the catalog; null when out of range.
     const CatalogEntry* entryAt(std::int32_t index) const;
 
+    // Tells observer what each later insertEntry decides; null for nobody.
+    void setObserver(CatalogObserver* observer) { observer_ = observer; }
+
 private:
     void applyHeader(std::string_view header);
 
@@ -77,6 +81,7 @@ private:
     };
     std::vector<EntryRef> entries_; // in entry order
     std::int32_t capacity_ = 0;
+    CatalogObserver* observer_ = nullptr;
 };
 
 // The driver's catalog list, in argument order.

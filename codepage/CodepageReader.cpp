@@ -55,27 +55,29 @@ Scan scanDecimal(std::string_view line, std::size_t& at, std::int32_t& value) {
 
 // Scans line as the format "%d %d" does, into first and second; returns how
 // many numbers were read (0, 1 or 2). A line whose first or second number
-// lies outside the signed 32-bit range reads none: it is malformed.
-int scanMappingLine(std::string_view line, std::int32_t& first, std::int32_t& second) {
+// lies outside the signed 32-bit range reads none: it is malformed. detail,
+// when given, learns where the scan stopped and whether a number was too big.
+int scanMappingLine(std::string_view line, std::int32_t& first, std::int32_t& second,
+                    MappingScanDetail* detail) {
     // The scan sees the line as C text, which ends at a NUL.
     line = line.substr(0, line.find('\0'));
     std::size_t at = 0;
-    if (scanDecimal(line, at, first) != Scan::Number)
-        return 0;
-    switch (scanDecimal(line, at, second)) {
-    case Scan::NoNumber:
-        return 1;
-    case Scan::Number:
-        return 2;
-    case Scan::OutOfRange:
-        break;
+    Scan scan = scanDecimal(line, at, first);
+    if (scan == Scan::Number)
+        scan = scanDecimal(line, at, second);
+    if (detail) {
+        detail->end = at;
+        detail->outOfRange = scan == Scan::OutOfRange;
     }
-    return 0;
+    if (at == 0 || scan == Scan::OutOfRange)
+        return 0;
+    return scan == Scan::Number ? 2 : 1;
 }
 
 } // namespace
 
-std::unique_ptr<CodepageMap> readCodepageFile(const std::string& path, std::ostream& diag) {
+std::unique_ptr<CodepageMap> readCodepageFile(const std::string& path, std::ostream& diag,
+                                              CodepageReadObserver* observer) {
     std::string name = codepageNameFromPath(path);
     std::unique_ptr<TextFile> file = TextFile::open(path);
     if (!file) {
@@ -89,6 +91,8 @@ std::unique_ptr<CodepageMap> readCodepageFile(const std::string& path, std::ostr
     while (count < words.size()) {
         if (!file->readLine(line, kCodepageLineLimit, info)) {
             if (file->failed()) {
+                if (observer)
+                    observer->readFailed();
                 diag << "ERROR: Reading from file \"" << path << "\" failed!";
                 return nullptr;
             }
@@ -97,12 +101,17 @@ std::unique_ptr<CodepageMap> readCodepageFile(const std::string& path, std::ostr
         // The line is C text, which ends at a NUL: a line that begins with one
         // is empty.
         std::string_view text(line.c_str());
+        if (observer)
+            observer->lineRead(text, info.newline);
         if (text.empty() || text[0] == '#')
             continue;
         std::int32_t first = 0;
         std::int32_t second = 0;
-        int numbers = scanMappingLine(text, first, second);
+        MappingScanDetail detail;
+        int numbers = scanMappingLine(text, first, second, observer ? &detail : nullptr);
         if (numbers == 0) {
+            if (observer)
+                observer->mappingScanned(0, detail, 0);
             diag << "ERROR: Line \"" << text << "\" is malformed!";
             return nullptr;
         }
@@ -111,8 +120,12 @@ std::unique_ptr<CodepageMap> readCodepageFile(const std::string& path, std::ostr
         std::uint32_t word = first == -1 ? count : static_cast<std::uint32_t>(first);
         if (second != 0)
             word |= 0x80000000u;
+        if (observer)
+            observer->mappingScanned(numbers, detail, word);
         words[count++] = word;
     }
+    if (observer)
+        observer->readingEnded(count);
     if (count != words.size()) {
         diag << "ERROR: File \"" << path
              << "\" does not contain mappings for exactly 256 characters!";

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "codepage/CodepageMap.h"
+#include "codepage/CodepageReadObserver.h"
 
 #include <cstddef>
 #include <iosfwd>
@@ -19,8 +20,10 @@ inline constexpr std::size_t kCodepageLineLimit = 1023;
 // byte values 0 to 255 in order, with empty and '#' lines skipped. A line is
 // seen by its first kCodepageLineLimit characters only. Returns the map,
 // named after the file's stem, or nothing after writing exactly one message
-// (without line end) to diag.
-std::unique_ptr<CodepageMap> readCodepageFile(const std::string& path, std::ostream& diag);
+// (without line end) to diag. observer, when given, is told what becomes of
+// each line.
+std::unique_ptr<CodepageMap> readCodepageFile(const std::string& path, std::ostream& diag,
+                                              CodepageReadObserver* observer = nullptr);
 
 // The map name of a path: the file name after the last '/' or '\' up to its
 // last '.'.

@@ -21,7 +21,13 @@ void reportUnsupported(char escaped, std::ostream& diag) {
 // Unquotes the first quoted string of a line into out and returns the number
 // of bytes written, at most the length of the line; out may be the line
 // itself. The line is text, followed by a line feed when lineFeed is set.
-std::size_t unquoteText(std::string_view text, bool lineFeed, char* out, std::ostream& diag) {
+// Only the observed instance tells observer what it does, so that the
+// compiler's own reading pays nothing for it.
+template <bool kObserved = false>
+std::size_t unquoteText(std::string_view text, bool lineFeed, char* out, std::ostream& diag,
+                        PoReadObserver* observer = nullptr) {
+    if constexpr (!kObserved)
+        observer = nullptr;
     const char* read = text.data();
     const char* end = read + text.size();
     // The opening quote stands within the first few bytes of a keyword or
@@ -33,8 +39,11 @@ std::size_t unquoteText(std::string_view text, bool lineFeed, char* out, std::os
     if (quote == near) {
         quote =
             static_cast<const char*>(std::memchr(near, '"', static_cast<std::size_t>(end - near)));
-        if (!quote)
+        if (!quote) {
+            if (observer)
+                observer->noString();
             return 0;
+        }
     }
     read = quote + 1;
     char* write = out;
@@ -49,15 +58,23 @@ std::size_t unquoteText(std::string_view text, bool lineFeed, char* out, std::os
         if (read == end) {
             if (lineFeed)
                 *write++ = '\n';
+            if (observer)
+                observer->stringUnterminated();
             break;
         }
-        if (*read == '"')
+        if (*read == '"') {
+            if (observer)
+                observer->stringClosed(static_cast<std::size_t>(read - text.data()) + 1);
             break;
+        }
         if (read + 1 == end) {
             // A backslash at the end of the text escapes the line feed, which
             // is no supported escape; without a line feed it ends the text.
             if (lineFeed)
                 reportUnsupported('\n', diag);
+            if (observer)
+                observer->escapeDropped(static_cast<std::size_t>(read - text.data()) + 1,
+                                        lineFeed ? '\n' : '\0');
             break;
         }
         char escaped = read[1];
@@ -80,6 +97,8 @@ std::size_t unquoteText(std::string_view text, bool lineFeed, char* out, std::os
             break;
         default:
             reportUnsupported(escaped, diag);
+            if (observer)
+                observer->escapeDropped(static_cast<std::size_t>(read - text.data()) - 1, escaped);
             break;
         }
     }
@@ -105,7 +124,7 @@ std::string languageCodeFromPath(std::string_view path) {
 
 namespace {
 
-enum class Field { MsgId, MsgCtxt, MsgStr };
+using Field = PoField;
 
 // One field of the pending entry. It holds at most kPoTextLimit characters;
 // the room beyond lets a continuation line be unquoted straight into it
@@ -156,10 +175,12 @@ struct PoLine {
     }
 };
 
-class PoReader {
+// kObserved: the instance that tells an observer what it decides.
+template <bool kObserved> class PoReader {
 public:
-    PoReader(const std::string& path, LanguageCatalog& catalog, MsgIdSet& ids, std::ostream& diag)
-        : path_(path), catalog_(catalog), ids_(ids), diag_(diag) {}
+    PoReader(const std::string& path, LanguageCatalog& catalog, MsgIdSet& ids, std::ostream& diag,
+             PoReadObserver* observer)
+        : path_(path), catalog_(catalog), ids_(ids), diag_(diag), observer_(observer) {}
 
     // False when a read failed; the IDs added so far are then taken back.
     bool read(TextFile& file) {
@@ -170,12 +191,17 @@ public:
         // there, which makes the line exactly as long as the limit.
         while (file.readLineView(kept, kPoTextLimit + 1, info)) {
             ++lineNumber;
+            if (observed())
+                observer_->lineRead(lineNumber, kept);
             std::size_t length = info.length;
             // The text of a line ends at its first NUL.
             const void* nul =
                 info.mayHoldNul ? std::memchr(kept.data(), '\0', kept.size()) : nullptr;
-            if (nul)
+            if (nul) {
                 length = static_cast<std::size_t>(static_cast<const char*>(nul) - kept.data());
+                if (observed())
+                    observer_->nulByte(length + 1);
+            }
             // A line that fits is seen with its line feed; one of exactly the
             // limit is seen without it, and the line feed alone then reads as
             // an empty line, which does nothing.
@@ -184,6 +210,8 @@ public:
             handleLine(line, length > kPoTextLimit, lineNumber);
         }
         if (file.failed()) {
+            if (observed())
+                observer_->readFailed(lineNumber);
             ids_.truncate(idsBefore_);
             return false;
         }
@@ -197,8 +225,11 @@ private:
         char first = line.at(0);
         if (first == '#') {
             char second = line.at(1);
-            if (second == ',' && line.text.find("fuzzy") != std::string_view::npos)
+            if (second == ',' && line.text.find("fuzzy") != std::string_view::npos) {
                 s_.fuzzyPending = true;
+                if (observed())
+                    observer_->fuzzyFlag();
+            }
             // Flags written above an obsolete entry belong to it, not to the
             // next live entry.
             else if (second == '~')
@@ -225,24 +256,31 @@ private:
         if (boundary && s_.current == Field::MsgStr)
             commit();
         FieldText& target = s_.field(which);
-        target.size = unquoteText(line.text, line.lineFeed, target.text, diag_);
+        target.size =
+            unquoteText<kObserved>(line.text, line.lineFeed, target.text, diag_, observer_);
         s_.current = which;
+        if (observed())
+            observer_->keywordLine(which, target.view());
     }
 
     // A continuation line extends the current field, up to the limit.
     void append(const PoLine& line, long lineNumber) {
         FieldText& target = s_.field(s_.current);
-        std::size_t length =
-            unquoteText(line.text, line.lineFeed, target.text + target.size, diag_);
+        std::size_t length = unquoteText<kObserved>(line.text, line.lineFeed,
+                                                    target.text + target.size, diag_, observer_);
         std::size_t room = kPoTextLimit - target.size;
         if (length > room) {
             length = room;
             markOverlong(lineNumber);
         }
         target.size += length;
+        if (observed())
+            observer_->continuationLine(s_.current, target.view());
     }
 
     void markOverlong(long lineNumber) {
+        if (observed())
+            observer_->overlong();
         if (s_.overlongLine == 0)
             s_.overlongLine = lineNumber;
     }
@@ -255,13 +293,17 @@ private:
                 diag_ << "WARNING: Line " << s_.overlongLine << " of \"" << path_
                       << "\" holds text longer than " << kPoTextLimit
                       << " characters; its entry is dropped.\n";
+                notifyCommit(PoEntryFate::Overlong);
             } else {
+                notifyCommit(PoEntryFate::Passed);
                 ids_.add(s_.msgid.view());
                 // A set past the archive's limit dooms the run whatever the
                 // entries hold; only a header still counts then.
                 if (ids_.sorted() || s_.msgid.empty())
                     catalog_.insertEntry(s_.msgstr.view(), s_.msgid.view(), s_.msgctxt.view());
             }
+        } else {
+            notifyCommit(s_.fuzzyCurrent ? PoEntryFate::Fuzzy : PoEntryFate::Untranslated);
         }
         s_.msgctxt.size = 0;
         s_.msgstr.size = 0;
@@ -271,10 +313,19 @@ private:
         s_.fuzzyPending = false;
     }
 
+    // Constant false in the compiler's instance, so its hooks vanish.
+    bool observed() const { return kObserved && observer_ != nullptr; }
+
+    void notifyCommit(PoEntryFate fate) {
+        if (observed())
+            observer_->entryCommitted(fate, s_.msgid.view(), s_.msgctxt.view(), s_.msgstr.view());
+    }
+
     const std::string& path_;
     LanguageCatalog& catalog_;
     MsgIdSet& ids_;
     std::ostream& diag_;
+    PoReadObserver* observer_;
     PoReaderState s_;
     // The IDs the set held before this file, for taking back what it added.
     std::int32_t idsBefore_ = ids_.count();
@@ -283,14 +334,19 @@ private:
 } // namespace
 
 std::unique_ptr<LanguageCatalog> readPoCatalog(const std::string& path, MsgIdSet& ids,
-                                               std::ostream& diag, PoReadStatus& status) {
+                                               std::ostream& diag, PoReadStatus& status,
+                                               PoReadObserver* observer) {
     std::unique_ptr<TextFile> file = TextFile::open(path);
     if (!file) {
         status = PoReadStatus::NotOpened;
         return nullptr;
     }
     auto catalog = std::make_unique<LanguageCatalog>(languageCodeFromPath(path));
-    if (!PoReader(path, *catalog, ids, diag).read(*file)) {
+    if (observer)
+        observer->catalogCreated(*catalog);
+    bool read = observer ? PoReader<true>(path, *catalog, ids, diag, observer).read(*file)
+                         : PoReader<false>(path, *catalog, ids, diag, nullptr).read(*file);
+    if (!read) {
         diag << "ERROR: Reading from file \"" << path << "\" failed!\n";
         status = PoReadStatus::ReadFailed;
         return nullptr;
@@ -300,9 +356,9 @@ std::unique_ptr<LanguageCatalog> readPoCatalog(const std::string& path, MsgIdSet
 }
 
 std::unique_ptr<LanguageCatalog> readPoCatalog(const std::string& path, MsgIdSet& ids,
-                                               std::ostream& diag) {
+                                               std::ostream& diag, PoReadObserver* observer) {
     PoReadStatus status;
-    return readPoCatalog(path, ids, diag, status);
+    return readPoCatalog(path, ids, diag, status, observer);
 }
 
 } // namespace mkt

@@ -4,6 +4,7 @@
 #include "catalog/LanguageCatalog.h"
 #include "catalog/MsgIdSet.h"
 #include "po/PoLimits.h"
+#include "po/PoReadObserver.h"
 
 #include <cstddef>
 #include <iosfwd>
@@ -17,18 +18,21 @@ namespace mkt {
 // and adds the message ID of every entry it passes on to ids. Untranslated
 // and fuzzy entries are dropped. Returns nothing, and prints nothing, when the
 // file cannot be opened; otherwise a catalog, possibly without entries.
-// Warnings (unsupported escapes, overlong entries) go to diag. A read that
-// fails after the file was opened returns nothing after reporting, and takes
-// back the IDs the file had added, so that ids is as it was.
+// Warnings (unsupported escapes, overlong entries) go to diag; observer, when
+// given, is told every decision as it is made. A read that fails after the
+// file was opened returns nothing after reporting, and takes back the IDs the
+// file had added, so that ids is as it was.
 std::unique_ptr<LanguageCatalog> readPoCatalog(const std::string& path, MsgIdSet& ids,
-                                               std::ostream& diag);
+                                               std::ostream& diag,
+                                               PoReadObserver* observer = nullptr);
 
 // How a readPoCatalog call ended.
 enum class PoReadStatus { Read, NotOpened, ReadFailed };
 
 // readPoCatalog, telling the caller which way it ended.
 std::unique_ptr<LanguageCatalog> readPoCatalog(const std::string& path, MsgIdSet& ids,
-                                               std::ostream& diag, PoReadStatus& status);
+                                               std::ostream& diag, PoReadStatus& status,
+                                               PoReadObserver* observer = nullptr);
 
 // Rewrites the NUL-terminated line in place into the unescaped content of its
 // first quoted string and returns it. An unsupported escape is reported on

@@ -1,0 +1,209 @@
+// Watching one PO file being read: what is left out, changed or ignored, and why.
+#pragma once
+
+#include "catalog/CatalogObserver.h"
+#include "catalog/LanguageCatalog.h"
+#include "check/Diagnostic.h"
+#include "po/PoReadObserver.h"
+
+#include <cstddef>
+#include <functional>
+#include <memory_resource>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace mkt::check {
+
+// What became of the entries of one PO file. Every msgid line of the file
+// (msgid_plural lines aside) is counted exactly once: as a header, as kept,
+// or under one reason for leaving it out.
+struct PoCounts {
+    std::size_t headers = 0; // header entries, whatever became of them
+    std::size_t kept = 0;
+    std::size_t untranslated = 0;
+    std::size_t fuzzy = 0;
+    std::size_t duplicates = 0;
+    std::size_t redundant = 0; // context entries left out or removed later
+    std::size_t overlong = 0;
+    std::size_t empty = 0;
+    std::size_t missingMsgstr = 0;
+    std::size_t plurals = 0; // kept plural entries, of which one form remains
+
+    std::size_t leftOut() const {
+        return untranslated + fuzzy + duplicates + redundant + overlong + empty + missingMsgstr;
+    }
+};
+
+// A kept plural entry, reported once the run's message IDs are all known.
+struct PluralEntry {
+    long line = 0;
+    std::string pluralId;
+    std::string singularId;
+    std::string form; // "msgstr[2]", or empty when the forms carry no index
+};
+
+// Observes readPoCatalog on one file and the catalog it fills, and reports
+// into diagnostics. Bookkeeping the reader has no use for, such as the line
+// of each kept entry, lives here.
+class PoFileCheck final : public PoReadObserver, public CatalogObserver {
+public:
+    explicit PoFileCheck(DiagnosticList& diagnostics) : diagnostics_(diagnostics) {}
+
+    // Ends the file: reports what the end of the input leaves pending, the
+    // header's fields and the checks on kept entries. catalog is what the
+    // reader returned (null when it returned nothing); its observer is
+    // detached.
+    void finish(LanguageCatalog* catalog);
+
+    const PoCounts& counts() const { return counts_; }
+    const std::vector<PluralEntry>& plurals() const { return plurals_; }
+    // The line that gave the catalog its charset; 0 when none did.
+    long charsetLine() const { return charsetLine_; }
+
+    // PoReadObserver
+    void catalogCreated(LanguageCatalog& catalog) override;
+    void lineRead(long lineNumber, std::string_view text) override;
+    void nulByte(std::size_t column) override;
+    void overlong() override;
+    void fuzzyFlag() override;
+    void keywordLine(PoField field, std::string_view text) override;
+    void continuationLine(PoField field, std::string_view text) override;
+    void noString() override { noString_ = true; }
+    void stringClosed(std::size_t column) override { closeColumn_ = column; }
+    void stringUnterminated() override { unterminated_ = true; }
+    void escapeDropped(std::size_t column, char escaped) override;
+    void readFailed(long lineNumber) override;
+    // True once the reader reported a read that failed after the file opened.
+    bool readFailed() const { return readFailed_; }
+    void entryCommitted(PoEntryFate fate, std::string_view msgid, std::string_view msgctxt,
+                        std::string_view msgstr) override;
+
+    // CatalogObserver
+    void headerApplied(std::string_view text) override;
+    void entryStored(const CatalogEntry& entry) override;
+    void entryDuplicate(const CatalogEntry& kept) override;
+    void entryRedundant(const CatalogEntry& lead) override;
+    void entryPurged(const CatalogEntry& removed) override;
+
+private:
+    // Flags lines since the last entry boundary; they belong to the entry
+    // that begins at the next one.
+    struct Flags {
+        long fuzzyLine = 0;    // the last fuzzy flag line
+        bool fuzzyWord = true; // that line names the flag fuzzy as a word of its own
+        bool cFormat = false;
+    };
+
+    // The entry gathered since the last boundary.
+    struct Pending {
+        long firstLine = 0; // the entry's first keyword or continuation line
+        long msgidLine = 0; // the last msgid line (not msgid_plural)
+        long msgstrLine = 0;
+        bool anyField = false; // a keyword or continuation line was read
+        bool plural = false;
+        bool msgstrText = false;     // some msgstr line gave text
+        bool msgstrEscapes = false;  // an escape was dropped from a msgstr line
+        std::string msgid;           // the msgid field as last seen
+        std::string singular;        // the msgid field before msgid_plural replaced it
+        std::string form;            // the last indexed msgstr keyword
+        std::vector<long> longLines; // lines longer than the limit
+        long fieldFullLine = 0;      // the first line past which a field is full
+        long overlongLine() const;   // the first of either, or 0
+        // msgstr lines of a possible header: line, size of the field after it.
+        std::vector<std::pair<long, std::size_t>> headerLines;
+        Flags flags;
+
+        long line() const { return msgidLine != 0 ? msgidLine : firstLine; }
+        // Empties the record for the next entry, keeping its memory.
+        void clear();
+    };
+
+    // What the check keeps of a stored entry.
+    struct Stored {
+        long line = 0;
+        bool plural = false;
+    };
+
+    // The catalog's key of an entry, (msgid, context), stored as the context,
+    // a NUL and the msgid: no field the reader passes on holds a NUL.
+    struct EntryKey {
+        std::string_view msgid;
+        std::string_view msgctxt;
+    };
+    struct KeyHash {
+        using is_transparent = void;
+        std::size_t operator()(EntryKey key) const;
+        std::size_t operator()(const std::pmr::string& key) const;
+    };
+    struct KeyEqual {
+        using is_transparent = void;
+        static EntryKey split(const std::pmr::string& key);
+        bool operator()(EntryKey a, EntryKey b) const {
+            return a.msgid == b.msgid && a.msgctxt == b.msgctxt;
+        }
+        bool operator()(const std::pmr::string& a, EntryKey b) const {
+            return (*this)(split(a), b);
+        }
+        bool operator()(EntryKey a, const std::pmr::string& b) const {
+            return (*this)(a, split(b));
+        }
+        bool operator()(const std::pmr::string& a, const std::pmr::string& b) const {
+            return a == b;
+        }
+    };
+    using StoredMap = std::pmr::unordered_map<std::pmr::string, Stored, KeyHash, KeyEqual>;
+
+    void commentLine(std::string_view text);
+    void checkLineShape(bool keyword);
+    void noteMsgstr(std::string_view text);
+    void headerFields(std::string_view text);
+    void checkKept(const CatalogEntry& entry, long line, bool cFormat, bool plural);
+    std::string describe(std::string_view msgid, std::string_view msgctxt) const;
+    long storedLine(const CatalogEntry& entry) const;
+    void add(long line, std::size_t column, std::string_view code, std::string message) {
+        diagnostics_.add(line, column, code, std::move(message));
+    }
+
+    DiagnosticList& diagnostics_;
+    LanguageCatalog* catalog_ = nullptr;
+    PoCounts counts_;
+    std::vector<PluralEntry> plurals_;
+
+    // The line being handled; its text stays valid until the next line is read.
+    long line_ = 0;
+    std::string_view text_;
+    bool lineIsField_ = false;
+    bool previousIsField_ = false;
+    bool bomLine_ = false;
+    bool lineFuzzyWord_ = true;
+    std::size_t lineEscapes_ = 0;
+    std::size_t closeColumn_ = 0;
+    bool unterminated_ = false;
+    bool noString_ = false;
+    bool nulLine_ = false;
+
+    PoField current_ = PoField::MsgStr;
+    bool keywordSeen_ = false;
+    Flags flags_;
+    Pending pending_;
+
+    // The entry last committed; while the catalog decides, the one passed on.
+    Pending done_;
+    std::string_view committingMsgstr_;
+    std::string_view committingMsgctxt_;
+    // Keys and nodes of the stored entries live as long as the check.
+    std::pmr::monotonic_buffer_resource memory_;
+    StoredMap stored_{&memory_};
+
+    bool readFailed_ = false;
+    bool headerFound_ = false;
+    bool fuzzyHeader_ = false;
+    bool languageFound_ = false;
+    bool charsetFound_ = false;
+    long headerLine_ = 0;
+    long charsetLine_ = 0;
+};
+
+} // namespace mkt::check

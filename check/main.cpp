@@ -1,0 +1,9 @@
+// checktranslations: what mktranslations makes of the same arguments, with file and line.
+#include "check/CheckRun.h"
+
+#include <iostream>
+
+int main(int argc, char** argv) {
+    std::ios_base::sync_with_stdio(false);
+    return mkt::check::runCheck(argc, argv, std::cout, std::cerr);
+}
