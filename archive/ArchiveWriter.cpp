@@ -35,7 +35,7 @@ void putString(std::string& out, std::optional<std::string_view> text) {
 }
 
 std::size_t stringRecordSize(std::optional<std::string_view> text) {
-    return text ? text->size() + 3 : 2;
+    return format::stringRecordSize(text);
 }
 
 namespace {
@@ -53,17 +53,23 @@ Layout measure(const CatalogList& catalogs, const MsgIdSet& ids, const CodepageL
         layout.messageBlockSize += stringRecordSize(*ids.itemAt(i));
     std::size_t languageBlocks = 0;
     for (const auto& catalog : catalogs) {
-        std::size_t size = stringRecordSize(catalog->charsetName()) + 2;
+        std::size_t size = format::kEntryCountSize + stringRecordSize(catalog->charsetName());
         for (std::int32_t i = 0; i < catalog->entryCount(); ++i) {
             const CatalogEntry& entry = *catalog->entryAt(i);
-            size += 2 + stringRecordSize(entry.msgstr) + stringRecordSize(entry.msgctxt);
+            size += format::kMessageIndexSize + stringRecordSize(entry.msgstr) +
+                    stringRecordSize(entry.msgctxt);
         }
         layout.languageBlockSizes.push_back(size);
         languageBlocks += size;
     }
-    std::size_t written = codepages.size() - kBuiltinCodepages;
-    layout.total = 23 + 2 * catalogs.size() + layout.languageNamesSize + layout.codepageNamesSize +
-                   layout.messageBlockSize + languageBlocks + 1024 * written;
+    format::HeaderSizes sizes;
+    sizes.languageCount = catalogs.size();
+    sizes.codepageCount = codepages.size() - kBuiltinCodepages;
+    sizes.languageNamesSize = layout.languageNamesSize;
+    sizes.codepageNamesSize = layout.codepageNamesSize;
+    sizes.messageBlockSize = layout.messageBlockSize;
+    sizes.languageBlocksSize = languageBlocks;
+    layout.total = static_cast<std::size_t>(format::archiveLength(sizes));
     return layout;
 }
 
@@ -151,7 +157,8 @@ public:
             if (order > 0)
                 break;
         }
-        return ids_.indexOf(msgid); // out of order: cannot come from a catalog
+        assert(false && "every entry's msgid is in the set, and entries ascend as the set does");
+        return -1;
     }
 
 private:
@@ -159,7 +166,9 @@ private:
     std::int32_t next_ = 0;
 };
 
+// A value for a u16 field. REQUIRES: checkLimits accepted it.
 std::uint32_t field(std::size_t value) {
+    assert(value <= format::kFieldLimit && "checkLimits lets no larger value through");
     return static_cast<std::uint32_t>(value);
 }
 
@@ -214,8 +223,8 @@ std::optional<std::string> buildArchive(const CatalogList& catalogs, const MsgId
 
     std::string out(layout.total, '\0');
     Filler put(out.data());
-    put.bytes("TRANSLATIONS");
-    put.u8(3);
+    put.bytes(format::kMagic);
+    put.u8(format::kVersion);
     put.u16(field(catalogs.size()));
     put.u16(field(codepages.size() - kBuiltinCodepages));
     put.u16(field(layout.languageNamesSize));
@@ -248,7 +257,7 @@ std::optional<std::string> buildArchive(const CatalogList& catalogs, const MsgId
     }
 
     for (std::size_t i = kBuiltinCodepages; i < codepages.size(); ++i)
-        for (std::uint32_t c = 0; c < 256; ++c)
+        for (std::size_t c = 0; c < format::kCodepageWords; ++c)
             put.u32(codepages[i]->lookup(static_cast<std::uint8_t>(c)));
     // The layout measured above is what was laid out, byte for byte.
     assert(put.position() == out.data() + out.size() && "layout differs from the measured sizes");

@@ -1,22 +1,13 @@
 // The "translations.dat" archive and its writer.
 //
-// All numbers are unsigned big-endian; nothing is aligned or padded.
-//   string record : u16 length (bytes + 1, 0 when absent), bytes, one zero byte
-//   header        : "TRANSLATIONS", u8 version 3, u16 languages L,
-//                   u16 codepage maps M, u16 language-names size,
-//                   u16 codepage-names size, u16 message block size,
-//                   L x u16 language block size
-//   language names: L x (code record, display name record)
-//   codepage names: M x name record
-//   message block : u16 N, N x message ID record (sorted; index = position)
-//   language block: u16 E, charset record,
-//                   E x (u16 message index, translation record, context record)
-//   codepage block: M x 256 x u32 mapping word
+// The byte layout, its magic, version and field sizes are written once, in
+// loader/ArchiveFormat.h, which the loader reads archives by as well.
 #pragma once
 
 #include "catalog/LanguageCatalog.h"
 #include "catalog/MsgIdSet.h"
 #include "codepage/CodepageMap.h"
+#include "loader/ArchiveFormat.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -29,7 +20,7 @@
 namespace mkt {
 
 inline constexpr char kArchiveFileName[] = "translations.dat";
-inline constexpr std::uint32_t kArchiveFieldLimit = 65535;
+inline constexpr std::uint32_t kArchiveFieldLimit = format::kFieldLimit;
 // The built-in maps at the front of the codepage list are never written.
 inline constexpr std::size_t kBuiltinCodepages = 2;
 
@@ -48,7 +39,7 @@ std::size_t stringRecordSize(std::optional<std::string_view> text);
 struct ArchiveLayout {
     std::size_t languageNamesSize = 0;
     std::size_t codepageNamesSize = 0;
-    std::size_t messageBlockSize = 2;
+    std::size_t messageBlockSize = format::kMessageCountSize;
     std::vector<std::size_t> languageBlockSizes; // in catalog order
     std::size_t total = 0;                       // bytes of the whole file
 };

@@ -65,11 +65,9 @@ std::optional<std::size_t> mapFor(const std::string& charset, const CodepageList
     return std::nullopt;
 }
 
+// The bytes of the ID records of the message block, its count aside.
 std::size_t messageIdBytes(const MsgIdSet& ids) {
-    std::size_t bytes = 0;
-    for (std::int32_t i = 0; i < ids.count(); ++i)
-        bytes += stringRecordSize(*ids.itemAt(i));
-    return bytes;
+    return ids.messageBlockSize() - format::kMessageCountSize;
 }
 
 // A size against the 16-bit limit: a note, a warning above 90 %, an error
@@ -78,8 +76,9 @@ bool reportSize(DiagnosticList& list, const std::string& what, std::size_t value
                 std::string_view unit, const std::string& beyond = {}) {
     std::size_t permille = value * 1000 / kArchiveFieldLimit;
     std::string message = what + ": " + std::to_string(value) + " " + std::string(unit) +
-                          " of at most 65535 (" + std::to_string(permille / 10) + "." +
-                          std::to_string(permille % 10) + " %)";
+                          " of at most " + std::to_string(kArchiveFieldLimit) + " (" +
+                          std::to_string(permille / 10) + "." + std::to_string(permille % 10) +
+                          " %)";
     if (value > kArchiveFieldLimit) {
         list.add(0, 0, "over-limit", message + ": mktranslations refuses the archive" + beyond);
         return false;
