@@ -510,8 +510,10 @@ void PoFileCheck::finish(LanguageCatalog* catalog) {
             "msgid " + quoted(pending_.msgid) +
                 " has no msgstr: the file ends first, and the entry is lost");
     }
-    if (catalog_)
-        catalog_->setObserver(nullptr);
+    // A read that failed released the catalog it had created.
+    if (catalog)
+        catalog->setObserver(nullptr);
+    catalog_ = nullptr;
     if (!catalog || readFailed_)
         return;
     if (!headerFound_) {
