@@ -21,6 +21,7 @@ constexpr char kUsage[] =
     "  --codepage NAME      the first codepage map named NAME, as a mapping file\n"
     "  --codepage-index N   the map at position N of the summary, as a mapping file\n"
     "  --help               this text\n"
+    "  --version            the program's version\n"
     "\n"
     "Saved as CODE.po and NAME.cp, the dumps compile back with mktranslations into\n"
     "the same languages and maps. The built-in maps \"ascii\" and \"iso-8859-1\" are\n"
@@ -175,6 +176,10 @@ int runDump(const std::vector<std::string>& args, std::ostream& out, std::ostrea
             break;
         if (arg == "--help") {
             out << kUsage;
+            return kDumpSuccess;
+        }
+        if (arg == "--version") {
+            out << "dumptranslations " MKT_VERSION_STRING "\n";
             return kDumpSuccess;
         }
     }

@@ -119,6 +119,15 @@ TEST_F(DumpTranslations, ShowsUsageOnHelp) {
     EXPECT_EQ(run.out.rfind("Usage: dumptranslations [OPTION] FILE\n", 0), 0u) << run.out;
 }
 
+// The version comes from the build, and the option is answered before any
+// archive is looked for.
+TEST_F(DumpTranslations, ShowsVersionWithoutReadingAnArchive) {
+    RunResult run = runDump({"--version", (dir_ / "missing.dat").string()});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, "dumptranslations " MKT_VERSION_STRING "\n");
+}
+
 TEST_F(DumpTranslations, ReportsEachProblemInOneLine) {
     RawArchive raw = workedExample();
     raw.maps.push_back({"latin2", {}});
