@@ -11,7 +11,8 @@
 # compiler fails, the build fails and the old archive stays. CHECK runs
 # "checktranslations --werror" on the same inputs first, so that any warning
 # fails the build before the archive is written. INSTALL_DESTINATION installs
-# the archive into that folder.
+# the archive into that folder. The target's property MKTRANSLATIONS_ARCHIVE
+# holds the archive's absolute path.
 #
 # Needs the imported or alias executables mktranslations::mktranslations (and
 # mktranslations::checktranslations for CHECK), which find_package() or
