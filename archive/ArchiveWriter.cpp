@@ -77,25 +77,33 @@ class LimitCheck {
 public:
     explicit LimitCheck(std::ostream& diag) : diag_(diag) {}
 
-    bool fits(std::string_view what, std::size_t value) {
-        if (failed_)
-            return false;
-        if (value <= kArchiveFieldLimit)
-            return true;
-        diag_ << "ERROR: The archive cannot hold " << what << " (" << value
-              << ", at most 65535)!\n";
-        failed_ = true;
-        return false;
+    // A count.
+    bool fits(std::string_view what, std::size_t value) { return fitsField(what, value, ""); }
+
+    // A size in bytes.
+    bool fitsBytes(std::string_view what, std::size_t value) {
+        return fitsField(what, value, " bytes");
     }
 
     // A string whose length field would not fit.
     bool fitsString(std::optional<std::string_view> text) {
-        return !text || fits("a string", text->size() + 1);
+        return !text || fitsBytes("a string", text->size() + 1);
     }
 
     bool ok() const { return !failed_; }
 
 private:
+    bool fitsField(std::string_view what, std::size_t value, std::string_view unit) {
+        if (failed_)
+            return false;
+        if (value <= kArchiveFieldLimit)
+            return true;
+        diag_ << "ERROR: The archive cannot hold " << what << " (" << value << unit << ", at most "
+              << kArchiveFieldLimit << ")!\n";
+        failed_ = true;
+        return false;
+    }
+
     std::ostream& diag_;
     bool failed_ = false;
 };
@@ -105,15 +113,15 @@ bool checkLimits(const Layout& layout, const CatalogList& catalogs, const MsgIdS
     LimitCheck check(diag);
     check.fits("the number of languages", catalogs.size());
     check.fits("the number of codepage maps", codepages.size() - kBuiltinCodepages);
-    check.fits("the language names", layout.languageNamesSize);
-    check.fits("the codepage names", layout.codepageNamesSize);
+    check.fitsBytes("the language names", layout.languageNamesSize);
+    check.fitsBytes("the codepage names", layout.codepageNamesSize);
     check.fits("the number of message IDs", static_cast<std::size_t>(ids.count()));
-    check.fits("the message IDs", layout.messageBlockSize);
+    check.fitsBytes("the message IDs", layout.messageBlockSize);
     for (std::size_t i = 0; i < catalogs.size(); ++i) {
         const std::string quoted = "\"" + catalogs[i]->code() + "\"";
         check.fits("the entries of language " + quoted,
                    static_cast<std::size_t>(catalogs[i]->entryCount()));
-        check.fits("the block of language " + quoted, layout.languageBlockSizes[i]);
+        check.fitsBytes("the block of language " + quoted, layout.languageBlockSizes[i]);
     }
     // Every string lies in a block checked above, so none can be too long here;
     // the check guards the length fields all the same.

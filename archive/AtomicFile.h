@@ -13,4 +13,11 @@ namespace mkt {
 // temporary file is removed, path is left as it was, and false is returned.
 bool replaceFile(const std::string& path, std::string_view bytes);
 
+// Makes SIGINT, SIGTERM and SIGHUP remove the temporary file of a replaceFile
+// in progress and then end the process by the same signal, with its default
+// action, so that the caller still sees the signal. A signal that is ignored
+// when this is called stays ignored. For a program's main, before the first
+// replaceFile.
+void removeTemporaryFileOnSignals();
+
 } // namespace mkt

@@ -22,4 +22,9 @@ std::optional<std::string> extractHeaderField(std::string_view text, std::string
     return std::string(text.substr(start, end - start));
 }
 
+PoHeaderFields readHeaderFields(std::string_view header) {
+    return PoHeaderFields{extractHeaderField(header, "Language:"),
+                          extractHeaderField(header, "charset=")};
+}
+
 } // namespace mkt

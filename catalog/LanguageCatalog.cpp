@@ -102,10 +102,11 @@ void LanguageCatalog::purgeRepeats(std::size_t position, std::string_view msgid,
 }
 
 void LanguageCatalog::applyHeader(std::string_view header) {
-    if (auto language = extractHeaderField(header, "Language:"))
-        displayName_ = std::move(*language);
-    if (auto charset = extractHeaderField(header, "charset="))
-        charsetName_ = std::move(*charset);
+    PoHeaderFields fields = readHeaderFields(header);
+    if (fields.displayName)
+        displayName_ = std::move(*fields.displayName);
+    if (fields.charset)
+        charsetName_ = std::move(*fields.charset);
 }
 
 } // namespace mkt

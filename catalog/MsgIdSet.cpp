@@ -20,6 +20,17 @@ void MsgIdSet::add(std::string_view id) {
     insertAt(ids_, capacity_, kGrowthStep, position, &store_.back());
 }
 
+void MsgIdSet::remove(const std::vector<std::string>& sortedIds) {
+    // Both ascend: one walk over each. The stored copies stay in the store
+    // until the set goes.
+    std::size_t next = 0;
+    std::erase_if(ids_, [&](const std::string* held) {
+        while (next < sortedIds.size() && compareBytes(sortedIds[next], *held) < 0)
+            ++next;
+        return next < sortedIds.size() && sortedIds[next] == *held;
+    });
+}
+
 std::int32_t MsgIdSet::indexOf(std::string_view id) const {
     std::size_t position;
     if (id.empty() || !find(id, position))

@@ -26,6 +26,11 @@ public:
     // passed as an empty view: both are ignored alike.
     void add(std::string_view id);
 
+    // Takes the IDs of sortedIds, which ascend in the set's order, out of
+    // the set where they are held, in one pass; the positions of the others
+    // move down. For a reader that must take back what it added.
+    void remove(const std::vector<std::string>& sortedIds);
+
     // Position of id, or -1 when id is empty or not held.
     std::int32_t indexOf(std::string_view id) const;
 

@@ -83,7 +83,7 @@ std::unique_ptr<CodepageMap> readCodepageFile(const std::string& path, std::ostr
     std::string line;
     LineInfo info;
     while (count < words.size()) {
-        if (!file->readLine(line, std::string::npos, info)) {
+        if (!file->readLine(line, kCodepageLineLimit, info)) {
             if (file->failed()) {
                 diag << "ERROR: Reading from file \"" << path << "\" failed!";
                 return nullptr;

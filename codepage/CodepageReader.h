@@ -3,6 +3,7 @@
 
 #include "codepage/CodepageMap.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
@@ -11,10 +12,15 @@
 
 namespace mkt {
 
+// Characters of a line that the codepage reader keeps; the rest of a longer
+// line is skipped unread.
+inline constexpr std::size_t kCodepageLineLimit = 1023;
+
 // Reads the mapping file at path: 256 mapping lines "FIRST [SECOND]" for the
-// byte values 0 to 255 in order, with empty and '#' lines skipped. Returns
-// the map, named after the file's stem, or nothing after writing exactly one
-// message (without line end) to diag.
+// byte values 0 to 255 in order, with empty and '#' lines skipped. A line is
+// seen by its first kCodepageLineLimit characters only. Returns the map,
+// named after the file's stem, or nothing after writing exactly one message
+// (without line end) to diag.
 std::unique_ptr<CodepageMap> readCodepageFile(const std::string& path, std::ostream& diag);
 
 // The map name of a path: the file name after the last '/' or '\' up to its

@@ -15,22 +15,33 @@ namespace mkt {
 
 namespace {
 
-void readArguments(int argc, const char* const* argv, CodepageList& codepages, MsgIdSet& ids,
+// Reads every argument, also after a PO file whose reading failed; returns
+// false when one did. What the readers said about a file is flushed before
+// the next one, so that a run killed later keeps it.
+bool readArguments(int argc, const char* const* argv, CodepageList& codepages, MsgIdSet& ids,
                    CatalogList& catalogs, std::ostream& diag) {
+    bool allRead = true;
     for (int i = 1; i < argc; ++i) {
         switch (classifyArgument(argv[i])) {
-        case ArgumentKind::PoFile:
-            if (auto catalog = readPoCatalog(argv[i], ids, diag))
+        case ArgumentKind::PoFile: {
+            PoReadStatus status;
+            if (auto catalog = readPoCatalog(argv[i], ids, diag, status))
                 catalogs.push_back(std::move(catalog));
+            else if (status == PoReadStatus::ReadFailed)
+                allRead = false;
+            diag.flush();
             break;
+        }
         case ArgumentKind::CodepageFile:
             if (auto map = readCodepageFile(argv[i], diag))
                 codepages.push_back(std::move(map));
+            diag.flush();
             break;
         case ArgumentKind::Ignored:
             break;
         }
     }
+    return allRead;
 }
 
 bool hasMap(const LanguageCatalog& catalog, const CodepageList& codepages) {
@@ -61,9 +72,11 @@ int runCompiler(int argc, const char* const* argv, std::ostream& diag) {
     MsgIdSet ids;
     CatalogList catalogs;
 
-    readArguments(argc, argv, codepages, ids, catalogs, diag);
+    if (!readArguments(argc, argv, codepages, ids, catalogs, diag))
+        return kStatusFailure;
     if (!checkCharsets(catalogs, codepages, diag))
         return kStatusFailure;
+    diag.flush();
     if (!writeArchive(catalogs, ids, codepages, diag))
         return kStatusFailure;
     return kStatusSuccess;

@@ -2,7 +2,8 @@
 #include "dump/ArchiveDump.h"
 
 #include "catalog/HeaderField.h"
-#include "po/PoReader.h"
+#include "loader/HexDigits.h"
+#include "po/PoLimits.h"
 
 #include <optional>
 #include <vector>
@@ -21,7 +22,6 @@ namespace {
 std::string quoted(Text text) {
     if (!text)
         return "(absent)";
-    static const char digits[] = "0123456789abcdef";
     std::string out = "\"";
     for (char c : *text) {
         auto byte = static_cast<unsigned char>(c);
@@ -34,8 +34,7 @@ std::string quoted(Text text) {
             out += "\\t";
         } else if (byte < 0x20 || byte == 0x7F) {
             out += "\\x";
-            out += digits[byte >> 4];
-            out += digits[byte & 15];
+            loader::appendHexDigits(out, byte, loader::HexCase::Lower);
         } else {
             out += c;
         }
@@ -129,12 +128,9 @@ struct HeaderResult {
 };
 
 HeaderResult readBack(std::string_view header, std::string_view code) {
-    HeaderResult result{std::string(code), std::string()};
-    if (std::optional<std::string> value = extractHeaderField(header, "Language:"))
-        result.displayName = *value;
-    if (std::optional<std::string> value = extractHeaderField(header, "charset="))
-        result.charset = *value;
-    return result;
+    PoHeaderFields fields = readHeaderFields(header);
+    return HeaderResult{fields.displayName.value_or(std::string(code)),
+                        fields.charset.value_or(std::string())};
 }
 
 // A header text that gives back exactly this display name and charset, or
@@ -173,7 +169,7 @@ std::optional<std::string> fieldProblem(Text text, std::string_view what) {
     if (!text)
         return std::string(what) + " is absent";
     if (text->size() > kPoTextLimit)
-        return std::string(what) + " is longer than 1023 bytes";
+        return std::string(what) + " is longer than " + std::to_string(kPoTextLimit) + " bytes";
     return std::nullopt;
 }
 
@@ -194,6 +190,10 @@ std::string formatSummary(const TranslationArchive& archive, std::string_view pa
                quoted(language.displayName) + ", charset " + quoted(language.charset) + ", " +
                std::to_string(language.entryCount) +
                (language.entryCount == 1 ? " entry\n" : " entries\n");
+        // The compiler refuses a charset that names no map, so such an
+        // archive cannot be compiled back from its dumps.
+        if (!archive.findCodepage(language.charset.value_or("")))
+            out += "     no codepage map serves its charset, so mktranslations would refuse it\n";
     }
     out += "codepage maps: " + std::to_string(archive.codepageCount()) + "\n";
     for (std::size_t i = 0; i < archive.codepageCount(); ++i)
@@ -268,14 +268,12 @@ std::string formatCodepage(const loader::CodepageTable& map) {
     std::string out = "# Written by dumptranslations from a translation archive.\n"
                       "# One line per byte value from 0: the mapping word without bit 31,\n"
                       "# then 1 when bit 31 is set, else 0.\n";
-    static const char digits[] = "0123456789ABCDEF";
     for (unsigned c = 0; c < 256; ++c) {
         std::uint32_t word = map.word(static_cast<std::uint8_t>(c));
         out += std::to_string(word & 0x7FFFFFFFu);
         out += (word & 0x80000000u) ? " 1" : " 0";
         out += "  # 0x";
-        out += digits[c >> 4];
-        out += digits[c & 15];
+        loader::appendHexDigits(out, static_cast<unsigned char>(c), loader::HexCase::Upper);
         out += "\n";
     }
     return out;

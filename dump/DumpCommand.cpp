@@ -4,6 +4,8 @@
 #include "dump/ArchiveDump.h"
 #include "loader/TranslationArchive.h"
 
+#include <cassert>
+#include <new>
 #include <optional>
 #include <ostream>
 
@@ -21,7 +23,7 @@ constexpr char kUsage[] =
     "  --codepage NAME      the first codepage map named NAME, as a mapping file\n"
     "  --codepage-index N   the map at position N of the summary, as a mapping file\n"
     "  --help               this text\n"
-    "  --version            the program's version\n"
+    "  --version            the program's name and version\n"
     "\n"
     "Saved as CODE.po and NAME.cp, the dumps compile back with mktranslations into\n"
     "the same languages and maps. The built-in maps \"ascii\" and \"iso-8859-1\" are\n"
@@ -128,6 +130,7 @@ int dumpLanguage(const loader::TranslationArchive& archive, const Command& comma
                                   "no language with the code \"" + command.selector + "\"");
     } else {
         index = parseIndex(command.selector);
+        assert(index && "parseArguments lets through only positions for --po-index");
         if (*index >= archive.languageCount())
             return report.failure(command.path, "no language at position " + command.selector +
                                                     "; the archive has " +
@@ -158,6 +161,7 @@ int dumpCodepage(const loader::TranslationArchive& archive, const Command& comma
         }
     } else {
         index = parseIndex(command.selector);
+        assert(index && "parseArguments lets through only positions for --codepage-index");
         if (*index >= archive.codepageCount())
             return report.failure(command.path, "no codepage map at position " + command.selector +
                                                     "; the archive has " +
@@ -166,6 +170,8 @@ int dumpCodepage(const loader::TranslationArchive& archive, const Command& comma
     out << formatCodepage(archive.codepage(*index));
     return kDumpSuccess;
 }
+
+int runCommand(const Command& command, std::ostream& out, Reporter& report);
 
 } // namespace
 
@@ -179,7 +185,7 @@ int runDump(const std::vector<std::string>& args, std::ostream& out, std::ostrea
             return kDumpSuccess;
         }
         if (arg == "--version") {
-            out << "dumptranslations " MKT_VERSION_STRING "\n";
+            out << "dumptranslations (mktranslations) " << MKT_VERSION_STRING << "\n";
             return kDumpSuccess;
         }
     }
@@ -187,6 +193,19 @@ int runDump(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     if (std::optional<std::string> problem = parseArguments(args, command))
         return report.usage(*problem);
 
+    // Whatever fails, memory included, ends in one line and status 1.
+    try {
+        return runCommand(command, out, report);
+    } catch (const std::bad_alloc&) {
+        return report.failure(command.path, "out of memory");
+    } catch (const std::exception& e) {
+        return report.failure(command.path, e.what());
+    }
+}
+
+namespace {
+
+int runCommand(const Command& command, std::ostream& out, Reporter& report) {
     loader::LoadError error;
     std::unique_ptr<loader::TranslationArchive> archive =
         loader::TranslationArchive::open(command.path, error);
@@ -211,5 +230,7 @@ int runDump(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         return report.failure(command.path, "cannot write to standard output");
     return status;
 }
+
+} // namespace
 
 } // namespace mkt::dump

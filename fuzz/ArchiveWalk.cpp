@@ -1,6 +1,8 @@
 // The archive structure walk of the whole-run fuzz target.
 #include "fuzz/ArchiveWalk.h"
 
+#include "loader/ArchiveFormat.h"
+
 #include <cstddef>
 
 namespace mkt::fuzz {
@@ -70,9 +72,9 @@ std::optional<ArchiveContents> walkArchive(std::string_view bytes, std::string& 
         error = why + " (at offset " + std::to_string(file.offset()) + ")";
         return std::nullopt;
     };
-    if (file.take(12) != "TRANSLATIONS")
+    if (file.take(format::kMagic.size()) != format::kMagic)
         return refuse("magic");
-    if (file.u8() != 3)
+    if (file.u8() != format::kVersion)
         return refuse("version");
     std::uint16_t languageCount = file.u16();
     std::uint16_t codepageCount = file.u16();
@@ -85,10 +87,11 @@ std::optional<ArchiveContents> walkArchive(std::string_view bytes, std::string& 
     if (file.failed())
         return refuse("header cut short");
 
-    std::size_t expected = 23 + 2 * std::size_t{languageCount} + languageNamesSize +
-                           codepageNamesSize + messageBlockSize + 1024 * std::size_t{codepageCount};
+    format::HeaderSizes sizes{languageCount,     codepageCount,    languageNamesSize,
+                              codepageNamesSize, messageBlockSize, 0};
     for (std::uint16_t size : languageBlockSizes)
-        expected += size;
+        sizes.languageBlocksSize += size;
+    const std::uint64_t expected = format::archiveLength(sizes);
     if (bytes.size() != expected)
         return refuse("file length " + std::to_string(bytes.size()) + " against " +
                       std::to_string(expected) + " from the header");

@@ -3,6 +3,8 @@
 // block must be exactly as long as its size field says.
 #pragma once
 
+#include "loader/ArchiveFormat.h"
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -27,7 +29,7 @@ struct ArchiveLanguage {
 
 struct ArchiveCodepage {
     std::optional<std::string> name;
-    std::array<std::uint32_t, 256> words{};
+    std::array<std::uint32_t, format::kCodepageWords> words{};
 };
 
 // What an archive holds, in file order.

@@ -1,6 +1,7 @@
 // Fuzzes readCodepageFile: the input is a codepage mapping file. The reader
 // must give either a map and no message or no map and exactly one message,
-// and agree with a plain model of the format built on strtoll.
+// and agree with a plain model of the format built on strtoll; making a long
+// line longer still must change nothing.
 #include "codepage/CodepageReader.h"
 
 #include "fuzz/FuzzSupport.h"
@@ -62,8 +63,10 @@ Outcome modelRead(std::string_view bytes) {
             if (!line.empty() && line.back() == '\r')
                 line.remove_suffix(1);
         }
-        // A line is C text: it ends at its first NUL, and one that begins
-        // with a NUL is empty.
+        // Only the first 1023 characters of a line are seen. A line is C
+        // text: it ends at its first NUL, and one that begins with a NUL is
+        // empty.
+        line = line.substr(0, kCodepageLineLimit);
         std::string text(line.substr(0, line.find('\0')));
         if (text.empty() || text[0] == '#')
             continue;
@@ -94,6 +97,41 @@ Outcome modelRead(std::string_view bytes) {
     return outcome;
 }
 
+// Every line of at least 1023 characters gets many more bytes after its
+// 1023rd, unless that is a carriage return, which may yet stand before the
+// line feed and so not belong to the line.
+std::string lengthenedLongLines(std::string_view bytes) {
+    std::string out;
+    std::size_t column = 0;
+    for (char c : bytes) {
+        out.push_back(c);
+        column = c == '\n' ? 0 : column + 1;
+        if (column == kCodepageLineLimit && c != '\r')
+            out.append(5000, 'l');
+    }
+    return out;
+}
+
+Outcome readFile(std::string_view bytes) {
+    std::ostringstream diag;
+    std::unique_ptr<CodepageMap> map;
+    {
+        InScratchDir in;
+        writeFile(kPath, bytes);
+        map = readCodepageFile(kPath, diag);
+    }
+    Outcome outcome;
+    outcome.message = diag.str();
+    if (map) {
+        check(map->name() == "fuzz", "the map is named after the file's stem");
+        CodepageMap::Table words{};
+        for (std::uint32_t c = 0; c < 256; ++c)
+            words[c] = map->lookup(static_cast<std::uint8_t>(c));
+        outcome.words = words;
+    }
+    return outcome;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -103,24 +141,21 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    std::ostringstream diag;
-    std::unique_ptr<CodepageMap> map;
-    {
-        InScratchDir in;
-        writeFile(kPath, bytes);
-        map = readCodepageFile(kPath, diag);
-    }
+    Outcome read = readFile(bytes);
     Outcome expected = modelRead(bytes);
-    if (diag.str() != expected.message)
-        fail("the model's message, or none with a map: the reader wrote \"" + diag.str() +
+    if (read.message != expected.message)
+        fail("the model's message, or none with a map: the reader wrote \"" + read.message +
              "\", the model \"" + expected.message + "\"");
-    check(map != nullptr || !diag.str().empty(), "no map without a message");
-    check((map != nullptr) == expected.words.has_value(), "a map exactly when the model has one");
-    if (!map)
-        return 0;
-    check(map->name() == "fuzz", "the map is named after the file's stem");
-    for (std::uint32_t c = 0; c < 256; ++c)
-        check(map->lookup(static_cast<std::uint8_t>(c)) == (*expected.words)[c],
-              "every word as the model reads it");
+    check(read.words.has_value() || !read.message.empty(), "no map without a message");
+    check(read.words.has_value() == expected.words.has_value(),
+          "a map exactly when the model has one");
+    check(!read.words || *read.words == *expected.words, "every word as the model reads it");
+
+    std::string lengthened = lengthenedLongLines(bytes);
+    if (lengthened.size() != bytes.size()) {
+        Outcome longer = readFile(lengthened);
+        check(longer.message == read.message && longer.words == read.words,
+              "a long line's bytes after its 1023rd change nothing");
+    }
     return 0;
 }

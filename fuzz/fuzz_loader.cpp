@@ -1,11 +1,18 @@
 // libFuzzer target for the archive loader: any bytes are either refused with
 // an offset inside them or give an archive whose every accessor works and
-// whose lookups find each entry again.
+// whose lookups find each entry again. The C interface, on the same bytes,
+// must refuse or load alike and give the same answers, and so must open() on
+// the bytes written to a file, which reads the header first and then only the
+// length it implies.
 #include "loader/TranslationArchive.h"
+#include "loader/mkt_loader.h"
+
+#include "fuzz/FuzzSupport.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 namespace {
@@ -46,17 +53,95 @@ void exercise(const mkt::loader::TranslationArchive& archive) {
     (void)sum;
 }
 
+// The C interface's answers against the C++ ones.
+void exerciseC(const mkt::loader::TranslationArchive* archive, const mkt::loader::LoadError& error,
+               const std::uint8_t* data, std::size_t size) {
+    struct Close {
+        void operator()(mkt_archive* handle) const { mkt_close(handle); }
+    };
+    std::unique_ptr<mkt_archive, Close> handle(mkt_open_memory(data, size));
+    check(handle != nullptr);
+    const mkt_archive* c = handle.get();
+    if (!archive) {
+        check(!mkt_is_loaded(c) && mkt_error(c) == error.message() &&
+              mkt_error_offset(c) == static_cast<std::int64_t>(*error.offset) &&
+              mkt_language_count(c) == 0);
+        return;
+    }
+    check(mkt_is_loaded(c) && *mkt_error(c) == '\0' && mkt_error_offset(c) == -1);
+    check(mkt_language_count(c) == archive->languageCount());
+    std::uint32_t words[256];
+    for (std::size_t l = 0; l <= archive->languageCount(); ++l) {
+        std::size_t length = 1;
+        const char* code = mkt_language_code(c, l, &length);
+        if (l == archive->languageCount()) {
+            check(code == nullptr && length == 0 && mkt_language_entry_count(c, l) == 0);
+            break;
+        }
+        mkt::loader::Language language = archive->language(l);
+        auto sameSize = [](const char* text, std::size_t n, mkt::loader::Text expected) {
+            return expected ? text && n == expected->size() &&
+                                  std::string_view(text, n) == *expected && text[n] == '\0'
+                            : text == nullptr && n == 0;
+        };
+        check(sameSize(code, length, language.code));
+        const char* name = mkt_language_name(c, l, &length);
+        check(sameSize(name, length, language.displayName));
+        const char* charset = mkt_language_charset(c, l, &length);
+        check(sameSize(charset, length, language.charset));
+        check(mkt_language_entry_count(c, l) == language.entryCount);
+        for (std::size_t e = 0; e < language.entryCount; ++e) {
+            mkt::loader::Entry entry = archive->entry(l, e);
+            // C strings end at their first zero byte, which a valid archive
+            // never holds inside a string.
+            std::string msgid(archive->messageId(entry.messageIndex));
+            std::string context(entry.context.value_or(""));
+            const char* text = mkt_lookup(c, l, msgid.c_str(), context.c_str(), &length);
+            check(sameSize(text, length, archive->lookup(l, msgid, context)));
+            text = mkt_lookup(c, l, msgid.c_str(), nullptr, &length);
+            check(sameSize(text, length, archive->lookup(l, msgid)));
+        }
+        if (language.charset) {
+            std::string charsetName(*language.charset);
+            std::optional<mkt::loader::CodepageTable> map = archive->findCodepage(charsetName);
+            check(mkt_codepage_map(c, charsetName.c_str(), words) == (map ? 1 : 0));
+            for (unsigned b = 0; map && b < 256; ++b)
+                check(words[b] == map->word(static_cast<std::uint8_t>(b)));
+        }
+    }
+}
+
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    mkt::fuzz::createScratchDir();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string bytes(reinterpret_cast<const char*>(data), size);
     mkt::loader::LoadError error;
     auto archive = mkt::loader::TranslationArchive::fromBytes(bytes, error);
+    {
+        // The file is refused exactly when the bytes are, with an offset
+        // inside them; a file that loads holds the same bytes.
+        mkt::fuzz::InScratchDir scratch;
+        mkt::fuzz::writeFile("input.dat", bytes);
+        mkt::loader::LoadError fileError;
+        auto fromFile = mkt::loader::TranslationArchive::open("input.dat", fileError);
+        check((fromFile != nullptr) == (archive != nullptr));
+        if (fromFile)
+            check(fromFile->bytes() == bytes);
+        else
+            check(fileError.offset.has_value() && *fileError.offset <= size);
+    }
     if (!archive) {
         check(error.offset.has_value() && *error.offset <= size && !error.what.empty());
+        exerciseC(nullptr, error, data, size);
         return 0;
     }
     check(archive->bytes().size() == size);
     exercise(*archive);
+    exerciseC(archive.get(), error, data, size);
     return 0;
 }

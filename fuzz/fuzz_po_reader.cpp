@@ -1,12 +1,16 @@
 // Fuzzes readPoCatalog: the input is a PO file. Besides the catalog
-// invariants, reading must be repeatable, CR LF must read like LF, and the
-// reader's 64 KiB buffer boundary must not change what is read.
+// invariants, reading must be repeatable, CR LF must read like LF, the
+// reader's 64 KiB buffer boundary must not change what is read, nor must
+// bytes after a line's first NUL, however many; and a read error at a point
+// the input chooses must give nothing, its message and the ID set untouched.
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/Invariants.h"
 #include "po/PoReader.h"
+#include "tests/support/ReadFailure.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -98,6 +102,60 @@ std::string padding(std::string_view bytes) {
     return line;
 }
 
+// Every line that holds a NUL gets many more bytes right after its first
+// NUL, enough to make it longer than any limit; nothing is changed when no
+// line holds one.
+std::string lengthenedAfterNuls(std::string_view bytes) {
+    std::string out;
+    bool inNul = false;
+    for (char c : bytes) {
+        if (c == '\n')
+            inNul = false;
+        out.push_back(c);
+        if (c == '\0' && !inNul) {
+            inNul = true;
+            out.append(2000, 'n');
+        }
+    }
+    return out;
+}
+
+// Reads the input with reads failing after a number of bytes that the input
+// chooses, at most its size, so that the read fails before the end.
+void checkReadFailure(std::string_view bytes, const std::string& fullDiag) {
+    std::size_t hash = std::hash<std::string_view>{}(bytes);
+    std::size_t failAfter = hash % (bytes.size() + 1);
+    const std::string seeds[] = {"", "m", "msgid", "\xff"};
+    MsgIdSet ids;
+    for (const std::string& seed : seeds)
+        ids.add(seed);
+    MsgIdSet before;
+    for (const std::string& seed : seeds)
+        before.add(seed);
+    std::ostringstream diag;
+    PoReadStatus status = PoReadStatus::Read;
+    std::unique_ptr<LanguageCatalog> catalog;
+    {
+        InScratchDir in;
+        writeFile(kPath, bytes);
+        test::ReadFailure failure(failAfter);
+        catalog = readPoCatalog(kPath, ids, diag, status);
+        check(failure.struck(), "the injected read error is met");
+    }
+    check(catalog == nullptr, "a read error gives no catalog");
+    check(status == PoReadStatus::ReadFailed, "a read error is told apart");
+    checkIdSet(ids);
+    checkSameIdSet(ids, before);
+    const std::string message = "ERROR: Reading from file \"" + kPath + "\" failed!\n";
+    std::string said = diag.str();
+    check(said.size() >= message.size() &&
+              said.compare(said.size() - message.size(), message.size(), message) == 0,
+          "a read error ends with its message");
+    said.resize(said.size() - message.size());
+    check(fullDiag.compare(0, said.size(), said) == 0,
+          "before the error, what a whole read says about the same lines");
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -137,5 +195,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Reading padded = readChecked(padding(bytes) + variant);
     checkSameCatalog(*first.catalog, *padded.catalog);
     checkSameIdSet(*first.ids, *padded.ids);
+
+    // A line's text ends at its first NUL, also for the length limit.
+    if (bytes.find('\0') != std::string_view::npos) {
+        Reading lengthened = readChecked(lengthenedAfterNuls(bytes));
+        checkSameCatalog(*first.catalog, *lengthened.catalog);
+        checkSameIdSet(*first.ids, *lengthened.ids);
+        check(lengthened.diag == first.diag, "bytes after a NUL change no message");
+    }
+
+    checkReadFailure(bytes, first.diag);
     return 0;
 }

@@ -5,7 +5,10 @@
 // write an archive that walks cleanly and holds exactly what the readers make
 // of the two files, or refuse with its message and leave no file behind. A
 // written archive must also pass the loader's validation and come back byte
-// for byte when its language and map are dumped and compiled again.
+// for byte when its language and map are dumped and compiled again. With a
+// read error injected into de.po, at a point the input chooses, the run must
+// report it, still read x.cp, and end with -1 leaving an old archive as it
+// was.
 #include "driver/Run.h"
 
 #include "codepage/CodepageReader.h"
@@ -15,10 +18,12 @@
 #include "fuzz/Invariants.h"
 #include "loader/TranslationArchive.h"
 #include "po/PoReader.h"
+#include "tests/support/ReadFailure.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -118,6 +123,41 @@ void checkRoundTrip(const std::string& bytes) {
     check(written && again == bytes, "the dumps compile into the same archive");
 }
 
+// Runs on de.po and x.cp, already in the scratch folder, with reads of de.po
+// failing part-way. Runs inside the scratch folder.
+void checkReadFailureRun(std::string_view po) {
+    const std::string oldArchive = "an earlier archive";
+    writeFile(kArchive, oldArchive);
+    std::ostringstream poDiag;
+    std::ostringstream cpDiag;
+    MsgIdSet ids;
+    check(readPoCatalog("de.po", ids, poDiag) != nullptr, "de.po reads whole without the error");
+    readCodepageFile("x.cp", cpDiag);
+
+    std::ostringstream diag;
+    int status = 0;
+    {
+        test::ReadFailure failure(std::hash<std::string_view>{}(po) % (po.size() + 1));
+        const char* argv[] = {"mktranslations", "de.po", "x.cp"};
+        status = runCompiler(3, argv, diag);
+        check(failure.struck(), "the injected read error is met");
+    }
+    check(status == kStatusFailure, "a PO read error ends the run with -1");
+    const std::string tail = "ERROR: Reading from file \"de.po\" failed!\n" + cpDiag.str();
+    std::string said = diag.str();
+    check(said.size() >= tail.size() &&
+              said.compare(said.size() - tail.size(), tail.size(), tail) == 0,
+          "the read error's message, then what x.cp gives, and nothing else after");
+    said.resize(said.size() - tail.size());
+    check(poDiag.str().compare(0, said.size(), said) == 0,
+          "before the error, what a whole read says about the same lines");
+    std::string archive;
+    check(readFile(kArchive, archive) && archive == oldArchive, "the old archive untouched");
+    check(listCurrentDir() == std::vector<std::string>{"de.po", kArchive, "x.cp"},
+          "no file left beside the inputs and the old archive");
+    removeFile(kArchive);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -145,6 +185,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         removeFile(kArchive);
         writeFile("de.po", po);
         writeFile("x.cp", cp);
+        checkReadFailureRun(po);
         const char* argv[] = {"mktranslations", "de.po", "x.cp"};
         status = runCompiler(3, argv, diag);
         // What the run should have seen, read again by the readers alone.

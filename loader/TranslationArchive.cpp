@@ -1,29 +1,26 @@
 // Validation of the archive's bytes and the lookups over them.
-#include "loader/TranslationArchive.h"
+#include "TranslationArchive.h"
+
+#include "ArchiveFormat.h"
+#include "HexDigits.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
+#include <limits>
 #include <utility>
 
 namespace mkt::loader {
 
 namespace {
 
-constexpr std::string_view kMagic = "TRANSLATIONS";
-constexpr unsigned kVersion = 3;
-constexpr std::size_t kHeaderSize = 23;
-constexpr std::size_t kCodepageBlockSize = 1024;
-constexpr std::size_t kFieldMax = 65535;
-// The header's 16-bit fields bound every block, and so the whole file.
-// Computed in 64 bits: it does not fit a 32-bit size.
-constexpr std::uint64_t kLargestArchive =
-    std::uint64_t{kHeaderSize} + 5 * std::uint64_t{kFieldMax} +
-    std::uint64_t{kFieldMax} * kFieldMax + std::uint64_t{kCodepageBlockSize} * kFieldMax;
+using format::kCodepageBlockSize;
+using format::kHeaderSize;
+using format::readU16BE;
 
 std::size_t u16At(std::string_view bytes, std::size_t offset) {
-    return static_cast<std::size_t>(static_cast<unsigned char>(bytes[offset])) << 8 |
-           static_cast<unsigned char>(bytes[offset + 1]);
+    return readU16BE(bytes, offset);
 }
 
 bool hasContext(Text context) {
@@ -44,12 +41,43 @@ int compareEntryKeys(std::size_t indexA, Text contextA, std::size_t indexB, Text
 }
 
 std::string hexByte(unsigned char c) {
-    static const char digits[] = "0123456789ABCDEF";
-    return std::string{'0', 'x', digits[c >> 4], digits[c & 15]};
+    std::string out = "0x";
+    appendHexDigits(out, c, HexCase::Upper);
+    return out;
 }
 
 char lowered(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// The texts of the faults that both the parser and the length check of
+// open() find, so that a file is refused in the same words either way.
+std::string sizeNote(std::size_t sizeField) {
+    return " (its size field at byte " + std::to_string(sizeField) + ")";
+}
+
+std::string endsInsideBlock(const std::string& name, std::size_t size, std::size_t start,
+                            std::size_t sizeField) {
+    return "the file ends inside " + name + ", which holds " + std::to_string(size) +
+           " bytes from byte " + std::to_string(start) + sizeNote(sizeField);
+}
+
+std::string endsInsideCodepageBlocks(std::size_t count, std::size_t start) {
+    return "the file ends inside the " + std::to_string(count) + " codepage blocks of " +
+           std::to_string(kCodepageBlockSize) + " bytes from byte " + std::to_string(start);
+}
+
+std::string goesOn(std::uint64_t extra) {
+    return "the file goes on after its last block: " + std::to_string(extra) +
+           (extra == 1 ? " byte" : " bytes") + " too many";
+}
+
+std::string quotedMagic() {
+    return "\"" + std::string(format::kMagic) + "\"";
+}
+
+std::string languageBlockName(std::size_t index) {
+    return "the block of language " + std::to_string(index);
 }
 
 } // namespace
@@ -96,6 +124,38 @@ public:
         return readCodepageBlocks();
     }
 
+    // Magic, version, the fixed header and the directory; the first fault
+    // found is described in the error.
+    bool readHeader() {
+        const std::string_view magic = format::kMagic;
+        for (std::size_t i = 0; i < magic.size(); ++i) {
+            if (i == bytes_.size())
+                return fail(i, "the file ends inside the magic " + quotedMagic());
+            if (bytes_[format::kMagicOffset + i] != magic[i])
+                return fail(i, "bad magic: the file does not begin with " + quotedMagic());
+        }
+        if (bytes_.size() <= format::kVersionOffset)
+            return fail(bytes_.size(), "the file ends before the version byte");
+        unsigned version = static_cast<unsigned char>(bytes_[format::kVersionOffset]);
+        if (version != format::kVersion)
+            return fail(format::kVersionOffset, "unsupported version " + std::to_string(version) +
+                                                    ", expected " +
+                                                    std::to_string(format::kVersion));
+        if (bytes_.size() < kHeaderSize)
+            return fail(bytes_.size(),
+                        "the file ends inside the " + std::to_string(kHeaderSize) + "-byte header");
+        languageCount_ = u16At(bytes_, format::kLanguageCountOffset);
+        codepageCount_ = u16At(bytes_, format::kCodepageCountOffset);
+        std::size_t directoryEnd = format::directoryEnd(languageCount_);
+        if (bytes_.size() < directoryEnd)
+            return fail(bytes_.size(), "the file ends inside the directory of " +
+                                           std::to_string(languageCount_) +
+                                           " language block sizes, which ends at byte " +
+                                           std::to_string(directoryEnd));
+        pos_ = directoryEnd;
+        return true;
+    }
+
 private:
     // The bytes of one block with a size field; nothing may be read past end.
     struct Block {
@@ -110,44 +170,11 @@ private:
         return false;
     }
 
-    std::string sizeNote(const Block& block) const {
-        return " (its size field at byte " + std::to_string(block.sizeField) + ")";
-    }
-
-    bool readHeader() {
-        for (std::size_t i = 0; i < kMagic.size(); ++i) {
-            if (i == bytes_.size())
-                return fail(i, "the file ends inside the magic \"TRANSLATIONS\"");
-            if (bytes_[i] != kMagic[i])
-                return fail(i, "bad magic: the file does not begin with \"TRANSLATIONS\"");
-        }
-        if (bytes_.size() <= 12)
-            return fail(bytes_.size(), "the file ends before the version byte");
-        unsigned version = static_cast<unsigned char>(bytes_[12]);
-        if (version != kVersion)
-            return fail(12, "unsupported version " + std::to_string(version) + ", expected " +
-                                std::to_string(kVersion));
-        if (bytes_.size() < kHeaderSize)
-            return fail(bytes_.size(), "the file ends inside the 23-byte header");
-        languageCount_ = u16At(bytes_, 13);
-        codepageCount_ = u16At(bytes_, 15);
-        std::size_t directoryEnd = kHeaderSize + 2 * languageCount_;
-        if (bytes_.size() < directoryEnd)
-            return fail(bytes_.size(), "the file ends inside the directory of " +
-                                           std::to_string(languageCount_) +
-                                           " language block sizes, which ends at byte " +
-                                           std::to_string(directoryEnd));
-        pos_ = directoryEnd;
-        return true;
-    }
-
     bool openBlock(std::string name, std::size_t sizeField, Block& block) {
         std::size_t size = u16At(bytes_, sizeField);
         block = Block{std::move(name), sizeField, pos_ + size};
         if (block.end > bytes_.size())
-            return fail(bytes_.size(), "the file ends inside " + block.name + ", which holds " +
-                                           std::to_string(size) + " bytes from byte " +
-                                           std::to_string(pos_) + sizeNote(block));
+            return fail(bytes_.size(), endsInsideBlock(block.name, size, pos_, sizeField));
         return true;
     }
 
@@ -162,7 +189,8 @@ private:
     bool readU16(const Block& block, std::string_view what, std::size_t& value) {
         if (block.end - pos_ < 2)
             return fail(pos_, "the " + std::string(what) + " runs past the end of " + block.name +
-                                  " at byte " + std::to_string(block.end) + sizeNote(block));
+                                  " at byte " + std::to_string(block.end) +
+                                  sizeNote(block.sizeField));
         value = u16At(bytes_, pos_);
         pos_ += 2;
         return true;
@@ -179,7 +207,8 @@ private:
         if (block.end - pos_ < length)
             return fail(record, "the " + std::string(what) + " of length " +
                                     std::to_string(length) + " runs past the end of " + block.name +
-                                    " at byte " + std::to_string(block.end) + sizeNote(block));
+                                    " at byte " + std::to_string(block.end) +
+                                    sizeNote(block.sizeField));
         std::string_view text = bytes_.substr(pos_, length - 1);
         std::size_t zero = text.find('\0');
         if (zero != std::string_view::npos)
@@ -197,7 +226,7 @@ private:
 
     bool readLanguageNames() {
         Block block;
-        if (!openBlock("the language-names block", 17, block))
+        if (!openBlock("the language-names block", format::kLanguageNamesSizeOffset, block))
             return false;
         archive_.languages_.reserve(languageCount_);
         for (std::size_t i = 0; i < languageCount_; ++i) {
@@ -213,7 +242,7 @@ private:
 
     bool readCodepageNames() {
         Block block;
-        if (!openBlock("the codepage-names block", 19, block))
+        if (!openBlock("the codepage-names block", format::kCodepageNamesSizeOffset, block))
             return false;
         archive_.codepages_.reserve(codepageCount_);
         for (std::size_t i = 0; i < codepageCount_; ++i) {
@@ -227,7 +256,7 @@ private:
 
     bool readMessages() {
         Block block;
-        if (!openBlock("the message block", 21, block))
+        if (!openBlock("the message block", format::kMessageBlockSizeOffset, block))
             return false;
         std::size_t count = 0;
         if (!readU16(block, "message count", count))
@@ -254,7 +283,7 @@ private:
     bool readLanguageBlock(std::size_t index) {
         std::string name = "language " + std::to_string(index);
         Block block;
-        if (!openBlock("the block of " + name, kHeaderSize + 2 * index, block))
+        if (!openBlock(languageBlockName(index), format::languageBlockSizeOffset(index), block))
             return false;
         TranslationArchive::LanguageRecord& language = archive_.languages_[index];
         std::size_t count = 0;
@@ -304,18 +333,13 @@ private:
     bool readCodepageBlocks() {
         std::size_t size = kCodepageBlockSize * codepageCount_;
         if (bytes_.size() - pos_ < size)
-            return fail(bytes_.size(),
-                        "the file ends inside the " + std::to_string(codepageCount_) +
-                            " codepage blocks of 1024 bytes from byte " + std::to_string(pos_));
+            return fail(bytes_.size(), endsInsideCodepageBlocks(codepageCount_, pos_));
         for (auto& map : archive_.codepages_) {
             map.words = pos_;
             pos_ += kCodepageBlockSize;
         }
-        if (pos_ != bytes_.size()) {
-            std::size_t extra = bytes_.size() - pos_;
-            return fail(pos_, "the file goes on after its last block: " + std::to_string(extra) +
-                                  (extra == 1 ? " byte" : " bytes") + " too many");
-        }
+        if (pos_ != bytes_.size())
+            return fail(pos_, goesOn(bytes_.size() - pos_));
         return true;
     }
 
@@ -341,6 +365,66 @@ std::unique_ptr<TranslationArchive> TranslationArchive::fromBytes(std::string by
     return archive;
 }
 
+namespace {
+
+// Compares the length of a file with the exact length that its header (magic,
+// version, fixed header and directory, already checked) implies, and
+// describes the first block that a shorter file cuts, or the surplus of a
+// longer one. extraKnown is false when only one byte past the end was read.
+bool checkLength(std::string_view header, std::uint64_t length, bool extraKnown, LoadError& error) {
+    auto fail = [&](std::uint64_t offset, std::string what) {
+        error = LoadError{std::move(what), static_cast<std::size_t>(offset)};
+        return false;
+    };
+    std::size_t languageCount = u16At(header, format::kLanguageCountOffset);
+    std::size_t codepageCount = u16At(header, format::kCodepageCountOffset);
+    struct Sized {
+        std::string name;
+        std::size_t sizeField;
+    };
+    std::vector<Sized> blocks{{"the language-names block", format::kLanguageNamesSizeOffset},
+                              {"the codepage-names block", format::kCodepageNamesSizeOffset},
+                              {"the message block", format::kMessageBlockSizeOffset}};
+    for (std::size_t i = 0; i < languageCount; ++i)
+        blocks.push_back({languageBlockName(i), format::languageBlockSizeOffset(i)});
+    std::uint64_t pos = format::directoryEnd(languageCount);
+    for (const Sized& block : blocks) {
+        std::size_t size = u16At(header, block.sizeField);
+        if (pos + size > length)
+            return fail(length, endsInsideBlock(block.name, size, static_cast<std::size_t>(pos),
+                                                block.sizeField));
+        pos += size;
+    }
+    if (length - pos < std::uint64_t{kCodepageBlockSize} * codepageCount)
+        return fail(length, endsInsideCodepageBlocks(codepageCount, static_cast<std::size_t>(pos)));
+    pos += std::uint64_t{kCodepageBlockSize} * codepageCount;
+    if (length == pos)
+        return true;
+    if (!extraKnown)
+        return fail(pos, "the file goes on after its last block");
+    return fail(pos, goesOn(length - pos));
+}
+
+// Appends from in until bytes holds total bytes or the file ends; false on
+// a read error. Reads in pieces, so memory grows only with what arrives.
+bool readUpTo(std::istream& in, std::string& bytes, std::uint64_t total) {
+    constexpr std::size_t kPiece = 64 * 1024;
+    while (bytes.size() < total && in) {
+        std::size_t old = bytes.size();
+        std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kPiece, total - old));
+        bytes.resize(old + want);
+        in.read(bytes.data() + old, static_cast<std::streamsize>(want));
+        bytes.resize(old + static_cast<std::size_t>(in.gcount()));
+    }
+    return !in.bad();
+}
+
+} // namespace
+
+// Reads the header and the directory first, then only as many bytes as they
+// imply: a regular file of another length is refused by its size alone, any
+// other file is read up to one byte past that length. So no file, however
+// long or endless, is read or held beyond the archive it claims to be.
 std::unique_ptr<TranslationArchive> TranslationArchive::open(const std::string& path,
                                                              LoadError& error) {
     std::ifstream in(path, std::ios::binary);
@@ -348,26 +432,53 @@ std::unique_ptr<TranslationArchive> TranslationArchive::open(const std::string& 
         error = LoadError{"cannot open \"" + path + "\"", std::nullopt};
         return nullptr;
     }
-    // Read in pieces up to one byte more than any archive can have, so that
-    // no file, however long, is read whole.
-    std::string bytes;
-    char piece[64 * 1024];
-    while (bytes.size() <= kLargestArchive) {
-        in.read(piece, sizeof piece);
-        bytes.append(piece, static_cast<std::size_t>(in.gcount()));
-        if (!in)
-            break;
-    }
-    if (in.bad()) {
+    auto readError = [&] {
         error = LoadError{"cannot read \"" + path + "\"", std::nullopt};
         return nullptr;
+    };
+    std::string bytes;
+    if (!readUpTo(in, bytes, kHeaderSize))
+        return readError();
+    if (bytes.size() == kHeaderSize &&
+        !readUpTo(in, bytes, format::directoryEnd(u16At(bytes, format::kLanguageCountOffset))))
+        return readError();
+    {
+        // The parser's own check of the header, on the bytes read so far.
+        TranslationArchive header(Key{}, bytes);
+        if (!ArchiveParser(header, error).readHeader())
+            return nullptr;
     }
-    if (bytes.size() > kLargestArchive) {
-        error = LoadError{"the file is longer than any archive can be (" +
-                              std::to_string(kLargestArchive) + " bytes)",
-                          static_cast<std::size_t>(kLargestArchive)};
+    format::HeaderSizes sizes;
+    sizes.languageCount = u16At(bytes, format::kLanguageCountOffset);
+    sizes.codepageCount = u16At(bytes, format::kCodepageCountOffset);
+    sizes.languageNamesSize = u16At(bytes, format::kLanguageNamesSizeOffset);
+    sizes.codepageNamesSize = u16At(bytes, format::kCodepageNamesSizeOffset);
+    sizes.messageBlockSize = u16At(bytes, format::kMessageBlockSizeOffset);
+    for (std::size_t i = 0; i < sizes.languageCount; ++i)
+        sizes.languageBlocksSize += u16At(bytes, format::languageBlockSizeOffset(i));
+    const std::uint64_t length = format::archiveLength(sizes);
+
+    std::error_code ignored;
+    if (std::filesystem::is_regular_file(path, ignored)) {
+        std::uintmax_t fileSize = std::filesystem::file_size(path, ignored);
+        if (!ignored && fileSize != length && !checkLength(bytes, fileSize, true, error))
+            return nullptr;
+    }
+    if (length > std::numeric_limits<std::size_t>::max())
+        return readError();
+    std::string header = bytes;
+    bytes.reserve(static_cast<std::size_t>(length));
+    if (!readUpTo(in, bytes, length))
+        return readError();
+    // A file that changed since its size was taken, or that is no regular
+    // file, shows its length only now.
+    bool longer = bytes.size() == length && in.peek() != std::char_traits<char>::eof();
+    if (in.bad())
+        return readError();
+    if (longer && !checkLength(header, length + 1, false, error))
         return nullptr;
-    }
+    if (bytes.size() < length && !checkLength(header, bytes.size(), true, error))
+        return nullptr;
     return fromBytes(std::move(bytes), error);
 }
 

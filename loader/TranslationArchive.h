@@ -67,7 +67,9 @@ private:
 class TranslationArchive {
 public:
     // Reads and validates the file at path. Returns nothing, with error set,
-    // when it cannot be read or is not a valid archive.
+    // when it cannot be read or is not a valid archive. Reads the header
+    // first and then no more than the length it implies (plus one byte, to
+    // see a longer file that is not a regular one), and never holds more.
     static std::unique_ptr<TranslationArchive> open(const std::string& path, LoadError& error);
 
     // Validates bytes and keeps them. Returns nothing, with error set, when

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <ostream>
+#include <vector>
 
 namespace mkt {
 
@@ -165,28 +166,37 @@ public:
     PoReader(const std::string& path, LanguageCatalog& catalog, MsgIdSet& ids, std::ostream& diag)
         : path_(path), catalog_(catalog), ids_(ids), diag_(diag) {}
 
-    void read(TextFile& file) {
+    // False when a read failed; the IDs added so far are then taken back.
+    bool read(TextFile& file) {
         LineInfo info;
         std::string_view kept;
         long lineNumber = 0;
-        while (file.readLineView(kept, kPoTextLimit, info)) {
+        // One byte beyond the limit shows whether a NUL ends the text right
+        // there, which makes the line exactly as long as the limit.
+        while (file.readLineView(kept, kPoTextLimit + 1, info)) {
             ++lineNumber;
-            // A line that fits is seen with its line feed; one of exactly the
-            // limit is seen without it, and the line feed alone then reads as
-            // an empty line, which does nothing.
-            PoLine line{kept, info.newline && info.length < kPoTextLimit};
+            std::size_t length = info.length;
             // The text of a line ends at its first NUL.
             const void* nul =
                 info.mayHoldNul ? std::memchr(kept.data(), '\0', kept.size()) : nullptr;
-            if (nul) {
-                line.text = kept.substr(
-                    0, static_cast<std::size_t>(static_cast<const char*>(nul) - kept.data()));
-                line.lineFeed = false;
-            }
-            handleLine(line, info.length > kPoTextLimit, lineNumber);
+            if (nul)
+                length = static_cast<std::size_t>(static_cast<const char*>(nul) - kept.data());
+            // A line that fits is seen with its line feed; one of exactly the
+            // limit is seen without it, and the line feed alone then reads as
+            // an empty line, which does nothing.
+            PoLine line{kept.substr(0, std::min(length, kPoTextLimit)),
+                        !nul && info.newline && info.length < kPoTextLimit};
+            handleLine(line, length > kPoTextLimit, lineNumber);
+        }
+        if (file.failed()) {
+            // The string order is the set's: bytes compared as unsigned.
+            std::sort(added_.begin(), added_.end());
+            ids_.remove(added_);
+            return false;
         }
         if (s_.current == Field::MsgStr)
             commit();
+        return true;
     }
 
 private:
@@ -252,7 +262,7 @@ private:
                 diag_ << "WARNING: Line " << s_.overlongLine << " of \"" << path_
                       << "\" holds text longer than 1023 characters; its entry is dropped.\n";
             } else {
-                ids_.add(s_.msgid.view());
+                addId(s_.msgid.view());
                 catalog_.insertEntry(s_.msgstr.view(), s_.msgid.view(), s_.msgctxt.view());
             }
         }
@@ -264,23 +274,46 @@ private:
         s_.fuzzyPending = false;
     }
 
+    // Adds id to the set and notes it when the set did not hold it yet.
+    void addId(std::string_view id) {
+        std::int32_t before = ids_.count();
+        ids_.add(id);
+        if (ids_.count() != before)
+            added_.emplace_back(id);
+    }
+
     const std::string& path_;
     LanguageCatalog& catalog_;
     MsgIdSet& ids_;
     std::ostream& diag_;
     PoReaderState s_;
+    // The IDs this file brought into the set, for taking them back.
+    std::vector<std::string> added_;
 };
 
 } // namespace
 
 std::unique_ptr<LanguageCatalog> readPoCatalog(const std::string& path, MsgIdSet& ids,
-                                               std::ostream& diag) {
+                                               std::ostream& diag, PoReadStatus& status) {
     std::unique_ptr<TextFile> file = TextFile::open(path);
-    if (!file)
+    if (!file) {
+        status = PoReadStatus::NotOpened;
         return nullptr;
+    }
     auto catalog = std::make_unique<LanguageCatalog>(languageCodeFromPath(path));
-    PoReader(path, *catalog, ids, diag).read(*file);
+    if (!PoReader(path, *catalog, ids, diag).read(*file)) {
+        diag << "ERROR: Reading from file \"" << path << "\" failed!\n";
+        status = PoReadStatus::ReadFailed;
+        return nullptr;
+    }
+    status = PoReadStatus::Read;
     return catalog;
+}
+
+std::unique_ptr<LanguageCatalog> readPoCatalog(const std::string& path, MsgIdSet& ids,
+                                               std::ostream& diag) {
+    PoReadStatus status;
+    return readPoCatalog(path, ids, diag, status);
 }
 
 } // namespace mkt

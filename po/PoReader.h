@@ -3,6 +3,7 @@
 
 #include "catalog/LanguageCatalog.h"
 #include "catalog/MsgIdSet.h"
+#include "po/PoLimits.h"
 
 #include <cstddef>
 #include <iosfwd>
@@ -12,16 +13,22 @@
 
 namespace mkt {
 
-// Characters a line is handled by, a field holds and a language code keeps.
-inline constexpr std::size_t kPoTextLimit = 1023;
-
 // Reads the PO file at path into a new catalog named after the file's stem
 // and adds the message ID of every entry it passes on to ids. Untranslated
 // and fuzzy entries are dropped. Returns nothing, and prints nothing, when the
 // file cannot be opened; otherwise a catalog, possibly without entries.
-// Warnings (unsupported escapes, overlong entries) go to diag.
+// Warnings (unsupported escapes, overlong entries) go to diag. A read that
+// fails after the file was opened returns nothing after reporting, and takes
+// back the IDs the file had added, so that ids is as it was.
 std::unique_ptr<LanguageCatalog> readPoCatalog(const std::string& path, MsgIdSet& ids,
                                                std::ostream& diag);
+
+// How a readPoCatalog call ended.
+enum class PoReadStatus { Read, NotOpened, ReadFailed };
+
+// readPoCatalog, telling the caller which way it ended.
+std::unique_ptr<LanguageCatalog> readPoCatalog(const std::string& path, MsgIdSet& ids,
+                                               std::ostream& diag, PoReadStatus& status);
 
 // Rewrites the NUL-terminated line in place into the unescaped content of its
 // first quoted string and returns it. An unsupported escape is reported on

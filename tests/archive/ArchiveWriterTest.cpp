@@ -266,34 +266,34 @@ TEST(ArchiveLimits, FirstViolationInHeaderOrderIsReported) {
     };
     const Case cases[] = {
         {"language block over", [](Inputs& in) { addLanguageBlock(in, "de", 1); },
-         "the block of language \"de\" (65536, at most 65535)"},
+         "the block of language \"de\" (65536 bytes, at most 65535)"},
         {"only the first language block over",
          [](Inputs& in) {
              addLanguageBlock(in, "ok", 0);
              addLanguageBlock(in, "pt", 2);
              addLanguageBlock(in, "de", 1);
          },
-         "the block of language \"pt\" (65537, at most 65535)"},
+         "the block of language \"pt\" (65537 bytes, at most 65535)"},
         {"message block over", [](Inputs& in) { in.ids.add(filler(65531, 0)); },
-         "the message IDs (65536, at most 65535)"},
+         "the message IDs (65536 bytes, at most 65535)"},
         {"message block before language blocks",
          [](Inputs& in) {
              addLanguageBlock(in, "de", 1);
              in.ids.add(filler(65531, 0));
          },
-         "the message IDs (65596, at most 65535)"},
+         "the message IDs (65596 bytes, at most 65535)"},
         {"language names over",
          [](Inputs& in) { in.addLanguage("", "Language: " + filler(65530, 0) + "\n"); },
-         "the language names (65536, at most 65535)"},
+         "the language names (65536 bytes, at most 65535)"},
         {"codepage names over",
          [](Inputs& in) { in.maps.push_back(std::make_unique<CodepageMap>(filler(65533, 0))); },
-         "the codepage names (65536, at most 65535)"},
+         "the codepage names (65536 bytes, at most 65535)"},
         {"language names before codepage names",
          [](Inputs& in) {
              in.maps.push_back(std::make_unique<CodepageMap>(filler(65533, 0)));
              in.addLanguage("", "Language: " + filler(65530, 0) + "\n");
          },
-         "the language names (65536, at most 65535)"},
+         "the language names (65536 bytes, at most 65535)"},
         {"more than 65535 message IDs",
          [](Inputs& in) {
              for (std::size_t i = 0; i < 65536; ++i)
@@ -305,7 +305,7 @@ TEST(ArchiveLimits, FirstViolationInHeaderOrderIsReported) {
              for (std::size_t i = 0; i < 65535; ++i)
                  in.ids.add(filler(8, 100000 + i));
          },
-         "the message IDs (720887, at most 65535)"},
+         "the message IDs (720887 bytes, at most 65535)"},
         {"more than 65535 entries",
          [](Inputs& in) {
              LanguageCatalog& catalog = in.addLanguage("de", "charset=ascii\n");
@@ -389,7 +389,7 @@ TEST(ArchiveWriter, RefusalWritesNothing) {
             EXPECT_FALSE(writeArchive(in.catalogs, in.ids, in.maps, diag));
         }
         EXPECT_EQ(diag.str(), "ERROR: The archive cannot hold the block of language \"de\" "
-                              "(65536, at most 65535)!\n");
+                              "(65536 bytes, at most 65535)!\n");
         if (existing) {
             EXPECT_EQ(test::readFile(dir / "translations.dat"), "old archive");
             EXPECT_EQ(entriesOf(dir.path()), std::vector<std::string>{"translations.dat"});

@@ -30,6 +30,22 @@ TEST(MsgIdSet, FirstAddAllocatesHundredSlots) {
     EXPECT_EQ(ids.indexOf("first"), 0);
 }
 
+TEST(MsgIdSet, RemoveTakesOutTheHeldOnesInOnePass) {
+    MsgIdSet ids;
+    for (const char* id : {"a", "ab", "b", "m", "z", "\xc3\xa9", "\xff"})
+        ids.add(id);
+    // Sorted as the set sorts; "c" and "\xe0" are not held.
+    ids.remove({"a", "b", "c", "z", "\xe0", "\xff"});
+    EXPECT_EQ(dumpIds(ids), "ids: ab | m | \\xc3\\xa9\n");
+    EXPECT_EQ(ids.indexOf("m"), 1);
+    EXPECT_EQ(ids.indexOf("a"), -1);
+    EXPECT_EQ(ids.capacity(), 100);
+    ids.remove({});
+    EXPECT_EQ(ids.count(), 3);
+    ids.add("a");
+    EXPECT_EQ(dumpIds(ids), "ids: a | ab | m | \\xc3\\xa9\n");
+}
+
 TEST(MsgIdSet, InsertKeepsByteOrder) {
     MsgIdSet ids;
     for (const char* id : {"b", "ab", "a", "B", "\xc3\xa9", "~", "A", "abc"})

@@ -217,6 +217,31 @@ TEST(CodepageReader, LineEndsAtNul) {
     EXPECT_EQ(malformed.diag, "ERROR: Line \" x\" is malformed!");
 }
 
+// A line is seen by its first 1023 characters; the rest up to its line feed
+// is skipped.
+TEST(CodepageReader, LongLineIsSeenByItsFirst1023Characters) {
+    TempDir dir;
+    // The second number is the 1023rd character, or the 1024th.
+    std::string inside = "66" + std::string(1020, ' ') + "0 remark";
+    std::string beyond = "66" + std::string(1021, ' ') + "0 remark";
+    ASSERT_EQ(inside.find('0'), 1022u);
+    ReadResult seen =
+        readText(dir, "long.cp", explicitLines(65) + inside + "\n" + explicitLines(190, 66));
+    ASSERT_TRUE(seen.map) << seen.diag;
+    EXPECT_EQ(seen.map->lookup(65), 66u);
+    EXPECT_EQ(seen.map->lookup(66), 66u);
+    ReadResult cut =
+        readText(dir, "long.cp", explicitLines(65) + beyond + "\n" + explicitLines(190, 66));
+    ASSERT_TRUE(cut.map) << cut.diag;
+    EXPECT_EQ(cut.map->lookup(65), 66 | kBit31);
+    EXPECT_EQ(cut.map->lookup(255), 255u);
+
+    std::string junk = " x" + std::string(5000, 'j');
+    ReadResult malformed = readText(dir, "long.cp", junk + "\n");
+    EXPECT_FALSE(malformed.map);
+    EXPECT_EQ(malformed.diag, "ERROR: Line \"" + junk.substr(0, 1023) + "\" is malformed!");
+}
+
 TEST(CodepageReader, StopsAfterThe256thMapping) {
     struct Case {
         const char* what;

@@ -6,6 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
 namespace mkt::test {
 namespace {
 
@@ -399,6 +406,100 @@ TEST(TranslationArchive, OpensFilesAndReportsMissingOnes) {
     std::string missing = (dir / "none.dat").string();
     EXPECT_FALSE(TranslationArchive::open(missing, error));
     EXPECT_EQ(error.message(), "cannot open \"" + missing + "\"");
+    EXPECT_EQ(error.offset, std::nullopt);
+}
+
+// open() reads the header first and then only the length it implies; a file
+// cut short or going on is refused in the words fromBytes uses for the same
+// bytes, wherever the cut falls.
+TEST(TranslationArchive, OpenRefusesCutAndLongFilesAsFromBytesDoes) {
+    TempDir dir;
+    const std::string mapped = withMap();
+    std::vector<std::string> variants;
+    for (std::size_t size = 0; size < mapped.size(); ++size)
+        variants.push_back(mapped.substr(0, size));
+    variants.push_back(mapped + '\0');
+    variants.push_back(mapped + std::string(5000, 'x'));
+    variants.push_back(kWorkedExample.substr(0, 60) + std::string(43, '\0')); // right length
+    const std::string path = (dir / "t.dat").string();
+    for (const std::string& bytes : variants) {
+        writeFile(path, bytes);
+        LoadError fromFile;
+        LoadError fromMemory;
+        EXPECT_FALSE(TranslationArchive::open(path, fromFile)) << bytes.size();
+        EXPECT_FALSE(TranslationArchive::fromBytes(bytes, fromMemory)) << bytes.size();
+        EXPECT_EQ(fromFile.message(), fromMemory.message()) << bytes.size();
+    }
+}
+
+// A file that is no regular file (a pipe, a device) is read up to one byte
+// past the length its header implies, and no further.
+TEST(TranslationArchive, OpenReadsAPipeOnlyUpToTheLengthItsHeaderImplies) {
+    std::signal(SIGPIPE, SIG_IGN); // the writer sees EPIPE when the loader stops reading
+    TempDir dir;
+    const std::string fifo = (dir / "pipe").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool forever; // the writer goes on until the reader closes
+        const char* message;
+    };
+    const Case cases[] = {
+        {"the archive", kWorkedExample, false, ""},
+        {"cut", kWorkedExample.substr(0, 60), false,
+         "at byte 60: the file ends inside the block of language 0, which holds 46 bytes from "
+         "byte 57 (its size field at byte 23)"},
+        {"endless after the archive", kWorkedExample, true,
+         "at byte 103: the file goes on after its last block"},
+        {"endless zeros after a magic", std::string(format::kMagic) + '\3', true,
+         "at byte 23: the file goes on after its last block"},
+        {"bad magic", "TRANSLATION!", true,
+         "at byte 11: bad magic: the file does not begin with \"TRANSLATIONS\""},
+    };
+    for (const Case& c : cases) {
+        std::thread writer([&] {
+            int fd = ::open(fifo.c_str(), O_WRONLY);
+            if (fd < 0)
+                return;
+            const std::string filler(1 << 16, '\0');
+            const std::string* bytes = &c.bytes;
+            do {
+                for (std::size_t at = 0; at < bytes->size();) {
+                    ssize_t n = ::write(fd, bytes->data() + at, bytes->size() - at);
+                    if (n <= 0) {
+                        ::close(fd);
+                        return;
+                    }
+                    at += static_cast<std::size_t>(n);
+                }
+                bytes = &filler;
+            } while (c.forever);
+            ::close(fd);
+        });
+        LoadError error;
+        auto archive = TranslationArchive::open(fifo, error);
+        writer.join();
+        if (*c.message == '\0') {
+            ASSERT_TRUE(archive) << c.what << ": " << error.message();
+            EXPECT_EQ(archive->lookup(0, "Hello"), "Hallo");
+        } else {
+            EXPECT_FALSE(archive) << c.what;
+            EXPECT_EQ(error.message(), c.message) << c.what;
+        }
+    }
+}
+
+TEST(TranslationArchive, OpenRefusesDevicesAndFoldersByTheirFirstBytes) {
+    LoadError error;
+    EXPECT_FALSE(TranslationArchive::open("/dev/zero", error));
+    EXPECT_EQ(error.message(), "at byte 0: bad magic: the file does not begin with "
+                               "\"TRANSLATIONS\"");
+    EXPECT_FALSE(TranslationArchive::open("/dev/null", error));
+    EXPECT_EQ(error.message(), "at byte 0: the file ends inside the magic \"TRANSLATIONS\"");
+    TempDir dir;
+    EXPECT_FALSE(TranslationArchive::open(dir.path().string(), error));
+    EXPECT_EQ(error.message(), "cannot read \"" + dir.path().string() + "\"");
     EXPECT_EQ(error.offset, std::nullopt);
 }
 

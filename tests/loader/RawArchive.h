@@ -3,6 +3,7 @@
 #pragma once
 
 #include "archive/ArchiveWriter.h"
+#include "loader/ArchiveFormat.h"
 
 #include <array>
 #include <cstdint>
@@ -29,7 +30,7 @@ struct RawLanguage {
 
 struct RawMap {
     RawText name;
-    std::array<std::uint32_t, 256> words{};
+    std::array<std::uint32_t, format::kCodepageWords> words{};
 };
 
 struct RawArchive {
@@ -70,8 +71,8 @@ inline std::string layOut(const RawArchive& raw) {
         }
         blocks.push_back(block);
     }
-    std::string out = "TRANSLATIONS";
-    putU8(out, 3);
+    std::string out(format::kMagic);
+    putU8(out, format::kVersion);
     putU16BE(out, static_cast<std::uint32_t>(raw.languages.size()));
     putU16BE(out, static_cast<std::uint32_t>(raw.maps.size()));
     putU16BE(out, static_cast<std::uint32_t>(names.size()));

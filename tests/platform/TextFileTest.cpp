@@ -1,6 +1,7 @@
 // Tests of the buffered line reader and its carriage-return removal.
 #include "platform/TextFile.h"
 
+#include "tests/support/ReadFailure.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -139,6 +140,48 @@ TEST(TextFile, ReadingADirectoryFails) {
     EXPECT_TRUE(file->failed());
     EXPECT_EQ(line, "");
     EXPECT_FALSE(file->readLine(line, 1023, info)) << "a failure stays a failure";
+}
+
+// A read error ends the lines at the last one read whole: the line it cut
+// is not handed out, whether it is held in the buffer or spilled over.
+TEST(TextFile, ReadErrorHandsOutNoCutLine) {
+    const std::string longLine(kBuffer + 100, 'x');
+    const std::string bytes = "one\ntwo\n" + longLine + "\nlast\n";
+    struct Case {
+        std::size_t failAfter;
+        std::size_t linesBefore; // lines read whole before the error
+    };
+    const Case cases[] = {{0, 0},
+                          {2, 0},
+                          {4, 1},
+                          {6, 1},
+                          {8, 2},
+                          {kBuffer + 50, 2},
+                          {kBuffer + 109, 3},
+                          {kBuffer + 113, 3},
+                          {kBuffer + 114, 4}};
+    TempDir dir;
+    writeFile(dir / "f.txt", bytes);
+    for (const Case& c : cases) {
+        for (bool view : {false, true}) {
+            SCOPED_TRACE(std::string(view ? "readLineView" : "readLine") + ", fail after " +
+                         std::to_string(c.failAfter));
+            auto file = TextFile::open((dir / "f.txt").string());
+            ASSERT_NE(file, nullptr);
+            test::ReadFailure failure(c.failAfter);
+            std::size_t lines = 0;
+            std::string line;
+            std::string_view kept;
+            LineInfo info;
+            while (view ? file->readLineView(kept, kKeepAll, info)
+                        : file->readLine(line, kKeepAll, info)) {
+                ++lines;
+                EXPECT_TRUE(info.newline);
+            }
+            EXPECT_TRUE(file->failed());
+            EXPECT_EQ(lines, c.linesBefore);
+        }
+    }
 }
 
 } // namespace

@@ -103,7 +103,8 @@ TEST(PoLongLines, OverlongLineWhoseQuoteEndsEarlyStillMarks) {
 }
 
 TEST(PoLongLines, RestOfALongLineIsNeverReadAsAContinuation) {
-    // Under the Part's piecewise read the tail "\"TAIL\"" would be appended.
+    // The rest of the line is skipped, not read as a line of its own: as a
+    // continuation line its "\"TAIL\"" would be appended to the field.
     test::PoResult result = readPoText("msgid \"a\"\nmsgstr \"\"\n\"" + std::string(1100, 'x') +
                                        "\"TAIL\"\nmsgid \"b\"\nmsgstr \"B\"\n");
     EXPECT_EQ(result.dump, "b=B\nids: b\n");
@@ -209,6 +210,31 @@ TEST(PoLongLines, OverlongLastEntryWarnsAtEndOfInput) {
         readPoText("msgid \"a\"\nmsgstr \"A\"\nmsgid \"b\"\nmsgstr \"" + std::string(1500, 'x'));
     EXPECT_EQ(result.dump, "a=A\nids: a\n");
     EXPECT_EQ(result.messages, warning(4, result.path));
+}
+
+// Whether a line is too long is decided by its text, which ends at its first
+// NUL: what follows the NUL neither counts nor is read.
+TEST(PoLongLines, LengthCountsUpToTheFirstNul) {
+    const std::string tail(2000, 't');
+    struct NulCase {
+        const char* what;
+        std::string line; // the msgstr line of entry a, without its line feed
+        std::string dump;
+        bool warned;
+    };
+    const NulCase cases[] = {
+        {"NUL after a closed quote", "msgstr \"A\"" + std::string(1, '\0') + tail, "a=A\nids: a\n",
+         false},
+        {"NUL at 1023, no closing quote", unclosedMsgstr(1023) + '\0' + tail,
+         "a=" + std::string(1015, 'x') + "\nids: a\n", false},
+        {"NUL at 1024", unclosedMsgstr(1024) + '\0' + tail, "ids:\n", true},
+        {"NUL far beyond the limit", unclosedMsgstr(1500) + '\0' + tail, "ids:\n", true},
+    };
+    for (const NulCase& c : cases) {
+        test::PoResult result = readPoText("msgid \"a\"\n" + c.line + "\n");
+        EXPECT_EQ(result.dump, c.dump) << c.what;
+        EXPECT_EQ(result.messages, c.warned ? warning(2, result.path) : "") << c.what;
+    }
 }
 
 TEST(PoLongLines, CrLfCountsAfterRemoval) {

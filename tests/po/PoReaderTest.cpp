@@ -3,6 +3,7 @@
 #include "po/PoReader.h"
 
 #include "tests/po/PoTestSupport.h"
+#include "tests/support/ReadFailure.h"
 
 #include <gtest/gtest.h>
 
@@ -103,8 +104,8 @@ TEST(PoReader, Plurals) {
         expectCase(c);
 }
 
-// The example of the Part: a flag line marks the entry whose first keyword
-// line is the next entry boundary.
+// A flag line marks the entry whose first keyword line is the next entry
+// boundary, wherever it stands before that line.
 TEST(PoReader, FuzzyFlagTiming) {
     const Case cases[] = {
         {"#, fuzzy\nmsgid \"A\"\nmsgstr \"a\"\nmsgid \"B\"\nmsgstr \"b\"\n", "B=b\nids: B\n"},
@@ -334,25 +335,63 @@ TEST(PoReader, FileThatCannotBeOpenedGivesNothing) {
     MsgIdSet ids;
     ids.add("kept");
     std::ostringstream diag;
-    auto catalog = readPoCatalog((dir / "missing.po").string(), ids, diag);
+    PoReadStatus status = PoReadStatus::Read;
+    auto catalog = readPoCatalog((dir / "missing.po").string(), ids, diag, status);
     EXPECT_EQ(catalog, nullptr);
+    EXPECT_EQ(status, PoReadStatus::NotOpened);
     EXPECT_EQ(diag.str(), "");
     EXPECT_EQ(test::dumpIds(ids), "ids: kept\n");
 }
 
-TEST(PoReader, DirectoryReadsAsAnEmptyCatalog) {
-    // It opens, but the first read fails, which ends the input like the end
-    // of the file: a catalog without entries, no message.
+// A file that opens but cannot be read to its end gives nothing, says so,
+// and takes back the IDs it had added, also those that other files had not.
+TEST(PoReader, ReadErrorGivesNothingAndLeavesTheIdsAsTheyWere) {
     test::TempDir dir;
-    std::filesystem::create_directory(dir / "de.po");
+    std::filesystem::create_directory(dir / "folder.po");
+    std::string entries;
+    // Longer than one buffer load of the reader (64 KiB).
+    for (int i = 0; i < 3000; ++i)
+        entries += "msgid \"id" + std::to_string(10000 + i) + "\"\nmsgstr \"t\"\n";
+    test::writeFile(dir / "de.po", entries);
+    struct FailureCase {
+        const char* what;
+        std::string path;
+        std::size_t failAfter; // bytes delivered before reads fail
+    };
+    const FailureCase cases[] = {
+        {"a directory", (dir / "folder.po").string(), 0},
+        {"an error at the first read", (dir / "de.po").string(), 0},
+        {"an error after 1000 bytes", (dir / "de.po").string(), 1000},
+        {"an error after a buffer load", (dir / "de.po").string(), 64 * 1024 + 7},
+        {"an error where the end would be", (dir / "de.po").string(), entries.size()},
+    };
+    for (const FailureCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        MsgIdSet ids;
+        for (const char* id : {"id10000", "id11000", "m", "zzz"})
+            ids.add(id);
+        std::ostringstream diag;
+        PoReadStatus status = PoReadStatus::Read;
+        std::unique_ptr<LanguageCatalog> catalog;
+        {
+            test::ReadFailure failure(c.failAfter);
+            catalog = readPoCatalog(c.path, ids, diag, status);
+            EXPECT_TRUE(failure.struck() || c.failAfter == 0);
+        }
+        EXPECT_EQ(catalog, nullptr);
+        EXPECT_EQ(status, PoReadStatus::ReadFailed);
+        EXPECT_EQ(diag.str(), "ERROR: Reading from file \"" + c.path + "\" failed!\n");
+        EXPECT_EQ(test::dumpIds(ids), "ids: id10000 | id11000 | m | zzz\n");
+    }
+    // Without an injected error the same file reads whole.
     MsgIdSet ids;
     std::ostringstream diag;
-    auto catalog = readPoCatalog((dir / "de.po").string(), ids, diag);
+    PoReadStatus status = PoReadStatus::ReadFailed;
+    auto catalog = readPoCatalog((dir / "de.po").string(), ids, diag, status);
     ASSERT_NE(catalog, nullptr);
-    EXPECT_EQ(catalog->code(), "de");
-    EXPECT_EQ(catalog->entryCount(), 0);
-    EXPECT_EQ(diag.str(), "");
-    EXPECT_EQ(ids.count(), 0);
+    EXPECT_EQ(status, PoReadStatus::Read);
+    EXPECT_EQ(catalog->entryCount(), 3000);
+    EXPECT_EQ(ids.count(), 3000);
 }
 
 TEST(PoReader, IdSetGathersAllFiles) {

@@ -1,9 +1,17 @@
 // dumptranslations run as a program: its three outputs, its refusals and its
 // messages.
-#include "tests/loader/LoaderTestSupport.h"
+#include "tests/dump/DumpTestSupport.h"
 #include "tests/loader/RawArchive.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fcntl.h>
+#include <iostream>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace mkt::test {
 namespace {
@@ -45,6 +53,8 @@ TEST_F(DumpTranslations, SummarisesTheArchive) {
                               "2 entries\n"
                               "  1: code \"x\\ty\", display name \"Fran\xE7"
                               "ais \\\"fr\\\"\", charset \"\", 0 entries\n"
+                              "     no codepage map serves its charset, so mktranslations "
+                              "would refuse it\n"
                               "codepage maps: 1\n"
                               "  0: \"latin2\"\n");
 }
@@ -112,21 +122,119 @@ TEST_F(DumpTranslations, WritesEveryKindOfMappingWordSoThatItReadsBack) {
         EXPECT_EQ(again->codepage(0).word(static_cast<std::uint8_t>(c)), map.words[c]) << c;
 }
 
-TEST_F(DumpTranslations, ShowsUsageOnHelp) {
+TEST_F(DumpTranslations, ShowsUsageOnHelpAndItsVersion) {
     RunResult run = runDump({"--help"});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out.rfind("Usage: dumptranslations [OPTION] FILE\n", 0), 0u) << run.out;
-}
+    EXPECT_NE(run.out.find("--version"), std::string::npos) << run.out;
 
-// The version comes from the build, and the option is answered before any
-// archive is looked for.
-TEST_F(DumpTranslations, ShowsVersionWithoutReadingAnArchive) {
-    RunResult run = runDump({"--version", (dir_ / "missing.dat").string()});
+    run = runDump({"--version"});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.err, "");
-    EXPECT_EQ(run.out, "dumptranslations " MKT_VERSION_STRING "\n");
+    EXPECT_EQ(run.out, "dumptranslations (mktranslations) " MKT_VERSION_STRING "\n");
 }
+
+// What one run of dumptranslations took: its status, peak resident memory
+// and wall time.
+struct Footprint {
+    int exitCode = -1;
+    std::string err;
+    long peakKilobytes = 0;
+    double seconds = 0;
+};
+
+// Runs dumptranslations with args, its standard output discarded, under an
+// address space limit when one is given.
+Footprint measureDump(const std::vector<std::string>& args, rlim_t addressLimit = 0) {
+    TempDir capture;
+    const std::filesystem::path errPath = capture / "stderr";
+    std::vector<std::string> strings{MKT_DUMP_EXECUTABLE};
+    strings.insert(strings.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& arg : strings)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    auto start = std::chrono::steady_clock::now();
+    pid_t child = ::fork();
+    if (child == 0) {
+        int null = ::open("/dev/null", O_RDWR);
+        int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(null, 0);
+        ::dup2(null, 1);
+        ::dup2(err, 2);
+        if (addressLimit) {
+            rlimit limit{addressLimit, addressLimit};
+            ::setrlimit(RLIMIT_AS, &limit);
+        }
+        ::execv(MKT_DUMP_EXECUTABLE, argv.data());
+        ::_exit(127);
+    }
+    Footprint footprint;
+    int status = 0;
+    rusage usage{};
+    if (child < 0 || ::wait4(child, &status, 0, &usage) != child)
+        return footprint;
+    footprint.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    footprint.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    footprint.peakKilobytes = usage.ru_maxrss;
+    footprint.err = readFile(errPath);
+    return footprint;
+}
+
+// Endless and oversized files are refused from their header: a device that
+// never ends, and the examples' archive with 1 GiB appended (a sparse file).
+// The memory they take is compared with a run that loads nothing.
+TEST_F(DumpTranslations, RefusesEndlessAndOverlongFilesInLittleMemory) {
+    const std::filesystem::path examples = std::filesystem::path(MKT_SOURCE_DIR) / "examples";
+    RunResult compile = runCompiler(
+        dir_.path(), {(examples / "de.po").string(), (examples / "fr.po").string(),
+                      (examples / "pl.po").string(), (examples / "iso-8859-2.cp").string()});
+    ASSERT_EQ(compile.exitCode, 0) << compile.err;
+    const std::filesystem::path big = dir_ / "big.dat";
+    std::filesystem::copy_file(dir_ / "translations.dat", big);
+    const std::uintmax_t archiveSize = std::filesystem::file_size(big);
+    std::filesystem::resize_file(big, archiveSize + (std::uintmax_t{1} << 30));
+
+    struct Case {
+        std::string path;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"/dev/zero", "dumptranslations: /dev/zero: at byte 0: bad magic: the file does not "
+                      "begin with \"TRANSLATIONS\"\n"},
+        {big.string(), "dumptranslations: " + big.string() + ": at byte " +
+                           std::to_string(archiveSize) +
+                           ": the file goes on after its last block: 1073741824 bytes too many\n"},
+    };
+    const long baseline = measureDump({"--version"}).peakKilobytes;
+    for (const Case& c : cases) {
+        Footprint footprint = measureDump({c.path});
+        EXPECT_EQ(footprint.exitCode, 1) << c.path;
+        EXPECT_EQ(footprint.err, c.err);
+        EXPECT_LT(footprint.peakKilobytes - baseline, 10 * 1024) << c.path;
+        // For the record, never checked: the time it took.
+        std::cout << c.path << ": " << footprint.peakKilobytes << " KiB peak (" << baseline
+                  << " KiB for --version), " << footprint.seconds << " s\n";
+    }
+}
+
+#ifndef MKT_SANITIZED
+// An archive larger than the memory the run may take ends in the one-line
+// message and status 1, not in an abort. (The sanitizers reserve more address
+// space than any such limit allows, so the case runs without them only.)
+TEST_F(DumpTranslations, TurnsRunningOutOfMemoryIntoItsMessage) {
+    RawArchive raw;
+    raw.maps.resize(32767, RawMap{std::nullopt, {}}); // 32 MiB of mapping words
+    const std::string path = write("maps.dat", layOut(raw));
+    Footprint footprint = measureDump({path}, 24u << 20);
+    EXPECT_EQ(footprint.exitCode, 1);
+    EXPECT_EQ(footprint.err, "dumptranslations: " + path + ": out of memory\n");
+    RunResult full = runDump({path});
+    EXPECT_EQ(full.exitCode, 0) << full.err;
+}
+#endif
 
 TEST_F(DumpTranslations, ReportsEachProblemInOneLine) {
     RawArchive raw = workedExample();

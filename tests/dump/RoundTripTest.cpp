@@ -1,7 +1,7 @@
 // Archives that mktranslations built, dumped with dumptranslations and
 // compiled again, come back byte for byte; real catalogs give archives whose
-// layout holds; the example of docs/loader.md runs.
-#include "tests/loader/LoaderTestSupport.h"
+// layout holds.
+#include "tests/dump/DumpTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -180,44 +180,6 @@ TEST(RoundTrip, CorpusSetsComeBack) {
         expectRoundTrip(bytes);
     }
     EXPECT_GT(fitting, 0u);
-}
-
-TEST(LookupExample, IsQuotedWhole) {
-    const std::filesystem::path source(MKT_SOURCE_DIR);
-    std::string code = readFile(source / "loader" / "example" / "lookup_example.cpp");
-    ASSERT_FALSE(code.empty());
-    EXPECT_NE(readFile(source / "docs" / "loader.md").find("```cpp\n" + code + "```"),
-              std::string::npos)
-        << "docs/loader.md no longer shows loader/example/lookup_example.cpp as it is";
-}
-
-TEST(LookupExample, LooksUpAndMapsToCodePoints) {
-    const std::filesystem::path examples = std::filesystem::path(MKT_SOURCE_DIR) / "examples";
-    if (!std::filesystem::exists(examples / "pl.po"))
-        GTEST_SKIP() << "no examples folder";
-    TempDir dir;
-    compileIn(dir, {(examples / "pl.po").string(), (examples / "iso-8859-2.cp").string()});
-    std::string archive = (dir / "translations.dat").string();
-    struct Case {
-        std::vector<std::string> args;
-        std::string out;
-    };
-    const Case cases[] = {
-        {{"pl", "Nothing happens."},
-         "Nic si\xEA nie dzieje.\nU+004E U+0069 U+0063 U+0020 U+0073 U+0069 U+0119 U+0020 "
-         "U+006E U+0069 U+0065 U+0020 U+0064 U+007A U+0069 U+0065 U+006A U+0065 U+002E \n"},
-        {{"pl", "Open", "door"}, "Otwarte\nU+004F U+0074 U+0077 U+0061 U+0072 U+0074 U+0065 \n"},
-        // No entry of its own for "menu": the entry without context.
-        {{"pl", "Open", "menu"}, "Otw\xF3rz\nU+004F U+0074 U+0077 U+00F3 U+0072 U+007A \n"},
-        {{"pl", "Quit"}, "Quit\nU+0051 U+0075 U+0069 U+0074 \n"},
-    };
-    for (const Case& c : cases) {
-        std::vector<std::string> argv{MKT_LOOKUP_EXAMPLE, archive};
-        argv.insert(argv.end(), c.args.begin(), c.args.end());
-        RunResult run = runProgram(MKT_LOOKUP_EXAMPLE, argv);
-        EXPECT_EQ(run.exitCode, 0) << run.err;
-        EXPECT_EQ(run.out, c.out) << c.args[1];
-    }
 }
 
 } // namespace

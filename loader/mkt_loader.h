@@ -1,0 +1,101 @@
+/* The loader's C interface: open a "translations.dat" archive, look
+ * translations up and read codepage maps, from C or any language that calls C.
+ *
+ * Compiles as C99 and as C++. The handle is opaque. No function throws or
+ * aborts; each accepts a null handle (and then gives what a refused archive
+ * gives). Nothing returned needs freeing except the handle itself, with
+ * mkt_close. Strings returned point into the archive's bytes and live until
+ * mkt_close: a pointer and a length, the bytes followed by one zero byte that
+ * the length does not count. A null pointer means absent or not found.
+ * Strings passed in are zero-terminated; a null pointer for a context means
+ * no context, like the empty string.
+ *
+ * docs/loader.md describes the interface, docs/archive-format.md the bytes. */
+#ifndef MKT_LOADER_H
+#define MKT_LOADER_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+/* MKT_LOADER_API marks the exported functions: a shared build of the library
+ * exports these and nothing else. */
+#if defined(_WIN32) && defined(MKT_LOADER_SHARED)
+#if defined(MKT_LOADER_BUILDING)
+#define MKT_LOADER_API __declspec(dllexport)
+#else
+#define MKT_LOADER_API __declspec(dllimport)
+#endif
+#elif defined(__GNUC__) && defined(MKT_LOADER_BUILDING)
+#define MKT_LOADER_API __attribute__((visibility("default")))
+#else
+#define MKT_LOADER_API
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* An opened archive, loaded or refused. */
+typedef struct mkt_archive mkt_archive;
+
+/* Reads and checks the archive at path. Returns a handle that must be given
+ * to mkt_close, whether the archive was loaded or refused (mkt_is_loaded
+ * tells); returns null only when there was no memory for the handle. */
+MKT_LOADER_API mkt_archive* mkt_open(const char* path);
+
+/* The same for size bytes at data. The bytes are copied: the caller may free
+ * or change them as soon as this returns. */
+MKT_LOADER_API mkt_archive* mkt_open_memory(const void* data, size_t size);
+
+/* Releases the handle and everything it returned. A null handle is ignored. */
+MKT_LOADER_API void mkt_close(mkt_archive* archive);
+
+/* 1 when the archive was loaded, 0 when it was refused or archive is null. */
+MKT_LOADER_API int mkt_is_loaded(const mkt_archive* archive);
+
+/* Why the archive was refused, one sentence such as "at byte 17: the ...";
+ * the empty string for a loaded archive; a fixed text for a null handle. */
+MKT_LOADER_API const char* mkt_error(const mkt_archive* archive);
+
+/* The byte offset of the fault of a refused archive; -1 when it has none (a
+ * file that cannot be opened or read), when loaded and for a null handle. */
+MKT_LOADER_API int64_t mkt_error_offset(const mkt_archive* archive);
+
+/* The languages, in archive order; a refused archive has none. The strings
+ * of an index out of range are null, its entry count 0. length may be null. */
+MKT_LOADER_API size_t mkt_language_count(const mkt_archive* archive);
+MKT_LOADER_API const char* mkt_language_code(const mkt_archive* archive, size_t language,
+                                             size_t* length);
+MKT_LOADER_API const char* mkt_language_name(const mkt_archive* archive, size_t language,
+                                             size_t* length);
+MKT_LOADER_API const char* mkt_language_charset(const mkt_archive* archive, size_t language,
+                                                size_t* length);
+MKT_LOADER_API size_t mkt_language_entry_count(const mkt_archive* archive, size_t language);
+
+/* The index of the first language whose code is code, or -1. */
+MKT_LOADER_API long mkt_find_language(const mkt_archive* archive, const char* code);
+
+/* The translation of msgid in context in the language at that index: the
+ * entry with that context, else the message's entry without context, else
+ * null (an application then shows msgid). A null or empty context asks for
+ * the entry without context. *length, when length is not null, is set to the
+ * byte count, or 0 with a null result. */
+MKT_LOADER_API const char* mkt_lookup(const mkt_archive* archive, size_t language,
+                                      const char* msgid, const char* context, size_t* length);
+
+/* The same in the first language whose code is code. */
+MKT_LOADER_API const char* mkt_lookup_code(const mkt_archive* archive, const char* code,
+                                           const char* msgid, const char* context, size_t* length);
+
+/* Fills words[0..255] with the map for a charset, names compared with the
+ * ASCII letters A to Z folded: the first map of the archive of that name, else
+ * the built-in identity map "ascii" or "iso-8859-1" (word i for byte i).
+ * Returns 1, or 0 with words untouched when no map serves the charset. */
+MKT_LOADER_API int mkt_codepage_map(const mkt_archive* archive, const char* charset,
+                                    uint32_t words[256]);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* MKT_LOADER_H */
