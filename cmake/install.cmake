@@ -1,0 +1,81 @@
+# Install rules, the CMake package, the pkg-config file and the Debian
+# package. Included from the root list after every target is defined.
+include(CMakePackageConfigHelpers)
+
+set(mkt_commands mktranslations dumptranslations checktranslations)
+install(TARGETS ${mkt_commands} mkt_loader
+  EXPORT mktranslations-targets
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+get_target_property(mkt_loader_public_headers mkt_loader MKT_PUBLIC_HEADERS)
+install(FILES ${mkt_loader_public_headers}
+  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/mktranslations)
+
+# find_package(mktranslations): the targets under the namespace that a
+# subproject build gives them too, and mktranslations_add_archive().
+set(mkt_package_dir ${CMAKE_INSTALL_LIBDIR}/cmake/mktranslations)
+install(EXPORT mktranslations-targets
+  NAMESPACE mktranslations::
+  DESTINATION ${mkt_package_dir})
+configure_package_config_file(
+  ${PROJECT_SOURCE_DIR}/cmake/mktranslations-config.cmake.in
+  ${PROJECT_BINARY_DIR}/mktranslations-config.cmake
+  INSTALL_DESTINATION ${mkt_package_dir})
+write_basic_package_version_file(
+  ${PROJECT_BINARY_DIR}/mktranslations-config-version.cmake
+  VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
+install(FILES
+  ${PROJECT_BINARY_DIR}/mktranslations-config.cmake
+  ${PROJECT_BINARY_DIR}/mktranslations-config-version.cmake
+  ${PROJECT_SOURCE_DIR}/cmake/mktranslations-archive.cmake
+  DESTINATION ${mkt_package_dir})
+
+# pkg-config, for builds without CMake. The prefix is found from the file's
+# own place, so that the same file serves every install prefix and the
+# Debian package. A static loader needs the C++ runtime in a C program's link.
+set(mkt_pkgconfig_dir ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+cmake_path(RELATIVE_PATH CMAKE_INSTALL_PREFIX BASE_DIRECTORY "${CMAKE_INSTALL_PREFIX}/${mkt_pkgconfig_dir}"
+  OUTPUT_VARIABLE mkt_pkgconfig_to_prefix)
+get_target_property(mkt_loader_type mkt_loader TYPE)
+set(mkt_loader_runtime "")
+if(mkt_loader_type STREQUAL "STATIC_LIBRARY" AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+  set(mkt_loader_runtime " -lstdc++")
+endif()
+configure_file(${PROJECT_SOURCE_DIR}/cmake/mktranslations.pc.in
+  ${PROJECT_BINARY_DIR}/mktranslations.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/mktranslations.pc DESTINATION ${mkt_pkgconfig_dir})
+
+# Man pages, each into the folder of its section.
+file(GLOB mkt_man_pages CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/man/*.[1-9])
+foreach(page IN LISTS mkt_man_pages)
+  string(REGEX REPLACE ".*\\.([1-9])$" "\\1" section "${page}")
+  install(FILES ${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
+endforeach()
+
+file(GLOB mkt_docs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*.md)
+install(FILES LICENSE README.md CHANGELOG.md ${mkt_docs} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# cpack -G DEB
+set(CPACK_PACKAGE_NAME mktranslations)
+set(CPACK_PACKAGE_VENDOR "The mktranslations authors")
+set(CPACK_PACKAGE_CONTACT "The mktranslations authors")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+set(CPACK_PACKAGE_DESCRIPTION
+  "mktranslations compiles gettext PO files, one per language, and 8-bit codepage\n"
+  "mapping files into one binary archive, translations.dat, that an application\n"
+  "or game loads at run time. The package holds the compiler, dumptranslations\n"
+  "and checktranslations, the loader library with its C++ and C headers, a CMake\n"
+  "package with the function mktranslations_add_archive(), a pkg-config file and\n"
+  "the man pages.")
+string(CONCAT CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION devel)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# The compiler links the C++ runtime in; the other commands' dependencies
+# come from dpkg-shlibdeps.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+include(CPack)
