@@ -5,6 +5,7 @@
 
 #include <cassert>
 #include <cstring>
+#include <memory>
 #include <ostream>
 #include <vector>
 
@@ -215,14 +216,20 @@ ArchiveLayout measureArchive(const CatalogList& catalogs, const MsgIdSet& ids,
     return measure(catalogs, ids, codepages);
 }
 
-std::optional<std::string> buildArchive(const CatalogList& catalogs, const MsgIdSet& ids,
-                                        const CodepageList& codepages, std::ostream& diag) {
+namespace {
+
+// Checks the limits and lays the archive out into the layout.total bytes that
+// storage(total) returns. They need not be initialised: every byte is stored
+// once. Returns false after the limit's message on diag.
+template <typename Storage>
+bool layOutArchive(const CatalogList& catalogs, const MsgIdSet& ids, const CodepageList& codepages,
+                   std::ostream& diag, Storage storage) {
     Layout layout = measure(catalogs, ids, codepages);
     if (!checkLimits(layout, catalogs, ids, codepages, diag))
-        return std::nullopt;
+        return false;
 
-    std::string out(layout.total, '\0');
-    Filler put(out.data());
+    char* const start = storage(layout.total);
+    Filler put(start);
     put.bytes(format::kMagic);
     put.u8(format::kVersion);
     put.u16(field(catalogs.size()));
@@ -260,16 +267,35 @@ std::optional<std::string> buildArchive(const CatalogList& catalogs, const MsgId
         for (std::size_t c = 0; c < format::kCodepageWords; ++c)
             put.u32(codepages[i]->lookup(static_cast<std::uint8_t>(c)));
     // The layout measured above is what was laid out, byte for byte.
-    assert(put.position() == out.data() + out.size() && "layout differs from the measured sizes");
+    assert(put.position() == start + layout.total && "layout differs from the measured sizes");
+    return true;
+}
+
+} // namespace
+
+std::optional<std::string> buildArchive(const CatalogList& catalogs, const MsgIdSet& ids,
+                                        const CodepageList& codepages, std::ostream& diag) {
+    std::string out;
+    if (!layOutArchive(catalogs, ids, codepages, diag, [&out](std::size_t total) {
+            out.resize(total);
+            return out.data();
+        }))
+        return std::nullopt;
     return out;
 }
 
 bool writeArchive(const CatalogList& catalogs, const MsgIdSet& ids, const CodepageList& codepages,
                   std::ostream& diag) {
-    std::optional<std::string> bytes = buildArchive(catalogs, ids, codepages, diag);
-    if (!bytes)
+    // Uninitialised storage: zero-filling it first would store every byte twice.
+    std::unique_ptr<char[]> bytes;
+    std::size_t size = 0;
+    if (!layOutArchive(catalogs, ids, codepages, diag, [&bytes, &size](std::size_t total) {
+            bytes = std::make_unique_for_overwrite<char[]>(total);
+            size = total;
+            return bytes.get();
+        }))
         return false;
-    if (!replaceFile(kArchiveFileName, *bytes)) {
+    if (!replaceFile(kArchiveFileName, std::string_view(bytes.get(), size))) {
         diag << "ERROR: Could not write file \"" << kArchiveFileName << "\"!\n";
         return false;
     }
