@@ -252,11 +252,12 @@ private:
         at_ = chunk_;
     }
 
+    // The chunk comes last: a small archive touches only its first page.
     const WritePiece& sink_;
-    char chunk_[kChunkSize];
     char* at_;
     std::size_t written_ = 0;
     bool ok_ = true;
+    char chunk_[kChunkSize];
 };
 
 // Lays out an archive whose limits checkLimits accepted, in pieces to sink.
