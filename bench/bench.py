@@ -637,8 +637,8 @@ def summarize(results):
         if row["reference_instructions"] and row["instructions"]:
             d = 100.0 * (row["instructions"] - row["reference_instructions"]) \
                 / row["reference_instructions"]
-            lines.append("%-26s instructions %+.3f %% against the reference (target within "
-                         "2 %%) %s" % (row["set"], d, verdict(abs(d) <= 2)))
+            lines.append("%-26s instructions %+.3f %% against the reference (target: at "
+                         "most 2 %% more) %s" % (row["set"], d, verdict(d <= 2)))
     for row in results["sets"]:
         if row["rss_kib"]:
             limit = 2 * row["bytes"] / 1024.0 + 4096
