@@ -510,8 +510,11 @@ void PoFileCheck::finish(LanguageCatalog* catalog) {
             "msgid " + quoted(pending_.msgid) +
                 " has no msgstr: the file ends first, and the entry is lost");
     }
-    if (catalog_)
+    // A catalog whose read failed is gone already; only one that was handed
+    // back still holds this observer.
+    if (catalog && catalog_)
         catalog_->setObserver(nullptr);
+    catalog_ = nullptr;
     if (!catalog || readFailed_)
         return;
     if (!headerFound_) {
