@@ -81,8 +81,7 @@ void MsgIdSet::add(std::string_view id) {
     std::size_t slot = slotOf(id, hash);
     if (index_[slot].item != kEmptySlot)
         return;
-    index_[slot] =
-        Slot{static_cast<std::uint32_t>(count_), static_cast<std::uint32_t>(hash >> 32)};
+    index_[slot] = Slot{static_cast<std::uint32_t>(count_), static_cast<std::uint32_t>(hash >> 32)};
     store_.emplace_back(id);
     ++count_;
     blockSize_ += id.size() + 3;
