@@ -5,6 +5,7 @@
 
 #include <cassert>
 #include <cstring>
+#include <memory>
 #include <ostream>
 #include <vector>
 
@@ -172,23 +173,35 @@ std::uint32_t field(std::size_t value) {
     return static_cast<std::uint32_t>(value);
 }
 
-// Lays bytes out into a buffer already sized to the whole archive: plain
-// stores through a cursor, no capacity test per byte.
+// Lays bytes out through a chunk of memory that is handed to a sink whenever
+// it is full: plain stores through a cursor and one room test per field, and
+// the same few pages for an archive of any size.
 class Filler {
 public:
-    explicit Filler(char* at) : at_(at) {}
+    explicit Filler(const WritePiece& sink) : sink_(sink), at_(chunk_) {}
+    Filler(const Filler&) = delete;
+    Filler& operator=(const Filler&) = delete;
 
-    void u8(std::uint32_t value) { *at_++ = static_cast<char>(value & 0xFFu); }
+    void u8(std::uint32_t value) {
+        room(1);
+        *at_++ = static_cast<char>(value & 0xFFu);
+    }
     void u16(std::uint32_t value) {
-        at_[0] = static_cast<char>((value >> 8) & 0xFFu);
-        at_[1] = static_cast<char>(value & 0xFFu);
-        at_ += 2;
+        room(2);
+        store16(value);
     }
     void u32(std::uint32_t value) {
         u16(value >> 16);
         u16(value);
     }
     void bytes(std::string_view text) {
+        while (text.size() > free()) {
+            std::size_t part = free();
+            std::memcpy(at_, text.data(), part);
+            at_ += part;
+            text.remove_prefix(part);
+            drain();
+        }
         std::memcpy(at_, text.data(), text.size());
         at_ += text.size();
     }
@@ -198,31 +211,62 @@ public:
             u16(0);
             return;
         }
-        u16(static_cast<std::uint32_t>(text->size() + 1));
-        bytes(*text);
+        if (free() < text->size() + 3) {
+            u16(static_cast<std::uint32_t>(text->size() + 1));
+            bytes(*text);
+            u8(0);
+            return;
+        }
+        // The whole record fits: no further room tests.
+        store16(static_cast<std::uint32_t>(text->size() + 1));
+        std::memcpy(at_, text->data(), text->size());
+        at_ += text->size();
         *at_++ = '\0';
     }
-    const char* position() const { return at_; }
+    // Hands the rest to the sink; false when the sink failed on any piece.
+    bool finish() {
+        drain();
+        return ok_;
+    }
+    std::size_t written() const { return written_; }
 
 private:
+    static constexpr std::size_t kChunkSize = 64 * 1024;
+
+    std::size_t free() const { return static_cast<std::size_t>(chunk_ + kChunkSize - at_); }
+    void room(std::size_t count) {
+        if (free() < count)
+            drain();
+    }
+    void store16(std::uint32_t value) {
+        at_[0] = static_cast<char>((value >> 8) & 0xFFu);
+        at_[1] = static_cast<char>(value & 0xFFu);
+        at_ += 2;
+    }
+    void drain() {
+        std::size_t size = static_cast<std::size_t>(at_ - chunk_);
+        written_ += size;
+        // After a failed piece the rest is laid out all the same, unwritten.
+        if (ok_ && size > 0)
+            ok_ = sink_(std::string_view(chunk_, size));
+        at_ = chunk_;
+    }
+
+    // The chunk comes last: a small archive touches only its first page.
+    const WritePiece& sink_;
     char* at_;
+    std::size_t written_ = 0;
+    bool ok_ = true;
+    char chunk_[kChunkSize];
 };
 
-} // namespace
-
-ArchiveLayout measureArchive(const CatalogList& catalogs, const MsgIdSet& ids,
-                             const CodepageList& codepages) {
-    return measure(catalogs, ids, codepages);
-}
-
-std::optional<std::string> buildArchive(const CatalogList& catalogs, const MsgIdSet& ids,
-                                        const CodepageList& codepages, std::ostream& diag) {
-    Layout layout = measure(catalogs, ids, codepages);
-    if (!checkLimits(layout, catalogs, ids, codepages, diag))
-        return std::nullopt;
-
-    std::string out(layout.total, '\0');
-    Filler put(out.data());
+// Lays out an archive whose limits checkLimits accepted, in pieces to sink.
+// Returns false when the sink failed.
+bool layOut(const Layout& layout, const CatalogList& catalogs, const MsgIdSet& ids,
+            const CodepageList& codepages, const WritePiece& sink) {
+    // The chunk is too big for the stack of every thread a caller may use.
+    auto filler = std::make_unique<Filler>(sink);
+    Filler& put = *filler;
     put.bytes(format::kMagic);
     put.u8(format::kVersion);
     put.u16(field(catalogs.size()));
@@ -259,17 +303,43 @@ std::optional<std::string> buildArchive(const CatalogList& catalogs, const MsgId
     for (std::size_t i = kBuiltinCodepages; i < codepages.size(); ++i)
         for (std::size_t c = 0; c < format::kCodepageWords; ++c)
             put.u32(codepages[i]->lookup(static_cast<std::uint8_t>(c)));
+    bool ok = put.finish();
     // The layout measured above is what was laid out, byte for byte.
-    assert(put.position() == out.data() + out.size() && "layout differs from the measured sizes");
+    assert(put.written() == layout.total && "layout differs from the measured sizes");
+    return ok;
+}
+
+} // namespace
+
+ArchiveLayout measureArchive(const CatalogList& catalogs, const MsgIdSet& ids,
+                             const CodepageList& codepages) {
+    return measure(catalogs, ids, codepages);
+}
+
+std::optional<std::string> buildArchive(const CatalogList& catalogs, const MsgIdSet& ids,
+                                        const CodepageList& codepages, std::ostream& diag) {
+    Layout layout = measure(catalogs, ids, codepages);
+    if (!checkLimits(layout, catalogs, ids, codepages, diag))
+        return std::nullopt;
+    std::string out;
+    out.reserve(layout.total);
+    layOut(layout, catalogs, ids, codepages, [&out](std::string_view piece) {
+        out.append(piece);
+        return true;
+    });
     return out;
 }
 
 bool writeArchive(const CatalogList& catalogs, const MsgIdSet& ids, const CodepageList& codepages,
                   std::ostream& diag) {
-    std::optional<std::string> bytes = buildArchive(catalogs, ids, codepages, diag);
-    if (!bytes)
+    Layout layout = measure(catalogs, ids, codepages);
+    if (!checkLimits(layout, catalogs, ids, codepages, diag))
         return false;
-    if (!replaceFile(kArchiveFileName, *bytes)) {
+    // Written in chunks as it is laid out: no buffer of the archive's size,
+    // whose every page would be a fresh one.
+    if (!replaceFile(kArchiveFileName, [&](const WritePiece& write) {
+            return layOut(layout, catalogs, ids, codepages, write);
+        })) {
         diag << "ERROR: Could not write file \"" << kArchiveFileName << "\"!\n";
         return false;
     }

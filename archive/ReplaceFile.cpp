@@ -84,6 +84,10 @@ int createTemporary(const std::string& path, std::string& name) {
 } // namespace
 
 bool replaceFile(const std::string& path, std::string_view bytes) {
+    return replaceFile(path, [bytes](const WritePiece& write) { return write(bytes); });
+}
+
+bool replaceFile(const std::string& path, const std::function<bool(const WritePiece&)>& produce) {
     std::string name;
     int fd = -1;
     {
@@ -94,7 +98,7 @@ bool replaceFile(const std::string& path, std::string_view bytes) {
     }
     if (fd < 0)
         return false;
-    bool ok = writeAll(fd, bytes);
+    bool ok = produce([fd](std::string_view piece) { return writeAll(fd, piece); });
     ok = (::close(fd) == 0) && ok;
     CleanupSignalsBlocked blocked;
     ok = ok && ::rename(name.c_str(), path.c_str()) == 0;

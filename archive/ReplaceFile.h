@@ -1,6 +1,7 @@
 // Replacing a file so that readers see either the old or the new contents.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,14 @@ namespace mkt {
 // link at path is replaced, its target left alone. On any failure the
 // temporary file is removed, path is left as it was, and false is returned.
 bool replaceFile(const std::string& path, std::string_view bytes);
+
+// Writes the next piece of a file's contents; false once a write failed.
+using WritePiece = std::function<bool(std::string_view piece)>;
+
+// Like replaceFile above, but the contents come in pieces: produce is called
+// once with the writer of the next piece and returns false when it could not
+// give every piece.
+bool replaceFile(const std::string& path, const std::function<bool(const WritePiece&)>& produce);
 
 // Makes SIGINT, SIGTERM and SIGHUP remove the temporary file of a replaceFile
 // in progress and then end the process by the same signal, with its default

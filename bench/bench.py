@@ -8,7 +8,11 @@ the order of the commands from run to run, after one warm-up each:
           temporary directory (the archive lands there);
   msgfmt  "msgfmt -o /dev/null FILE" once per PO file, one after the other;
   floor   "wc -l" over the same files as ours, in one process;
-and prints the medians, the ratios and our peak RSS.
+and prints the medians, the ratios and our peak RSS. Beside them, in the same
+rotation, checktranslations (DIR/check/checktranslations) over the same list,
+with its time against ours and its instruction count; with --reference-build
+DIR, the instruction counts of a second build's mktranslations on each set
+(to show what a change costs the compiler).
 
 Start: the run without arguments against a static do-nothing C++ program.
 
@@ -130,6 +134,18 @@ class MsgfmtPerFile:
         return total
 
 
+class Check:
+    """checktranslations over the same list as ours (it writes no archive)."""
+
+    def __init__(self, exe, files, cwd):
+        self.exe, self.files, self.cwd = exe, files, cwd
+        self.status = None
+
+    def run(self):
+        seconds, self.status, _ = spawn([self.exe] + self.files, self.cwd)
+        return seconds
+
+
 class Floor:
     def __init__(self, files, cwd):
         self.files, self.cwd = files, cwd
@@ -206,7 +222,7 @@ def bench_sets(args, exe, have_msgfmt, results):
     names = sorted(glob.glob(os.path.join(sets_dir, "*.txt")))
     if args.sets:
         names = [n for n in names if any(s in os.path.basename(n) for s in args.sets)]
-    rows = []
+    rows, check_rows, reference_rows = [], [], []
     for path in names:
         name = os.path.basename(path)[:-4]
         with open(path) as f:
@@ -225,12 +241,21 @@ def bench_sets(args, exe, have_msgfmt, results):
             continue
         commands = [ours, Floor(files, args.corpus)]
         if have_msgfmt:
-            commands.append(MsgfmtPerFile(pos, args.corpus))
+            msgfmt = MsgfmtPerFile(pos, args.corpus)
+            commands.append(msgfmt)
+        check = Check(args.check_exe, files, args.corpus) if args.check_exe else None
+        if check:
+            commands.append(check)
         medians = alternate(commands, args.runs)
         t_ours, t_floor = medians[0], medians[1]
         t_msgfmt = medians[2] if have_msgfmt else None
+        t_check = medians[-1] if check else None
         refused = ours.status == REFUSED_STATUS
         instr = instructions([exe] + files, None) if args.instructions else None
+        check_instr = (instructions([args.check_exe] + files, None)
+                       if check and args.instructions else None)
+        ref_instr = (instructions([args.reference_exe] + files, None)
+                     if args.reference_exe and args.instructions else None)
         rss_kib = ours.peak_rss()
         rss_limit_kib = (2 * size) / 1024.0 + 4096
         row = {
@@ -239,7 +264,10 @@ def bench_sets(args, exe, have_msgfmt, results):
             "floor_ms": t_floor * 1e3, "rss_kib": rss_kib, "status": ours.status,
             "refused": refused, "message": first_error(ours.stderr) if refused else "",
             "instructions": instr,
-            "msgfmt_failures": commands[2].failures if have_msgfmt else None,
+            "msgfmt_failures": msgfmt.failures if have_msgfmt else None,
+            "check_ms": t_check * 1e3 if t_check else None,
+            "check_status": check.status if check else None,
+            "check_instructions": check_instr, "reference_instructions": ref_instr,
         }
         results["sets"].append(row)
         rows.append([
@@ -250,6 +278,15 @@ def bench_sets(args, exe, have_msgfmt, results):
             "%.0f" % rss_limit_kib,
             "%.1fM" % (instr / 1e6) if instr else "-",
         ])
+        if check:
+            check_rows.append([
+                name, ms(t_ours), ms(t_check), "%.2fx" % (t_check / t_ours),
+                check.status, "%.1fM" % (instr / 1e6) if instr else "-",
+                "%.1fM" % (check_instr / 1e6) if check_instr else "-",
+                "%.2fx" % (check_instr / instr) if check_instr and instr else "-"])
+        if ref_instr and instr:
+            reference_rows.append([name, instr, ref_instr,
+                                   "%+.3f %%" % (100.0 * (instr - ref_instr) / ref_instr)])
         print("  %s done" % name, file=sys.stderr)
     if args.outputs_only:
         return
@@ -267,6 +304,18 @@ def bench_sets(args, exe, have_msgfmt, results):
             print("%s: msgfmt failed on %d of %d files" % (row["set"], row["msgfmt_failures"],
                                                           row["po"]))
     print()
+    if check_rows:
+        print("checktranslations over the same sets (median of %d runs, alternated with the "
+              "rest; its status is 1 where the set holds errors):" % args.runs)
+        print()
+        print(table(["set", "ours ms", "check ms", "check/ours", "check status",
+                     "our instr", "check instr", "instr check/ours"], check_rows))
+        print()
+    if reference_rows:
+        print("Our instructions against the reference build %s:" % args.reference_exe)
+        print()
+        print(table(["set", "ours", "reference", "difference"], reference_rows))
+        print()
 
 
 # --------------------------------------------------------------------------
@@ -581,6 +630,16 @@ def summarize(results):
         lines.append("%-26s us/floor  %6.2fx (target <= 2x)   %s"
                      % (row["set"], r, verdict(r <= 2)))
     for row in results["sets"]:
+        if row["check_ms"]:
+            r = row["check_ms"] / row["ours_ms"]
+            lines.append("%-26s check/ours %5.2fx (target <= 2x)   %s"
+                         % (row["set"], r, verdict(r <= 2)))
+        if row["reference_instructions"] and row["instructions"]:
+            d = 100.0 * (row["instructions"] - row["reference_instructions"]) \
+                / row["reference_instructions"]
+            lines.append("%-26s instructions %+.3f %% against the reference (target: at "
+                         "most 2 %% more) %s" % (row["set"], d, verdict(d <= 2)))
+    for row in results["sets"]:
         if row["rss_kib"]:
             limit = 2 * row["bytes"] / 1024.0 + 4096
             lines.append("%-26s peak RSS %6d KiB (limit %d KiB) %s"
@@ -635,6 +694,11 @@ def main():
                         help="run every case once, no timing (with --save-archives: the "
                              "outputs to compare two builds with diff -r)")
     parser.add_argument("--json", metavar="FILE", help="also write the figures as JSON")
+    parser.add_argument("--no-check", action="store_true",
+                        help="skip checktranslations (DIR/check/checktranslations)")
+    parser.add_argument("--reference-build", metavar="DIR",
+                        help="a second build whose driver/mktranslations the instruction "
+                             "counts on the sets are compared with")
     args = parser.parse_args()
     if args.quick:
         args.runs = min(args.runs, 3)
@@ -643,6 +707,19 @@ def main():
     exe = os.path.join(os.path.abspath(args.build), "driver", "mktranslations")
     if not os.access(exe, os.X_OK):
         sys.exit("No executable at %s: build first, or pass --build DIR." % exe)
+    args.check_exe = None
+    if not args.no_check:
+        check = os.path.join(os.path.abspath(args.build), "check", "checktranslations")
+        if os.access(check, os.X_OK):
+            args.check_exe = check
+        else:
+            print("No checktranslations at %s: its comparison is skipped." % check)
+    args.reference_exe = None
+    if args.reference_build:
+        args.reference_exe = os.path.join(os.path.abspath(args.reference_build), "driver",
+                                          "mktranslations")
+        if not os.access(args.reference_exe, os.X_OK):
+            sys.exit("No executable at %s." % args.reference_exe)
     if args.save_archives:
         os.makedirs(args.save_archives, exist_ok=True)
     have_msgfmt = shutil.which("msgfmt") is not None

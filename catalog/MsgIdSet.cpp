@@ -75,15 +75,15 @@ void MsgIdSet::add(std::string_view id) {
     if (id.empty())
         return;
     // At most half full, so that a probe ends soon.
-    if (2 * (store_.size() + 1) > index_.size())
+    if (2 * (count_ + 1) > index_.size())
         growIndex();
     std::uint64_t hash = hashText(id);
     std::size_t slot = slotOf(id, hash);
     if (index_[slot].item != kEmptySlot)
         return;
-    index_[slot] =
-        Slot{static_cast<std::uint32_t>(store_.size()), static_cast<std::uint32_t>(hash >> 32)};
+    index_[slot] = Slot{static_cast<std::uint32_t>(count_), static_cast<std::uint32_t>(hash >> 32)};
     store_.emplace_back(id);
+    ++count_;
     blockSize_ += id.size() + 3;
     if (tallying_)
         return;
@@ -103,6 +103,7 @@ void MsgIdSet::truncate(std::int32_t count) {
     std::deque<std::string> old;
     old.swap(store_);
     old.resize(static_cast<std::size_t>(count));
+    count_ = 0;
     ids_.clear();
     index_.clear();
     blockSize_ = 2;

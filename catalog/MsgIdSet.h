@@ -37,7 +37,7 @@ public:
     // Position of id, or -1 when id is empty or not held.
     std::int32_t indexOf(std::string_view id) const;
 
-    std::int32_t count() const { return static_cast<std::int32_t>(store_.size()); }
+    std::int32_t count() const { return static_cast<std::int32_t>(count_); }
     std::int32_t capacity() const { return capacity_; }
 
     // The ID at index, owned by the set; null when index is out of range.
@@ -78,6 +78,7 @@ private:
     };
 
     std::deque<std::string> store_; // owns every ID, in the order added
+    std::size_t count_ = 0;         // store_.size(), which a deque computes
     // A reference in the sorted array, with the key prefix of its ID.
     struct IdRef {
         std::uint64_t key;

@@ -20,20 +20,21 @@ void reportUnsupported(char escaped, std::ostream& diag) {
 
 // Unquotes the first quoted string of a line into out and returns the number
 // of bytes written, at most the length of the line; out may be the line
-// itself. The line is text, followed by a line feed when lineFeed is set.
+// itself. The line is text, followed by a line feed when lineFeed is set; its
+// first skip bytes are known to hold no quote (a keyword's letters).
 // Only the observed instance tells observer what it does, so that the
 // compiler's own reading pays nothing for it.
 template <bool kObserved = false>
-std::size_t unquoteText(std::string_view text, bool lineFeed, char* out, std::ostream& diag,
-                        PoReadObserver* observer = nullptr) {
+std::size_t unquoteText(std::string_view text, std::size_t skip, bool lineFeed, char* out,
+                        std::ostream& diag, PoReadObserver* observer = nullptr) {
     if constexpr (!kObserved)
         observer = nullptr;
     const char* read = text.data();
     const char* end = read + text.size();
     // The opening quote stands within the first few bytes of a keyword or
     // continuation line; look there before scanning the rest.
-    const char* quote = read;
-    const char* near = read + std::min<std::size_t>(text.size(), 8);
+    const char* quote = read + skip;
+    const char* near = quote + std::min<std::size_t>(text.size() - skip, 8);
     while (quote < near && *quote != '"')
         ++quote;
     if (quote == near) {
@@ -108,7 +109,8 @@ std::size_t unquoteText(std::string_view text, bool lineFeed, char* out, std::os
 } // namespace
 
 char* unquotePoLine(char* line, std::ostream& diag) {
-    std::size_t length = unquoteText(std::string_view(line, std::strlen(line)), false, line, diag);
+    std::size_t length =
+        unquoteText(std::string_view(line, std::strlen(line)), 0, false, line, diag);
     line[length] = '\0';
     return line;
 }
@@ -239,11 +241,11 @@ private:
         if (first == '\n')
             return;
         if (line.text.starts_with("msgid"))
-            startField(line, Field::MsgId, true);
+            startField(line, Field::MsgId, true, 5);
         else if (line.text.starts_with("msgctxt"))
-            startField(line, Field::MsgCtxt, true);
+            startField(line, Field::MsgCtxt, true, 7);
         else if (line.text.starts_with("msgstr"))
-            startField(line, Field::MsgStr, false);
+            startField(line, Field::MsgStr, false, 6);
         else
             append(line, lineNumber);
         if (overlong)
@@ -251,13 +253,14 @@ private:
     }
 
     // A keyword line: commit first where it makes an entry boundary, then
-    // the line's text replaces the field, which becomes the current one.
-    void startField(const PoLine& line, Field which, bool boundary) {
+    // the line's text replaces the field, which becomes the current one. The
+    // keyword is the line's first keywordLength bytes.
+    void startField(const PoLine& line, Field which, bool boundary, std::size_t keywordLength) {
         if (boundary && s_.current == Field::MsgStr)
             commit();
         FieldText& target = s_.field(which);
-        target.size =
-            unquoteText<kObserved>(line.text, line.lineFeed, target.text, diag_, observer_);
+        target.size = unquoteText<kObserved>(line.text, keywordLength, line.lineFeed, target.text,
+                                             diag_, observer_);
         s_.current = which;
         if (observed())
             observer_->keywordLine(which, target.view());
@@ -266,7 +269,7 @@ private:
     // A continuation line extends the current field, up to the limit.
     void append(const PoLine& line, long lineNumber) {
         FieldText& target = s_.field(s_.current);
-        std::size_t length = unquoteText<kObserved>(line.text, line.lineFeed,
+        std::size_t length = unquoteText<kObserved>(line.text, 0, line.lineFeed,
                                                     target.text + target.size, diag_, observer_);
         std::size_t room = kPoTextLimit - target.size;
         if (length > room) {

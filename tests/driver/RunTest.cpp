@@ -396,6 +396,36 @@ TEST(RunWriteFailure, FileSizeLimitKeepsTheOldArchive) {
     }
 }
 
+// An archive of several write pieces (the writer hands on 64 KiB at a time)
+// whose first piece is written and a later one fails.
+TEST(RunWriteFailure, FileSizeLimitAfterTheFirstPiece) {
+    TempDir dir;
+    std::vector<std::string> args{MKT_EXECUTABLE};
+    for (const char* code : {"de", "fr", "it"}) {
+        std::string po = "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=ISO-8859-1\\n\"\n";
+        for (int i = 0; i < 300; ++i)
+            po += "\nmsgid \"m" + std::to_string(i) + "\"\nmsgstr \"" + std::string(100, code[0]) +
+                  "\"\n";
+        put(dir, std::string(code) + ".po", po);
+        args.push_back(std::string(code) + ".po");
+    }
+    test::RunOptions options;
+    options.workingDirectory = dir.path();
+    test::RunResult whole = test::runProgram(MKT_EXECUTABLE, args, options);
+    ASSERT_EQ(whole.exitCode, 0);
+    std::uintmax_t size = fs::file_size(dir / "translations.dat");
+    ASSERT_GT(size, 70000u) << "the archive must take more than one piece";
+    put(dir, "translations.dat", "an earlier archive");
+
+    options.fileSizeLimit = 70000;
+    test::RunResult result = test::runProgram(MKT_EXECUTABLE, args, options);
+    EXPECT_EQ(result.exitCode, kExitFailure);
+    EXPECT_EQ(result.err, kWriteError);
+    EXPECT_EQ(test::readFile(dir / "translations.dat"), "an earlier archive");
+    EXPECT_EQ(entriesOf(dir.path()),
+              (std::vector<std::string>{"de.po", "fr.po", "it.po", "translations.dat"}));
+}
+
 TEST(RunWriteFailure, DirectoryThatTakesNoNewFile) {
     TempDir dir;
     fs::path inputs = dir / "inputs";
