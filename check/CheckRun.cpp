@@ -7,6 +7,7 @@
 #include "check/PoCheck.h"
 #include "codepage/CodepageReader.h"
 #include "driver/ArgumentKind.h"
+#include "driver/CharsetCheck.h"
 #include "driver/CompareNoCase.h"
 #include "po/PoReader.h"
 
@@ -56,15 +57,6 @@ bool isMultibyte(std::string_view charset) {
     return false;
 }
 
-// The first map of the list that serves charset, as the compiler's charset
-// check finds it; nothing when none does.
-std::optional<std::size_t> mapFor(const std::string& charset, const CodepageList& codepages) {
-    for (std::size_t i = 0; i < codepages.size(); ++i)
-        if (compareNoCase(codepages[i]->name().c_str(), charset.c_str()) == 0)
-            return i;
-    return std::nullopt;
-}
-
 // The bytes of the ID records of the message block, its count aside.
 std::size_t messageIdBytes(const MsgIdSet& ids) {
     return ids.messageBlockSize() - format::kMessageCountSize;
@@ -93,8 +85,7 @@ bool reportSize(DiagnosticList& list, const std::string& what, std::size_t value
 class Checker {
 public:
     CheckReport run(const std::vector<std::string>& arguments) {
-        codepages_.push_back(std::make_unique<CodepageMap>("ascii"));
-        codepages_.push_back(std::make_unique<CodepageMap>("iso-8859-1"));
+        codepages_ = builtinCodepages();
         for (const std::string& argument : arguments)
             readArgument(argument);
         pluralNotes();
@@ -219,7 +210,7 @@ private:
             const LanguageCatalog& catalog = *catalogs_[c];
             InputReport& input = report_.inputs[catalogInputs_[c]];
             const std::string& charset = catalog.charsetName();
-            std::optional<std::size_t> map = mapFor(charset, codepages_);
+            std::optional<std::size_t> map = findCodepageFor(charset, codepages_);
             if (!map)
                 compilerFails_ = true;
             if (charset.empty())

@@ -7,7 +7,7 @@
 #include "codepage/CodepageMap.h"
 #include "codepage/CodepageReader.h"
 #include "driver/ArgumentKind.h"
-#include "driver/CompareNoCase.h"
+#include "driver/CharsetCheck.h"
 #include "po/PoReader.h"
 
 #include <ostream>
@@ -45,17 +45,10 @@ bool readArguments(int argc, const char* const* argv, CodepageList& codepages, M
     return allRead;
 }
 
-bool hasMap(const LanguageCatalog& catalog, const CodepageList& codepages) {
-    for (const auto& map : codepages)
-        if (compareNoCase(map->name().c_str(), catalog.charsetName().c_str()) == 0)
-            return true;
-    return false;
-}
-
 // Reports the first catalog, in argument order, whose charset no map names.
 bool checkCharsets(const CatalogList& catalogs, const CodepageList& codepages, std::ostream& diag) {
     for (const auto& catalog : catalogs) {
-        if (!hasMap(*catalog, codepages)) {
+        if (!findCodepageFor(catalog->charsetName(), codepages)) {
             diag << "ERROR: No codepage mapping for codepage \"" << catalog->charsetName()
                  << "\" present!\n";
             return false;
@@ -67,9 +60,7 @@ bool checkCharsets(const CatalogList& catalogs, const CodepageList& codepages, s
 } // namespace
 
 int runCompiler(int argc, const char* const* argv, std::ostream& diag) {
-    CodepageList codepages;
-    codepages.push_back(std::make_unique<CodepageMap>("ascii"));
-    codepages.push_back(std::make_unique<CodepageMap>("iso-8859-1"));
+    CodepageList codepages = builtinCodepages();
     MsgIdSet ids;
     // Once the message block is too big for the archive, the run is refused
     // with a message that only the IDs' count and bytes, the headers and the
