@@ -19,7 +19,7 @@ inline RunResult runChecker(const std::filesystem::path& directory,
                             const std::vector<std::string>& args) {
     std::vector<std::string> argv{MKT_CHECK_EXECUTABLE};
     argv.insert(argv.end(), args.begin(), args.end());
-    return runProgram(MKT_CHECK_EXECUTABLE, argv, RunOptions{directory, {}});
+    return runProgram(MKT_CHECK_EXECUTABLE, argv, RunOptions{directory, {}, {}});
 }
 
 // Runs checktranslations with args in a fresh folder holding files.

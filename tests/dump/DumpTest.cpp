@@ -5,13 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
-#include <fcntl.h>
 #include <iostream>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace mkt::test {
 namespace {
@@ -127,52 +122,15 @@ TEST_F(DumpTranslations, ShowsUsageOnHelpAndItsVersion) {
     EXPECT_EQ(run.out, "dumptranslations (mktranslations) " MKT_VERSION_STRING "\n");
 }
 
-// What one run of dumptranslations took: its status, peak resident memory
-// and wall time.
-struct Footprint {
-    int exitCode = -1;
-    std::string err;
-    long peakKilobytes = 0;
-    double seconds = 0;
-};
-
-// Runs dumptranslations with args, its standard output discarded, under an
-// address space limit when one is given.
-Footprint measureDump(const std::vector<std::string>& args, rlim_t addressLimit = 0) {
-    TempDir capture;
-    const std::filesystem::path errPath = capture / "stderr";
-    std::vector<std::string> strings{MKT_DUMP_EXECUTABLE};
-    strings.insert(strings.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& arg : strings)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    auto start = std::chrono::steady_clock::now();
-    pid_t child = ::fork();
-    if (child == 0) {
-        int null = ::open("/dev/null", O_RDWR);
-        int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        ::dup2(null, 0);
-        ::dup2(null, 1);
-        ::dup2(err, 2);
-        if (addressLimit) {
-            rlimit limit{addressLimit, addressLimit};
-            ::setrlimit(RLIMIT_AS, &limit);
-        }
-        ::execv(MKT_DUMP_EXECUTABLE, argv.data());
-        ::_exit(127);
-    }
-    Footprint footprint;
-    int status = 0;
-    rusage usage{};
-    if (child < 0 || ::wait4(child, &status, 0, &usage) != child)
-        return footprint;
-    footprint.seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    footprint.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    footprint.peakKilobytes = usage.ru_maxrss;
-    footprint.err = readFile(errPath);
-    return footprint;
+// Runs dumptranslations with args, under an address space limit when one is
+// given, for its status, messages and peak memory.
+RunResult measureDump(const std::vector<std::string>& args, unsigned long addressLimit = 0) {
+    std::vector<std::string> argv{MKT_DUMP_EXECUTABLE};
+    argv.insert(argv.end(), args.begin(), args.end());
+    RunOptions options;
+    if (addressLimit)
+        options.addressSpaceLimit = addressLimit;
+    return runProgram(MKT_DUMP_EXECUTABLE, argv, options);
 }
 
 // Endless and oversized files are refused from their header: a device that
@@ -202,7 +160,7 @@ TEST_F(DumpTranslations, RefusesEndlessAndOverlongFilesInLittleMemory) {
     };
     const long baseline = measureDump({"--version"}).peakKilobytes;
     for (const Case& c : cases) {
-        Footprint footprint = measureDump({c.path});
+        RunResult footprint = measureDump({c.path});
         EXPECT_EQ(footprint.exitCode, 1) << c.path;
         EXPECT_EQ(footprint.err, c.err);
         EXPECT_LT(footprint.peakKilobytes - baseline, 10 * 1024) << c.path;
@@ -220,7 +178,7 @@ TEST_F(DumpTranslations, TurnsRunningOutOfMemoryIntoItsMessage) {
     RawArchive raw;
     raw.maps.resize(32767, RawMap{std::nullopt, {}}); // 32 MiB of mapping words
     const std::string path = write("maps.dat", layOut(raw));
-    Footprint footprint = measureDump({path}, 24u << 20);
+    RunResult footprint = measureDump({path}, 24u << 20);
     EXPECT_EQ(footprint.exitCode, 1);
     EXPECT_EQ(footprint.err, "dumptranslations: " + path + ": out of memory\n");
     RunResult full = runDump({path});

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
@@ -63,6 +64,7 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
         argv.push_back(arg.data());
     argv.push_back(nullptr);
 
+    auto start = std::chrono::steady_clock::now();
     pid_t child = ::fork();
     if (child < 0)
         throw std::runtime_error("fork failed");
@@ -81,13 +83,21 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
             rlimit limit{*options.fileSizeLimit, *options.fileSizeLimit};
             ::setrlimit(RLIMIT_FSIZE, &limit);
         }
+        if (options.addressSpaceLimit) {
+            rlimit limit{*options.addressSpaceLimit, *options.addressSpaceLimit};
+            ::setrlimit(RLIMIT_AS, &limit);
+        }
         ::execv(program.c_str(), argv.data());
         ::_exit(127);
     }
     int status = 0;
-    while (::waitpid(child, &status, 0) < 0) {
+    rusage usage{};
+    while (::wait4(child, &status, 0, &usage) < 0) {
     }
     RunResult result;
+    result.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    result.peakKilobytes = usage.ru_maxrss;
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     result.out = readFile(outPath);
     result.err = readFile(errPath);

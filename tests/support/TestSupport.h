@@ -34,11 +34,14 @@ struct RunResult {
     int exitCode = -1; // the process's exit code, or 128 + signal number
     std::string out;
     std::string err;
+    long peakKilobytes = 0; // the child's peak resident memory (ru_maxrss)
+    double seconds = 0;     // wall time from start to end, for the record
 };
 
 struct RunOptions {
-    std::filesystem::path workingDirectory;     // empty: the current one
-    std::optional<unsigned long> fileSizeLimit; // RLIMIT_FSIZE in bytes
+    std::filesystem::path workingDirectory;         // empty: the current one
+    std::optional<unsigned long> fileSizeLimit;     // RLIMIT_FSIZE in bytes
+    std::optional<unsigned long> addressSpaceLimit; // RLIMIT_AS in bytes
 };
 
 // Runs program with args (argv[0] is program) and collects its output.
