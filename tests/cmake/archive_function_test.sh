@@ -26,20 +26,20 @@ cp "$source_dir/examples/pl.po" "$project/po files/pl.po"
 cp "$source_dir/examples/fr.po" "$project/fr.po"
 cp "$source_dir/examples/iso-8859-2.cp" "$project/maps/iso-8859-2.cp"
 
+# Each wrapper logs its call as one line in one write, so that calls that a
+# parallel build runs at once do not mix their lines.
 cat >"$work/mktranslations" <<EOF
 #!/usr/bin/env bash
-printf 'mktranslations %s|' "\$PWD" >>"$log"
-printf '%s|' "\$@" >>"$log"
-echo >>"$log"
+line="mktranslations \$PWD|\$(printf '%s|' "\$@")"
+printf '%s\n' "\$line" >>"$log"
 exec "$compiler" "\$@"
 EOF
 # The check fails when an input holds CHECK-FAILS, as checktranslations
 # --werror does on a warning.
 cat >"$work/checktranslations" <<EOF
 #!/usr/bin/env bash
-printf 'checktranslations|' >>"$log"
-printf '%s|' "\$@" >>"$log"
-echo >>"$log"
+line="checktranslations|\$(printf '%s|' "\$@")"
+printf '%s\n' "\$line" >>"$log"
 for arg in "\$@"; do
   [ -f "\$arg" ] && grep -q CHECK-FAILS "\$arg" && { echo "\$arg:1: warning: check fails"; exit 1; }
 done
