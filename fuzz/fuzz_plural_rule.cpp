@@ -18,9 +18,21 @@ namespace {
 
 using mkt::fuzz::check;
 
-const unsigned long kCounts[] = {0,           1,           2,           3,          5,
-                                 11,          21,          101,         1000,       2147483647UL,
-                                 4294967296UL, 4294967297UL, 1000000000000UL, ULONG_MAX - 1, ULONG_MAX};
+const unsigned long kCounts[] = {0,
+                                 1,
+                                 2,
+                                 3,
+                                 5,
+                                 11,
+                                 21,
+                                 101,
+                                 1000,
+                                 2147483647UL,
+                                 4294967296UL,
+                                 4294967297UL,
+                                 1000000000000UL,
+                                 ULONG_MAX - 1,
+                                 ULONG_MAX};
 
 } // namespace
 
@@ -33,12 +45,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t needed = mkt_plural_compile(text.get(), size, nullptr, 0, &error);
     if (needed == 0) {
         check(error.message != nullptr && error.message[0] != '\0', "a refusal has a message");
-        check(error.column >= 1 && error.column <= size + 1, "the column lies in the rule or after it");
+        check(error.column >= 1 && error.column <= size + 1,
+              "the column lies in the rule or after it");
         mkt_plural_error again{nullptr, 0};
         std::vector<unsigned char> big(MKT_PLURAL_CODE_CAPACITY);
         check(mkt_plural_compile(text.get(), size, big.data(), big.size(), &again) == 0 &&
-                  again.column == error.column &&
-                  std::strcmp(again.message, error.message) == 0,
+                  again.column == error.column && std::strcmp(again.message, error.message) == 0,
               "a refusal does not depend on the buffer");
         return 0;
     }

@@ -104,24 +104,37 @@ static void patchJump(Parser* p, size_t at) {
     }
 }
 
+static const char tooDeep[] =
+    "the rule nests more than " MKT_PLURAL_NUMBER(MKT_PLURAL_MAX_DEPTH) " levels deep";
+
 static int push(Parser* p, size_t at) {
     if (++p->height > MKT_PLURAL_STACK_SIZE)
-        return fail(p, at, "the rule nests more than " MKT_PLURAL_NUMBER(MKT_PLURAL_MAX_DEPTH) " levels deep");
+        return fail(p, at, tooDeep);
     return 1;
 }
 
-static int isBlank(char c) { return c == ' ' || c == '\t'; }
-static int isDigit(char c) { return c >= '0' && c <= '9'; }
+static int isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+static int isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 static void skipBlanks(Parser* p) {
     while (p->at < p->length && isBlank(p->text[p->at]))
         ++p->at;
 }
 
-/* The next character after blanks, or 0 at the end. */
+/* The next character after blanks, or 0 at the end (atEnd tells the end
+ * from a zero byte). */
 static char peek(Parser* p) {
     skipBlanks(p);
     return p->at < p->length ? p->text[p->at] : '\0';
+}
+
+static int atEnd(Parser* p) {
+    skipBlanks(p);
+    return p->at >= p->length;
 }
 
 static char peekSecond(const Parser* p) {
@@ -144,7 +157,7 @@ static int readNumber(Parser* p, unsigned long* value) {
 
 static int enter(Parser* p) {
     if (++p->depth > MKT_PLURAL_MAX_DEPTH)
-        return fail(p, p->at, "the rule nests more than " MKT_PLURAL_NUMBER(MKT_PLURAL_MAX_DEPTH) " levels deep");
+        return fail(p, p->at, tooDeep);
     return 1;
 }
 
@@ -309,7 +322,7 @@ size_t mkt_plural_compile(const char* text, size_t length, unsigned char* code, 
             ++p.at;
             continue;
         }
-        if (c == '\0')
+        if (atEnd(&p))
             break;
         size_t start = p.at;
         if (startsWith(&p, "nplurals=")) {
@@ -331,7 +344,7 @@ size_t mkt_plural_compile(const char* text, size_t length, unsigned char* code, 
             }
             haveCount = 1;
             c = peek(&p);
-            if (c != ';' && c != '\0' && !startsWith(&p, "plural=")) {
+            if (c != ';' && !atEnd(&p) && !startsWith(&p, "plural=")) {
                 fail(&p, p.at, "expected ';' after the number of forms");
                 break;
             }
@@ -353,7 +366,7 @@ size_t mkt_plural_compile(const char* text, size_t length, unsigned char* code, 
             }
             p.at = scan.at;
             c = peek(&p);
-            if (c != ';' && c != '\0') {
+            if (c != ';' && !atEnd(&p)) {
                 fail(&p, p.at,
                      c == ')' ? "unbalanced ')'"
                               : "expected an operator, ';' or the end of the rule");
@@ -420,6 +433,8 @@ int mkt_plural_value(const unsigned char* code, size_t size, unsigned long n,
         if (top == 0)
             return 0;
         unsigned long* last = &stack[top - 1];
+        if (op > OP_JUMP)
+            return 0;
         if (op >= OP_AND_JUMP) {
             if (at + 2 > size)
                 return 0;
@@ -448,22 +463,41 @@ int mkt_plural_value(const unsigned char* code, size_t size, unsigned long n,
         unsigned long b = *last;
         unsigned long r;
         switch (op) {
-        case OP_MUL: r = a * b; break;
+        case OP_MUL:
+            r = a * b;
+            break;
         case OP_DIV:
         case OP_MOD:
             if (b == 0)
                 return 0;
             r = op == OP_DIV ? a / b : a % b;
             break;
-        case OP_ADD: r = a + b; break;
-        case OP_SUB: r = a - b; break;
-        case OP_LT: r = a < b; break;
-        case OP_GT: r = a > b; break;
-        case OP_LE: r = a <= b; break;
-        case OP_GE: r = a >= b; break;
-        case OP_EQ: r = a == b; break;
-        case OP_NE: r = a != b; break;
-        default: return 0;
+        case OP_ADD:
+            r = a + b;
+            break;
+        case OP_SUB:
+            r = a - b;
+            break;
+        case OP_LT:
+            r = a < b;
+            break;
+        case OP_GT:
+            r = a > b;
+            break;
+        case OP_LE:
+            r = a <= b;
+            break;
+        case OP_GE:
+            r = a >= b;
+            break;
+        case OP_EQ:
+            r = a == b;
+            break;
+        case OP_NE:
+            r = a != b;
+            break;
+        default:
+            return 0;
         }
         stack[--top - 1] = r;
     }

@@ -45,7 +45,7 @@ size_t mkt_plural_compile(const char* text, size_t length, unsigned char* code, 
                           mkt_plural_error* error);
 
 /* REQUIRES for the three below: code and size as mkt_plural_compile returned
- * them. (Other bytes give 0 answers but are never read beyond size.) */
+ * them. (Other bytes give some answer, and nothing beyond size is read.) */
 
 /* nplurals: the number of forms, at least 1. */
 unsigned long mkt_plural_count(const unsigned char* code, size_t size);
@@ -53,8 +53,7 @@ unsigned long mkt_plural_count(const unsigned char* code, size_t size);
 /* The value of the plural expression for n, stored in *value. Returns 1, or
  * 0 when the evaluation divides by zero (then *value is 0): ngettext crashes
  * on those. The value may be nplurals or more. */
-int mkt_plural_value(const unsigned char* code, size_t size, unsigned long n,
-                     unsigned long* value);
+int mkt_plural_value(const unsigned char* code, size_t size, unsigned long n, unsigned long* value);
 
 /* The form for n, always below nplurals: the value of the expression, or
  * form 0 when the value is out of range (as ngettext does) or the

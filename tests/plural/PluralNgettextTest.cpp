@@ -59,9 +59,9 @@ std::vector<unsigned long> counts() {
     std::vector<unsigned long> all;
     for (unsigned long n = 0; n <= 1000; ++n)
         all.push_back(n);
-    for (unsigned long n : {2147483647UL, 2147483648UL, 4294967295UL, 4294967296UL, 4294967297UL,
-                            1000000000000UL, 1000000000001UL, 9223372036854775808UL,
-                            18446744073709551614UL, 18446744073709551615UL})
+    for (unsigned long n :
+         {2147483647UL, 2147483648UL, 4294967295UL, 4294967296UL, 4294967297UL, 1000000000000UL,
+          1000000000001UL, 9223372036854775808UL, 18446744073709551614UL, 18446744073709551615UL})
         all.push_back(n);
     return all;
 }
@@ -85,15 +85,17 @@ protected:
         if (!localedef.empty()) {
             fs::path where = s.dir / "locales";
             fs::create_directories(where);
-            test::RunResult made = test::runProgram(
-                localedef, {localedef, "-i", "en_US", "-f", "UTF-8", (where / "en_US.UTF-8").string()});
+            test::RunResult made =
+                test::runProgram(localedef, {localedef, "-i", "en_US", "-f", "UTF-8",
+                                             (where / "en_US.UTF-8").string()});
             s.locale = "en_US.UTF-8";
             s.locpath = where.string();
             if (made.exitCode <= 1 && probe(s))
                 return;
         }
-        s.skip = "no locale in which ngettext translates (C.UTF-8 does not, and localedef could not "
-                 "make en_US.UTF-8: install the locales package)";
+        s.skip =
+            "no locale in which ngettext translates (C.UTF-8 does not, and localedef could not "
+            "make en_US.UTF-8: install the locales package)";
     }
     static void TearDownTestSuite() { state_.reset(); }
 
@@ -155,8 +157,9 @@ private:
                                                   std::string& failure) {
         fs::path folder = s.dir / ("rule" + std::to_string(++s.rules));
         fs::create_directories(folder / "xx" / "LC_MESSAGES");
-        std::string po = "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n" +
-                         poQuoted("Plural-Forms: " + rule + "\n") + "\n\n";
+        std::string po =
+            "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n" +
+            poQuoted("Plural-Forms: " + rule + "\n") + "\n\n";
         po += "msgid \"singular\"\nmsgid_plural \"plural\"\n";
         for (unsigned long i = 0; i < nplurals; ++i)
             po += "msgstr[" + std::to_string(i) + "] \"" + std::to_string(i) + "\"\n";
@@ -321,9 +324,12 @@ std::string randomExpression(std::mt19937& random, int depth) {
         switch (pick(6)) {
         case 0:
         case 1:
-        case 2: return "n";
-        case 3: return std::to_string(pick(12));
-        case 4: return std::to_string(pick(1000));
+        case 2:
+            return "n";
+        case 3:
+            return std::to_string(pick(12));
+        case 4:
+            return std::to_string(pick(1000));
         default: {
             const char* large[] = {"2147483647", "4294967296", "1000000000000",
                                    "18446744073709551615", "9223372036854775808"};
@@ -339,10 +345,14 @@ std::string randomExpression(std::mt19937& random, int depth) {
     };
     const char* binary[] = {"*", "+", "-", "<", ">", "<=", ">=", "==", "!=", "&&", "||"};
     switch (pick(5)) {
-    case 0: return "!" + operand();
-    case 1: return operand() + " ? " + operand() + " : " + operand();
-    case 2: return operand() + (pick(2) ? " / " : " % ") + std::to_string(1 + pick(13));
-    default: return operand() + " " + binary[pick(11)] + " " + operand();
+    case 0:
+        return "!" + operand();
+    case 1:
+        return operand() + " ? " + operand() + " : " + operand();
+    case 2:
+        return operand() + (pick(2) ? " / " : " % ") + std::to_string(1 + pick(13));
+    default:
+        return operand() + " " + binary[pick(11)] + " " + operand();
     }
 }
 

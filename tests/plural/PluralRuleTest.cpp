@@ -28,7 +28,16 @@ TEST(PluralRule, FormsOfEachCount) {
         {"nplurals=2; plural=n>1", 2, {{0, 0}, {1, 0}, {2, 1}}},
         {"nplurals=3; plural=(n==1 ? 0 : n%10>=2 && n%10<=4 && (n%100<10 || n%100>=20) ? 1 : 2);",
          3,
-         {{0, 2}, {1, 0}, {2, 1}, {4, 1}, {5, 2}, {12, 2}, {14, 2}, {22, 1}, {25, 2}, {112, 2},
+         {{0, 2},
+          {1, 0},
+          {2, 1},
+          {4, 1},
+          {5, 2},
+          {12, 2},
+          {14, 2},
+          {22, 1},
+          {25, 2},
+          {112, 2},
           {122, 1}}},
         {"nplurals=6; plural=(n==0 ? 0 : n==1 ? 1 : n==2 ? 2 : n%100>=3 && n%100<=10 ? 3 : "
          "n%100>=11 && n%100<=99 ? 4 : 5);",
@@ -85,7 +94,7 @@ TEST(PluralRule, ValueTellsDivisionByZeroAndOutOfRange) {
 }
 
 struct ErrorCase {
-    const char* rule;
+    std::string rule;
     const char* message;
     std::size_t column;
 };
@@ -100,7 +109,8 @@ TEST(PluralRule, RefusesWithMessageAndColumn) {
         {"nplurals=2; plural = n", "expected \"nplurals=\" or \"plural=\"", 13},
         {"nplurals=0; plural=0", "the number of forms must be at least 1", 10},
         {"nplurals=3x; plural=n", "expected ';' after the number of forms", 11},
-        {"nplurals=18446744073709551616; plural=n", "the number does not fit in an unsigned long", 10},
+        {"nplurals=18446744073709551616; plural=n", "the number does not fit in an unsigned long",
+         10},
         {"nplurals=2; nplurals=2; plural=n", "\"nplurals=\" is given twice", 13},
         {"nplurals=2; plural=n; plural=n", "\"plural=\" is given twice", 23},
         {"nplurals=2; plural=", "expected 'n', a number, '(' or '!'", 20},
@@ -120,6 +130,10 @@ TEST(PluralRule, RefusesWithMessageAndColumn) {
         {"nplurals=2; plural=n==18446744073709551616",
          "the number does not fit in an unsigned long", 23},
         {"nplurals=2; plural=n!=1; junk", "expected \"nplurals=\" or \"plural=\"", 26},
+        // A zero byte is no end of the rule.
+        {std::string("nplurals=2; plural=n\0", 21),
+         "expected an operator, ';' or the end of the rule", 21},
+        {std::string("plural=n; nplurals=2\0x", 22), "expected ';' after the number of forms", 21},
     };
     for (const ErrorCase& c : cases) {
         test::CompiledRule rule = compileRule(c.rule);
@@ -179,9 +193,9 @@ TEST(PluralRule, CompileTellsTheSizeLikeSnprintf) {
     ASSERT_GT(size, 0u);
     std::vector<unsigned char> exact(size);
     std::vector<unsigned char> tooSmall(size - 1, 0xEE);
-    EXPECT_EQ(mkt_plural_compile(rule.data(), rule.size(), tooSmall.data(), tooSmall.size(),
-                                 nullptr),
-              size);
+    EXPECT_EQ(
+        mkt_plural_compile(rule.data(), rule.size(), tooSmall.data(), tooSmall.size(), nullptr),
+        size);
     EXPECT_EQ(mkt_plural_compile(rule.data(), rule.size(), exact.data(), exact.size(), nullptr),
               size);
     EXPECT_EQ(mkt_plural_count(exact.data(), exact.size()), 3u);
