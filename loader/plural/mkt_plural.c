@@ -163,6 +163,17 @@ static int enter(Parser* p) {
 
 static int parseConditional(Parser* p);
 
+/* A nested expression up to the closing character, which it takes. */
+static int parseNested(Parser* p, char closing, const char* missing) {
+    if (!enter(p) || !parseConditional(p))
+        return 0;
+    --p->depth;
+    if (peek(p) != closing)
+        return fail(p, p->at, missing);
+    ++p->at;
+    return 1;
+}
+
 static int parsePrimary(Parser* p) {
     char c = peek(p);
     size_t start = p->at;
@@ -181,13 +192,7 @@ static int parsePrimary(Parser* p) {
     }
     if (c == '(') {
         ++p->at;
-        if (!enter(p) || !parseConditional(p))
-            return 0;
-        --p->depth;
-        if (peek(p) != ')')
-            return fail(p, p->at, "expected ')'");
-        ++p->at;
-        return 1;
+        return parseNested(p, ')', "expected ')'");
     }
     return fail(p, p->at, "expected 'n', a number, '(' or '!'");
 }
@@ -279,12 +284,8 @@ static int parseConditional(Parser* p) {
     ++p->at;
     size_t skipMiddle = emitJump(p, OP_FALSE_JUMP);
     --p->height;
-    if (!enter(p) || !parseConditional(p))
+    if (!parseNested(p, ':', "expected ':'"))
         return 0;
-    --p->depth;
-    if (peek(p) != ':')
-        return fail(p, p->at, "expected ':'");
-    ++p->at;
     size_t skipElse = emitJump(p, OP_JUMP);
     --p->height;
     patchJump(p, skipMiddle);
