@@ -221,7 +221,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t countAt = rule.find("nplurals=") + 9;
     while (rule[countAt] == ' ' || rule[countAt] == '\t')
         ++countAt;
-    check(count == std::strtoul(std::string(rule.substr(countAt, 24)).c_str(), nullptr, 10),
+    check(count == std::strtoul(std::string(rule.substr(countAt)).c_str(), nullptr, 10),
           "nplurals as the rule says");
     for (unsigned long n : kCounts) {
         unsigned long form = mkt_plural_form(code.get(), needed, n);
