@@ -321,14 +321,16 @@ TEST_F(Ngettext, TrickyRules) {
 std::string randomExpression(std::mt19937& random, int depth) {
     auto pick = [&random](std::uint32_t count) { return random() % count; };
     auto atom = [&]() -> std::string {
-        switch (pick(6)) {
+        switch (pick(8)) {
         case 0:
         case 1:
         case 2:
-            return "n";
         case 3:
-            return std::to_string(pick(12));
+            return "n";
         case 4:
+        case 5:
+            return std::to_string(pick(12));
+        case 6:
             return std::to_string(pick(1000));
         default: {
             const char* large[] = {"2147483647", "4294967296", "1000000000000",
@@ -358,15 +360,28 @@ std::string randomExpression(std::mt19937& random, int depth) {
 
 TEST_F(Ngettext, GeneratedRules) {
     std::mt19937 random(22);
-    for (int i = 0; i < 60; ++i) {
-        unsigned long nplurals = 1 + random() % 6;
+    int compared = 0;
+    for (int tries = 0; compared < 100 && tries < 5000; ++tries) {
+        unsigned long nplurals = 2 + random() % 5;
         std::string expression = randomExpression(random, 4);
-        // Half of them kept in range, the others left to land anywhere.
-        if (i % 2 == 0)
-            expression = "(" + expression + ") % " + std::to_string(nplurals);
-        expectSameForms("nplurals=" + std::to_string(nplurals) + "; plural=" + expression + ";",
-                        "generated");
+        // Most brought into range, some with one value beyond it, some left
+        // to land anywhere.
+        if (tries % 3 != 0)
+            expression = "(" + expression + ") % " +
+                         std::to_string(nplurals + static_cast<unsigned long>(tries % 2));
+        std::string rule = "nplurals=" + std::to_string(nplurals) + "; plural=" + expression + ";";
+        // Only rules whose form depends on n tell something.
+        test::CompiledRule compiled = test::compileRule(rule);
+        ASSERT_TRUE(compiled.ok()) << rule << "\n" << compiled.error.message;
+        bool varies = false;
+        for (unsigned long n = 1; n <= 1000 && !varies; ++n)
+            varies = compiled.form(n) != compiled.form(0);
+        if (!varies)
+            continue;
+        expectSameForms(rule, "generated");
+        ++compared;
     }
+    EXPECT_EQ(compared, 100);
 }
 
 } // namespace
