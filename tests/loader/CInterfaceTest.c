@@ -162,7 +162,11 @@ int main(int argc, char** argv) {
                   "bytes from byte 397 (its size field at byte 25)") == 0);
     EXPECT(mkt_language_count(archive) == 0);
     EXPECT(mkt_lookup_code(archive, "de", "Open", "door", &length) == NULL && length == 0);
-    EXPECT(mkt_codepage_map(archive, "ascii", words) == 0);
+    /* A refused archive behaves like one without languages: the built-in
+     * maps remain. */
+    words[65] = 0;
+    EXPECT(mkt_codepage_map(archive, "ascii", words) == 1 && words[65] == 65);
+    EXPECT(mkt_codepage_map(archive, "iso-8859-2", words) == 0);
     mkt_close(archive);
     archive = mkt_open_memory(bytes, 500);
     EXPECT(mkt_error_offset(archive) == 500);
@@ -187,7 +191,9 @@ int main(int argc, char** argv) {
     EXPECT(mkt_find_language(NULL, "de") == -1);
     EXPECT(mkt_lookup(NULL, 0, "Open", NULL, NULL) == NULL);
     EXPECT(mkt_lookup_code(NULL, "de", "Open", "door", NULL) == NULL);
-    EXPECT(mkt_codepage_map(NULL, "ascii", words) == 0);
+    words[200] = 0;
+    EXPECT(mkt_codepage_map(NULL, "ISO-8859-1", words) == 1 && words[200] == 200);
+    EXPECT(mkt_codepage_map(NULL, "koi8-r", words) == 0);
     mkt_close(NULL);
     archive = mkt_open_memory(NULL, 10);
     EXPECT(mkt_error_offset(archive) == 0);
