@@ -250,35 +250,39 @@ static int read_u16(struct parser* p, const struct block* block, const struct na
 }
 
 /* Checks the string record at pos and moves past it; *record is its offset. */
-static int read_string(struct parser* p, const struct block* block, struct name what,
+static int read_string(struct parser* p, const struct block* block, const struct name* what,
                        size_t* record) {
     char what_name[NAME_CAPACITY];
     char block_name[NAME_CAPACITY];
-    struct name length_field = what;
-    size_t length = 0;
+    size_t length;
     const unsigned char* zero;
     unsigned char last;
     *record = p->pos;
-    length_field.prefix = "length field of the ";
-    if (!read_u16(p, block, &length_field, &length))
-        return 0;
+    if (block->end - p->pos < 2) {
+        struct name length_field = *what;
+        length_field.prefix = "length field of the ";
+        return read_u16(p, block, &length_field, &length);
+    }
+    length = u16_at(p->bytes, p->pos);
+    p->pos += 2;
     if (length == 0)
         return 1;
     if (block->end - p->pos < length)
         return fail(p, *record,
                     "the %s of length %zu runs past the end of %s at byte %zu (its size field at "
                     "byte %zu)",
-                    render(&what, what_name), length, render(&block->name, block_name), block->end,
+                    render(what, what_name), length, render(&block->name, block_name), block->end,
                     block->size_field);
-    zero = (const unsigned char*)memchr(p->bytes + p->pos, 0, length - 1);
+    zero = length > 1 ? (const unsigned char*)memchr(p->bytes + p->pos, 0, length - 1) : NULL;
     if (zero)
-        return fail(p, (size_t)(zero - p->bytes), "the %s at byte %zu holds a zero byte before its end",
-                    render(&what, what_name), *record);
+        return fail(p, (size_t)(zero - p->bytes),
+                    "the %s at byte %zu holds a zero byte before its end", render(what, what_name),
+                    *record);
     last = p->bytes[p->pos + length - 1];
     if (last != 0)
         return fail(p, p->pos + length - 1,
                     "the %s at byte %zu does not end in a zero byte (found 0x%02X)",
-                    render(&what, what_name), *record, (unsigned)last);
+                    render(what, what_name), *record, (unsigned)last);
     p->pos += length;
     return 1;
 }
@@ -328,13 +332,16 @@ static int read_language_names(struct parser* p) {
     mkt_archive* a = p->archive;
     struct block block;
     size_t i;
+    struct name code = named("code of language %zu", 0, 0);
+    struct name display = named("display name of language %zu", 0, 0);
     if (!open_block(p, named("the language-names block", 0, 0), LANGUAGE_NAMES_SIZE_OFFSET,
                     &block))
         return 0;
     for (i = 0; i < a->language_count; ++i) {
         struct mkt_core_language* language = &a->languages[i];
-        if (!read_string(p, &block, named("code of language %zu", i, 0), &language->code) ||
-            !read_string(p, &block, named("display name of language %zu", i, 0), &language->name))
+        code.a = display.a = i;
+        if (!read_string(p, &block, &code, &language->code) ||
+            !read_string(p, &block, &display, &language->name))
             return 0;
     }
     return close_block(p, &block);
@@ -347,10 +354,11 @@ static int read_codepage_names(struct parser* p) {
     if (!open_block(p, named("the codepage-names block", 0, 0), CODEPAGE_NAMES_SIZE_OFFSET,
                     &block))
         return 0;
-    for (i = 0; i < a->codepage_count; ++i)
-        if (!read_string(p, &block, named("name of codepage map %zu", i, 0),
-                         &a->codepages[i].name))
+    for (i = 0; i < a->codepage_count; ++i) {
+        struct name name = named("name of codepage map %zu", i, 0);
+        if (!read_string(p, &block, &name, &a->codepages[i].name))
             return 0;
+    }
     return close_block(p, &block);
 }
 
@@ -358,6 +366,7 @@ static int read_messages(struct parser* p) {
     mkt_archive* a = p->archive;
     struct block block;
     struct name count_name = named("message count", 0, 0);
+    struct name id_name = named("message ID %zu", 0, 0);
     size_t count = 0;
     size_t i;
     const char* previous = NULL;
@@ -377,7 +386,8 @@ static int read_messages(struct parser* p) {
         size_t record = 0;
         size_t length = 0;
         const char* id;
-        if (!read_string(p, &block, named("message ID %zu", i, 0), &record))
+        id_name.a = i;
+        if (!read_string(p, &block, &id_name, &record))
             return 0;
         id = mkt_core_text(a, record, &length);
         if (!id)
@@ -423,36 +433,43 @@ static int read_language_block(struct parser* p, size_t index, size_t capacity) 
     struct mkt_core_language* language = &a->languages[index];
     struct block block;
     struct name count_name = named("entry count of language %zu", index, 0);
+    struct name charset_name = named("charset of language %zu", index, 0);
+    struct name index_name = named("message index of entry %zu of language %zu", 0, index);
+    struct name translation_name = named("translation of entry %zu of language %zu", 0, index);
+    struct name context_name = named("context of entry %zu of language %zu", 0, index);
+    struct entry_key before;
     size_t count = 0;
     size_t i;
+    before.message = 0;
+    before.context = NULL;
+    before.context_length = 0;
     if (!open_block(p, named("the block of language %zu", index, 0), HEADER_SIZE + 2 * index,
                     &block) ||
         !read_u16(p, &block, &count_name, &count) ||
-        !read_string(p, &block, named("charset of language %zu", index, 0), &language->charset))
+        !read_string(p, &block, &charset_name, &language->charset))
         return 0;
     language->first_entry = a->entry_total;
     language->entry_count = count;
     for (i = 0; i < count; ++i) {
-        struct name index_name = named("message index of entry %zu of language %zu", i, index);
         size_t start = p->pos;
-        size_t message = 0;
         size_t translation = 0;
         size_t context = 0;
-        if (!read_u16(p, &block, &index_name, &message))
+        struct entry_key key;
+        index_name.a = translation_name.a = context_name.a = i;
+        if (!read_u16(p, &block, &index_name, &key.message))
             return 0;
-        if (message >= a->message_count)
+        if (key.message >= a->message_count)
             return fail(p, start,
                         "entry %zu of language %zu has the message index %zu, but there are only "
                         "%zu message IDs",
-                        i, index, message, a->message_count);
-        if (!read_string(p, &block, named("translation of entry %zu of language %zu", i, index),
-                         &translation) ||
-            !read_string(p, &block, named("context of entry %zu of language %zu", i, index),
-                         &context))
+                        i, index, key.message, a->message_count);
+        if (!read_string(p, &block, &translation_name, &translation) ||
+            !read_string(p, &block, &context_name, &context))
             return 0;
+        key.context = mkt_core_text(a, context, &key.context_length);
+        if (key.context_length == 0)
+            key.context = NULL;
         if (i > 0) {
-            struct entry_key before = entry_key_at(a, a->entries[a->entry_total - 1]);
-            struct entry_key key = entry_key_at(a, start);
             int order = compare_keys(&before, &key);
             if (order == 0)
                 return fail(p, start,
@@ -466,6 +483,7 @@ static int read_language_block(struct parser* p, size_t index, size_t capacity) 
                             "then by context)",
                             i, index, i - 1);
         }
+        before = key;
         /* Entries within a block are at least SMALLEST_ENTRY bytes, which
          * reserve_entries counted on. */
         if (a->entry_total >= capacity)
@@ -554,6 +572,10 @@ static int build_index(mkt_archive* a) {
         else
             language->map_kind = MKT_CORE_MAP_NONE;
     }
+#ifdef MKT_LOADER_BENCH_NO_INDEX
+    /* The benchmark's build that measures open without the index. */
+    return 1;
+#endif
     if (a->message_count == 0)
         return 1;
     while (slots < 2 * a->message_count)
@@ -990,7 +1012,7 @@ size_t mkt_core_find_message(const mkt_archive* archive, const char* msgid, size
                              int hashed) {
     if (archive->message_count == 0)
         return MKT_CORE_NONE;
-    if (hashed) {
+    if (hashed && archive->slots) {
         uint64_t h = hash_bytes(msgid, length);
         uint64_t tag = (h >> 32) << 32;
         size_t slot = (size_t)h & archive->slot_mask;
