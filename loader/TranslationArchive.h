@@ -12,8 +12,8 @@
 #include "mkt_loader.h"
 #include "mkt_loader_core.h"
 
-#include <cstddef>
 #include <cassert>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -199,7 +199,6 @@ inline std::uint32_t CodepageTable::word(std::uint8_t byte) const {
            std::uint32_t{p[3]};
 }
 
-
 inline std::unique_ptr<TranslationArchive>
 TranslationArchive::adopt(std::unique_ptr<TranslationArchive> archive, mkt_archive* core,
                           LoadError& error) {
@@ -210,31 +209,32 @@ TranslationArchive::adopt(std::unique_ptr<TranslationArchive> archive, mkt_archi
     archive->core_.reset(core);
     if (!core->loaded) {
         error.what = core->error + core->what_start;
-        error.offset = core->error_offset >= 0
-                           ? std::optional<std::size_t>(static_cast<std::size_t>(core->error_offset))
-                           : std::nullopt;
+        error.offset =
+            core->error_offset >= 0
+                ? std::optional<std::size_t>(static_cast<std::size_t>(core->error_offset))
+                : std::nullopt;
         return nullptr;
     }
     return archive;
 }
 
 inline std::unique_ptr<TranslationArchive> TranslationArchive::open(const std::string& path,
-                                                             LoadError& error) {
+                                                                    LoadError& error) {
     auto archive = std::make_unique<TranslationArchive>(Key{});
     return adopt(std::move(archive), mkt_open(path.c_str()), error);
 }
 
 inline std::unique_ptr<TranslationArchive> TranslationArchive::fromBytes(std::string bytes,
-                                                                  LoadError& error) {
+                                                                         LoadError& error) {
     auto archive = std::make_unique<TranslationArchive>(Key{});
     // The string never moves again: the core may view its bytes.
     archive->bytes_ = std::move(bytes);
-    return adopt(std::move(archive),
-                 mkt_open_view(archive->bytes_.data(), archive->bytes_.size()), error);
+    return adopt(std::move(archive), mkt_open_view(archive->bytes_.data(), archive->bytes_.size()),
+                 error);
 }
 
 inline std::unique_ptr<TranslationArchive> TranslationArchive::fromView(std::string_view bytes,
-                                                                 LoadError& error) {
+                                                                        LoadError& error) {
     auto archive = std::make_unique<TranslationArchive>(Key{});
     return adopt(std::move(archive), mkt_open_view(bytes.data(), bytes.size()), error);
 }
@@ -281,7 +281,7 @@ inline std::string_view TranslationArchive::messageId(std::size_t index) const {
 }
 
 inline std::optional<std::size_t> TranslationArchive::findMessage(std::string_view msgid,
-                                                           Search how) const {
+                                                                  Search how) const {
     std::size_t found =
         mkt_core_find_message(core_.get(), msgid.data(), msgid.size(), how == Search::Hashed);
     if (found == MKT_CORE_NONE)
@@ -301,19 +301,20 @@ inline Entry TranslationArchive::entry(std::size_t language, std::size_t index) 
     return Entry{messageIndex, textAt(translation), textAt(translation + 2 + translationLength)};
 }
 
-inline std::optional<Entry> TranslationArchive::findEntry(std::size_t language, std::string_view msgid,
-                                                   std::string_view context, Search how) const {
+inline std::optional<Entry> TranslationArchive::findEntry(std::size_t language,
+                                                          std::string_view msgid,
+                                                          std::string_view context,
+                                                          Search how) const {
     assert(language < languageCount() && "the caller keeps language below languageCount()");
-    std::size_t found =
-        mkt_core_find_entry(core_.get(), language, msgid.data(), msgid.size(), context.data(),
-                            context.size(), how == Search::Hashed);
+    std::size_t found = mkt_core_find_entry(core_.get(), language, msgid.data(), msgid.size(),
+                                            context.data(), context.size(), how == Search::Hashed);
     if (found == MKT_CORE_NONE)
         return std::nullopt;
     return entry(language, found - core_->languages[language].first_entry);
 }
 
 inline Text TranslationArchive::lookup(std::size_t language, std::string_view msgid,
-                                std::string_view context) const {
+                                       std::string_view context) const {
     std::optional<Entry> found = findEntry(language, msgid, context);
     if (!found)
         return std::nullopt;
@@ -330,7 +331,8 @@ inline CodepageTable TranslationArchive::codepage(std::size_t index) const {
     return CodepageTable(textAt(record.name), core_->bytes + record.words);
 }
 
-inline std::optional<CodepageTable> TranslationArchive::findCodepage(std::string_view charset) const {
+inline std::optional<CodepageTable>
+TranslationArchive::findCodepage(std::string_view charset) const {
     for (std::size_t i = 0; i < codepageCount(); ++i) {
         Text name = textAt(core_->codepages[i].name);
         if (name && equalNoCase(*name, charset))
@@ -357,7 +359,7 @@ inline std::string TranslationArchive::toUtf8(std::size_t language, std::string_
 }
 
 inline std::string TranslationArchive::translateUtf8(std::size_t language, std::string_view msgid,
-                                              std::string_view context) const {
+                                                     std::string_view context) const {
     Text found = lookup(language, msgid, context);
     return found ? toUtf8(language, *found) : std::string(msgid);
 }
@@ -391,8 +393,8 @@ TranslationArchive::lookupChain(const std::vector<std::size_t>& languages, std::
 }
 
 inline std::string TranslationArchive::translateChainUtf8(const std::vector<std::size_t>& languages,
-                                                   std::string_view msgid,
-                                                   std::string_view context) const {
+                                                          std::string_view msgid,
+                                                          std::string_view context) const {
     std::optional<ChainHit> hit = lookupChain(languages, msgid, context);
     return hit ? toUtf8(hit->language, hit->translation) : std::string(msgid);
 }

@@ -240,8 +240,9 @@ static int read_u16(struct parser* p, const struct block* block, const struct na
     char what_name[NAME_CAPACITY];
     char block_name[NAME_CAPACITY];
     if (block->end - p->pos < 2)
-        return fail(p, p->pos, "the %s runs past the end of %s at byte %zu (its size field at "
-                               "byte %zu)",
+        return fail(p, p->pos,
+                    "the %s runs past the end of %s at byte %zu (its size field at "
+                    "byte %zu)",
                     render(what, what_name), render(&block->name, block_name), block->end,
                     block->size_field);
     *value = u16_at(p->bytes, p->pos);
@@ -334,8 +335,7 @@ static int read_language_names(struct parser* p) {
     size_t i;
     struct name code = named("code of language %zu", 0, 0);
     struct name display = named("display name of language %zu", 0, 0);
-    if (!open_block(p, named("the language-names block", 0, 0), LANGUAGE_NAMES_SIZE_OFFSET,
-                    &block))
+    if (!open_block(p, named("the language-names block", 0, 0), LANGUAGE_NAMES_SIZE_OFFSET, &block))
         return 0;
     for (i = 0; i < a->language_count; ++i) {
         struct mkt_core_language* language = &a->languages[i];
@@ -351,8 +351,7 @@ static int read_codepage_names(struct parser* p) {
     mkt_archive* a = p->archive;
     struct block block;
     size_t i;
-    if (!open_block(p, named("the codepage-names block", 0, 0), CODEPAGE_NAMES_SIZE_OFFSET,
-                    &block))
+    if (!open_block(p, named("the codepage-names block", 0, 0), CODEPAGE_NAMES_SIZE_OFFSET, &block))
         return 0;
     for (i = 0; i < a->codepage_count; ++i) {
         struct name name = named("name of codepage map %zu", i, 0);
@@ -637,8 +636,8 @@ static void validate(mkt_archive* a) {
         return;
     a->language_count = u16_at(a->bytes, LANGUAGE_COUNT_OFFSET);
     a->codepage_count = u16_at(a->bytes, CODEPAGE_COUNT_OFFSET);
-    a->languages = (struct mkt_core_language*)calloc(a->language_count + 1,
-                                                    sizeof(struct mkt_core_language));
+    a->languages =
+        (struct mkt_core_language*)calloc(a->language_count + 1, sizeof(struct mkt_core_language));
     a->codepages =
         (struct mkt_core_codepage*)calloc(a->codepage_count + 1, sizeof(struct mkt_core_codepage));
     if (!a->languages || !a->codepages) {
@@ -720,8 +719,8 @@ static int check_length(mkt_archive* archive, const unsigned char* header, uint6
     uint64_t maps = (uint64_t)CODEPAGE_BLOCK_SIZE * codepage_count;
     size_t i;
     for (i = 0; i < 3 + language_count; ++i) {
-        struct name name = i < 3 ? named(kBlocks[i], 0, 0)
-                                 : named("the block of language %zu", i - 3, 0);
+        struct name name =
+            i < 3 ? named(kBlocks[i], 0, 0) : named("the block of language %zu", i - 3, 0);
         size_t field = i < 3 ? kFields[i] : HEADER_SIZE + 2 * (i - 3);
         size_t size = u16_at(header, field);
         if (pos + size > length)
@@ -1065,8 +1064,7 @@ static size_t search_entries(const mkt_archive* archive, size_t low, size_t high
 }
 
 size_t mkt_core_find_entry(const mkt_archive* archive, size_t language, const char* msgid,
-                           size_t length, const char* context, size_t context_length,
-                           int hashed) {
+                           size_t length, const char* context, size_t context_length, int hashed) {
     const struct mkt_core_language* record = &archive->languages[language];
     size_t low = record->first_entry;
     size_t high = record->first_entry + record->entry_count;
@@ -1242,7 +1240,7 @@ struct candidates {
     const size_t* lengths;
     size_t count;
     size_t list;
-    size_t pos;          /* where the next entry starts in the list */
+    size_t pos;            /* where the next entry starts in the list */
     struct candidate bare; /* the bare language still to give, if length > 0 */
 };
 
@@ -1312,8 +1310,7 @@ static size_t match_language(const mkt_archive* archive, const struct candidate*
 }
 
 size_t mkt_core_negotiate(const mkt_archive* archive, const char* const* lists,
-                          const size_t* lengths, size_t count, size_t* languages,
-                          size_t capacity) {
+                          const size_t* lengths, size_t count, size_t* languages, size_t capacity) {
     struct candidates walk;
     struct candidate c;
     size_t position = 0;
@@ -1361,8 +1358,7 @@ size_t mkt_negotiate(const mkt_archive* archive, const char* preferences, size_t
     return mkt_core_negotiate(archive, &preferences, &length, 1, languages, capacity);
 }
 
-size_t mkt_negotiate_environment(const mkt_archive* archive, size_t* languages,
-                                 size_t capacity) {
+size_t mkt_negotiate_environment(const mkt_archive* archive, size_t* languages, size_t capacity) {
     static const char* const kLocales[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
     const char* lists[2];
     size_t lengths[2];

@@ -102,8 +102,7 @@ MKT_CORE_HIDDEN size_t mkt_core_find_language(const mkt_archive* archive, const 
 /* text, in the charset of the language, as UTF-8 into buffer, snprintf-style
  * (see mkt_lookup_utf8). REQUIRES language < language_count. */
 MKT_CORE_HIDDEN size_t mkt_core_to_utf8(const mkt_archive* archive, size_t language,
-                                        const char* text, size_t length, char* buffer,
-                                        size_t size);
+                                        const char* text, size_t length, char* buffer, size_t size);
 
 /* mkt_negotiate over count preference lists, taken one after the other. */
 MKT_CORE_HIDDEN size_t mkt_core_negotiate(const mkt_archive* archive, const char* const* lists,

@@ -38,7 +38,8 @@ TEST(TranslationArchiveView, UsesTheCallersBytesAndRefusesAsFromBytes) {
     for (std::size_t size = 0; size < bytes.size(); ++size) {
         LoadError fromView;
         LoadError fromBytes;
-        EXPECT_FALSE(TranslationArchive::fromView(std::string_view(bytes).substr(0, size), fromView));
+        EXPECT_FALSE(
+            TranslationArchive::fromView(std::string_view(bytes).substr(0, size), fromView));
         EXPECT_FALSE(TranslationArchive::fromBytes(bytes.substr(0, size), fromBytes));
         EXPECT_EQ(fromView.message(), fromBytes.message()) << size;
         EXPECT_EQ(fromView.offset, fromBytes.offset) << size;
@@ -199,9 +200,9 @@ TEST(TranslationArchiveNegotiation, FollowsGettextsPreferenceList) {
         {"pt_BR:pt:en", {2, 3}},
         {"de_CH.UTF-8@euro", {1, 0}}, // then the bare language
         {"de_AT", {0}},
-        {"pt-br", {2, 3}},           // '-' and '_' equal, case folded
-        {"en_US", {4}},              // "EN-us"
-        {"de:de_CH:de", {0, 1}},     // each once, the first of two "de"
+        {"pt-br", {2, 3}},       // '-' and '_' equal, case folded
+        {"en_US", {4}},          // "EN-us"
+        {"de:de_CH:de", {0, 1}}, // each once, the first of two "de"
         {"C:POSIX::C.UTF-8", {}},
         {"", {}},
         {"sr@latin", {}}, // the modifier is dropped: "sr"
@@ -263,15 +264,21 @@ TEST(TranslationArchiveChain, TriesEachLanguageAndSaysWhichAnswered) {
     RawArchive raw;
     raw.messageIds = {"Open", "Quit"};
     raw.languages.push_back({"pt", "pt", "ISO-8859-1", {{0, "Abrir", std::nullopt}}});
-    raw.languages.push_back(
-        {"pt_BR", "pt_BR", "ISO-8859-1", {{1, "Sa\xED" "r", std::nullopt}}});
+    raw.languages.push_back({"pt_BR",
+                             "pt_BR",
+                             "ISO-8859-1",
+                             {{1,
+                               "Sa\xED"
+                               "r",
+                               std::nullopt}}});
     auto archive = load(layOut(raw));
     ASSERT_TRUE(archive);
     std::vector<std::size_t> chain = archive->negotiate("pt_BR");
     ASSERT_EQ(chain, (std::vector<std::size_t>{1, 0}));
     auto quit = archive->lookupChain(chain, "Quit");
     ASSERT_TRUE(quit);
-    EXPECT_EQ(quit->translation, "Sa\xED" "r");
+    EXPECT_EQ(quit->translation, "Sa\xED"
+                                 "r");
     EXPECT_EQ(quit->language, 1u);
     auto open = archive->lookupChain(chain, "Open", "menu"); // the fallback holds in each
     ASSERT_TRUE(open);
