@@ -176,8 +176,10 @@ private:
     struct CloseCore {
         void operator()(mkt_archive* archive) const { mkt_close(archive); }
     };
+    using Core = std::unique_ptr<mkt_archive, CloseCore>;
+    // archive (made here when null) with core, or nothing with error set.
     static std::unique_ptr<TranslationArchive> adopt(std::unique_ptr<TranslationArchive> archive,
-                                                     mkt_archive* core, LoadError& error);
+                                                     Core core, LoadError& error);
     Text textAt(std::size_t offset) const;
 
     std::string bytes_; // what fromBytes keeps; the core views it
@@ -200,13 +202,12 @@ inline std::uint32_t CodepageTable::word(std::uint8_t byte) const {
 }
 
 inline std::unique_ptr<TranslationArchive>
-TranslationArchive::adopt(std::unique_ptr<TranslationArchive> archive, mkt_archive* core,
+TranslationArchive::adopt(std::unique_ptr<TranslationArchive> archive, Core core,
                           LoadError& error) {
     if (!core) {
         error = LoadError{"out of memory", std::nullopt};
         return nullptr;
     }
-    archive->core_.reset(core);
     if (!core->loaded) {
         error.what = core->error + core->what_start;
         error.offset =
@@ -215,13 +216,15 @@ TranslationArchive::adopt(std::unique_ptr<TranslationArchive> archive, mkt_archi
                 : std::nullopt;
         return nullptr;
     }
+    if (!archive)
+        archive = std::make_unique<TranslationArchive>(Key{});
+    archive->core_ = std::move(core);
     return archive;
 }
 
 inline std::unique_ptr<TranslationArchive> TranslationArchive::open(const std::string& path,
                                                                     LoadError& error) {
-    auto archive = std::make_unique<TranslationArchive>(Key{});
-    return adopt(std::move(archive), mkt_open(path.c_str()), error);
+    return adopt(nullptr, Core(mkt_open(path.c_str())), error);
 }
 
 inline std::unique_ptr<TranslationArchive> TranslationArchive::fromBytes(std::string bytes,
@@ -229,14 +232,13 @@ inline std::unique_ptr<TranslationArchive> TranslationArchive::fromBytes(std::st
     auto archive = std::make_unique<TranslationArchive>(Key{});
     // The string never moves again: the core may view its bytes.
     archive->bytes_ = std::move(bytes);
-    return adopt(std::move(archive), mkt_open_view(archive->bytes_.data(), archive->bytes_.size()),
-                 error);
+    Core core(mkt_open_view(archive->bytes_.data(), archive->bytes_.size()));
+    return adopt(std::move(archive), std::move(core), error);
 }
 
 inline std::unique_ptr<TranslationArchive> TranslationArchive::fromView(std::string_view bytes,
                                                                         LoadError& error) {
-    auto archive = std::make_unique<TranslationArchive>(Key{});
-    return adopt(std::move(archive), mkt_open_view(bytes.data(), bytes.size()), error);
+    return adopt(nullptr, Core(mkt_open_view(bytes.data(), bytes.size())), error);
 }
 
 inline std::string_view TranslationArchive::bytes() const {

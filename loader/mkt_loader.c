@@ -329,6 +329,73 @@ static int compare_keys(const struct entry_key* a, const struct entry_key* b) {
     return compare_bytes(a->context, a->context_length, b->context, b->context_length);
 }
 
+/* ---- The hashed index, built while the records are read ---------------- */
+
+static uint64_t hash_bytes(const char* text, size_t length) {
+    const uint64_t k = 0x9E3779B97F4A7C15u;
+    uint64_t h = (uint64_t)length * k;
+    uint64_t word;
+    while (length >= 8) {
+        memcpy(&word, text, 8);
+        h = (h ^ word) * k;
+        h ^= h >> 32;
+        text += 8;
+        length -= 8;
+    }
+    word = 0;
+    if (length)
+        memcpy(&word, text, length);
+    h = (h ^ word) * k;
+    h ^= h >> 29;
+    return h;
+}
+
+/* Room for the slots of count message IDs: a power of two, at least twice
+ * the count. */
+static int reserve_slots(mkt_archive* a, size_t count) {
+    size_t slots = 1;
+#ifdef MKT_LOADER_BENCH_NO_INDEX
+    /* The benchmark's build that measures open without the index. */
+    (void)count;
+    return 1;
+#endif
+    while (slots < 2 * count)
+        slots *= 2;
+    a->slots = (uint64_t*)calloc(slots, sizeof(uint64_t));
+    if (!a->slots)
+        return fail_at(a, -1, "%s", kOutOfMemory);
+    a->slot_mask = slots - 1;
+    return 1;
+}
+
+static void insert_message(mkt_archive* a, const char* id, size_t length, size_t index) {
+    uint64_t h;
+    size_t slot;
+    if (!a->slots)
+        return;
+    h = hash_bytes(id, length);
+    slot = (size_t)h & a->slot_mask;
+    while (a->slots[slot] != 0)
+        slot = (slot + 1) & a->slot_mask;
+    a->slots[slot] = (h >> 32) << 32 | (uint64_t)(index + 1);
+}
+
+/* The rows of first take 2 bytes per language and message ID: made when
+ * that stays within a few times the archive's length, which it does unless
+ * nearly every language leaves nearly every message out. Else a lookup
+ * searches the language's entries by binary search. */
+static int reserve_first(mkt_archive* a) {
+#ifdef MKT_LOADER_BENCH_NO_INDEX
+    return 1;
+#endif
+    if ((uint64_t)a->language_count * a->message_count * 2 > 4 * (uint64_t)a->size + 65536)
+        return 1;
+    a->first = (uint16_t*)calloc(a->language_count * a->message_count + 1, sizeof(uint16_t));
+    if (!a->first)
+        return fail_at(a, -1, "%s", kOutOfMemory);
+    return 1;
+}
+
 static int read_language_names(struct parser* p) {
     mkt_archive* a = p->archive;
     struct block block;
@@ -370,17 +437,23 @@ static int read_messages(struct parser* p) {
     size_t i;
     const char* previous = NULL;
     size_t previous_length = 0;
+    size_t count_bound;
     if (!open_block(p, named("the message block", 0, 0), MESSAGE_BLOCK_SIZE_OFFSET, &block) ||
         !read_u16(p, &block, &count_name, &count))
         return 0;
+    count_bound = count;
     /* Each record takes at least 2 bytes: a count the block cannot hold
      * fails below before it could need more room than this. */
     if (count > (block.end - p->pos) / 2)
-        a->message_ids = (size_t*)malloc(sizeof(size_t) * ((block.end - p->pos) / 2 + 1));
-    else
-        a->message_ids = (size_t*)malloc(sizeof(size_t) * (count + 1));
+        count_bound = (block.end - p->pos) / 2;
+    a->message_ids = (size_t*)malloc(sizeof(size_t) * (count_bound + 1));
     if (!a->message_ids)
         return fail_at(a, -1, "%s", kOutOfMemory);
+    /* A present record takes at least 3 bytes. */
+    if (count_bound > 0 &&
+        !reserve_slots(a, count_bound < (block.end - p->pos) / 3 ? count_bound
+                                                                 : (block.end - p->pos) / 3))
+        return 0;
     for (i = 0; i < count; ++i) {
         size_t record = 0;
         size_t length = 0;
@@ -398,6 +471,7 @@ static int read_messages(struct parser* p) {
                         i, i - 1);
         a->message_ids[i] = record;
         a->message_count = i + 1;
+        insert_message(a, id, length, i);
         previous = id;
         previous_length = length;
     }
@@ -437,6 +511,7 @@ static int read_language_block(struct parser* p, size_t index, size_t capacity) 
     struct name translation_name = named("translation of entry %zu of language %zu", 0, index);
     struct name context_name = named("context of entry %zu of language %zu", 0, index);
     struct entry_key before;
+    uint16_t* first = a->first ? a->first + index * a->message_count : NULL;
     size_t count = 0;
     size_t i;
     before.message = 0;
@@ -482,6 +557,8 @@ static int read_language_block(struct parser* p, size_t index, size_t capacity) 
                             "then by context)",
                             i, index, i - 1);
         }
+        if (first && first[key.message] == 0)
+            first[key.message] = (uint16_t)(i + 1);
         before = key;
         /* Entries within a block are at least SMALLEST_ENTRY bytes, which
          * reserve_entries counted on. */
@@ -507,26 +584,7 @@ static int read_codepage_blocks(struct parser* p) {
     return 1;
 }
 
-/* ---- The hashed index ----------------------------------------------------- */
-
-static uint64_t hash_bytes(const char* text, size_t length) {
-    const uint64_t k = 0x9E3779B97F4A7C15u;
-    uint64_t h = (uint64_t)length * k;
-    uint64_t word;
-    while (length >= 8) {
-        memcpy(&word, text, 8);
-        h = (h ^ word) * k;
-        h ^= h >> 32;
-        text += 8;
-        length -= 8;
-    }
-    word = 0;
-    if (length)
-        memcpy(&word, text, length);
-    h = (h ^ word) * k;
-    h ^= h >> 29;
-    return h;
-}
+/* ---- Maps ----------------------------------------------------------------- */
 
 static const char kUtf8[] = "utf-8";
 static const char* const kBuiltinMaps[] = {"ascii", "iso-8859-1"};
@@ -551,9 +609,8 @@ static int is_builtin_map(const char* name, size_t length) {
     return 0;
 }
 
-static int build_index(mkt_archive* a) {
-    size_t slots = 1;
-    size_t i;
+/* How each language's texts become UTF-8. */
+static int resolve_maps(mkt_archive* a) {
     size_t l;
     for (l = 0; l < a->language_count; ++l) {
         struct mkt_core_language* language = &a->languages[l];
@@ -570,45 +627,6 @@ static int build_index(mkt_archive* a) {
             language->map_kind = MKT_CORE_MAP_IDENTITY;
         else
             language->map_kind = MKT_CORE_MAP_NONE;
-    }
-#ifdef MKT_LOADER_BENCH_NO_INDEX
-    /* The benchmark's build that measures open without the index. */
-    return 1;
-#endif
-    if (a->message_count == 0)
-        return 1;
-    while (slots < 2 * a->message_count)
-        slots *= 2;
-    a->slots = (uint64_t*)calloc(slots, sizeof(uint64_t));
-    if (!a->slots)
-        return fail_at(a, -1, "%s", kOutOfMemory);
-    /* The rows of first take 2 bytes per language and message ID: built
-     * when that stays within a few times the archive's length, which it does
-     * unless nearly every language leaves nearly every message out. Else a
-     * lookup searches the language's entries by binary search. */
-    if ((uint64_t)a->language_count * a->message_count * 2 <= 4 * (uint64_t)a->size + 65536) {
-        a->first = (uint16_t*)calloc(a->language_count * a->message_count + 1, sizeof(uint16_t));
-        if (!a->first)
-            return fail_at(a, -1, "%s", kOutOfMemory);
-    }
-    a->slot_mask = slots - 1;
-    for (i = 0; i < a->message_count; ++i) {
-        size_t length = 0;
-        const char* id = mkt_core_text(a, a->message_ids[i], &length);
-        uint64_t h = hash_bytes(id, length);
-        size_t slot = (size_t)h & a->slot_mask;
-        while (a->slots[slot] != 0)
-            slot = (slot + 1) & a->slot_mask;
-        a->slots[slot] = (h >> 32) << 32 | (uint64_t)(i + 1);
-    }
-    for (l = 0; a->first && l < a->language_count; ++l) {
-        const struct mkt_core_language* language = &a->languages[l];
-        uint16_t* first = a->first + l * a->message_count;
-        for (i = 0; i < language->entry_count; ++i) {
-            size_t message = u16_at(a->bytes, a->entries[language->first_entry + i]);
-            if (first[message] == 0)
-                first[message] = (uint16_t)(i + 1);
-        }
     }
     return 1;
 }
@@ -645,12 +663,12 @@ static void validate(mkt_archive* a) {
         return;
     }
     if (!read_language_names(&p) || !read_codepage_names(&p) || !read_messages(&p) ||
-        !reserve_entries(&p, &capacity))
+        !reserve_entries(&p, &capacity) || !reserve_first(a))
         return;
     for (l = 0; l < a->language_count; ++l)
         if (!read_language_block(&p, l, capacity))
             return;
-    if (!read_codepage_blocks(&p) || !build_index(a))
+    if (!read_codepage_blocks(&p) || !resolve_maps(a))
         return;
     a->loaded = 1;
 }
