@@ -1,9 +1,9 @@
 // Loading a "translations.dat" archive and looking translations up in it.
 //
-// The library needs nothing but the standard library. To compile it into an
-// application's own build take mkt_loader.c, mkt_loader.h and
-// mkt_loader_core.h (the C core, C99), plus this header, AsciiCase.h and
-// TranslationArchive.cpp for C++ (docs/loader.md). docs/archive-format.md
+// A header-only wrapper over the C core, which needs nothing but the C
+// library. To compile the loader into an application's own build, take
+// mkt_loader.c, mkt_loader.h and mkt_loader_core.h (the core, C99) and, for
+// C++, this header and AsciiCase.h (docs/loader.md). docs/archive-format.md
 // describes the bytes.
 #pragma once
 
