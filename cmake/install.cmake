@@ -33,15 +33,11 @@ install(FILES
 
 # pkg-config, for builds without CMake. The prefix is found from the file's
 # own place, so that the same file serves every install prefix and the
-# Debian package. A static loader needs the C++ runtime in a C program's link.
+# Debian package. The loader is C: a C program's link needs no C++ runtime.
 set(mkt_pkgconfig_dir ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 cmake_path(RELATIVE_PATH CMAKE_INSTALL_PREFIX BASE_DIRECTORY "${CMAKE_INSTALL_PREFIX}/${mkt_pkgconfig_dir}"
   OUTPUT_VARIABLE mkt_pkgconfig_to_prefix)
-get_target_property(mkt_loader_type mkt_loader TYPE)
 set(mkt_loader_runtime "")
-if(mkt_loader_type STREQUAL "STATIC_LIBRARY" AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
-  set(mkt_loader_runtime " -lstdc++")
-endif()
 configure_file(${PROJECT_SOURCE_DIR}/cmake/mktranslations.pc.in
   ${PROJECT_BINARY_DIR}/mktranslations.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/mktranslations.pc DESTINATION ${mkt_pkgconfig_dir})

@@ -1,9 +1,10 @@
 // libFuzzer target for the archive loader: any bytes are either refused with
 // an offset inside them or give an archive whose every accessor works and
-// whose lookups find each entry again. The C interface, on the same bytes,
-// must refuse or load alike and give the same answers, and so must open() on
-// the bytes written to a file, which reads the header first and then only the
-// length it implies.
+// whose lookups find each entry again, through the hashed index and the
+// binary search alike. The C interface, on the same bytes copied or viewed,
+// must refuse or load alike and give the same answers (in UTF-8 too), and so
+// must open() on the bytes written to a file, which reads the header first
+// and then only the length it implies.
 #include "loader/TranslationArchive.h"
 #include "loader/mkt_loader.h"
 
@@ -39,7 +40,15 @@ void exercise(const mkt::loader::TranslationArchive& archive) {
                 archive.findEntry(l, msgid, entry.context.value_or(""));
             check(found && found->messageIndex == entry.messageIndex &&
                   found->translation == entry.translation);
-            archive.lookup(l, msgid, "no such context");
+            for (std::string_view context : {std::string_view(), std::string_view("no such")}) {
+                auto hashed = archive.findEntry(l, msgid, context);
+                auto searched = archive.findEntry(l, msgid, context, mkt::loader::Search::Binary);
+                check(hashed.has_value() == searched.has_value() &&
+                      (!hashed || hashed->translation == searched->translation));
+            }
+            std::string longer = std::string(msgid) + "\x01";
+            check(!archive.findMessage(longer) &&
+                  !archive.findMessage(longer, mkt::loader::Search::Binary));
         }
     }
     std::uint32_t sum = 0;
@@ -60,12 +69,19 @@ void exerciseC(const mkt::loader::TranslationArchive* archive, const mkt::loader
         void operator()(mkt_archive* handle) const { mkt_close(handle); }
     };
     std::unique_ptr<mkt_archive, Close> handle(mkt_open_memory(data, size));
-    check(handle != nullptr);
+    std::unique_ptr<mkt_archive, Close> view(mkt_open_view(data, size));
+    check(handle != nullptr && view != nullptr);
     const mkt_archive* c = handle.get();
+    check(mkt_is_loaded(view.get()) == mkt_is_loaded(c) &&
+          std::string_view(mkt_error(view.get())) == mkt_error(c) &&
+          mkt_error_offset(view.get()) == mkt_error_offset(c));
     if (!archive) {
         check(!mkt_is_loaded(c) && mkt_error(c) == error.message() &&
               mkt_error_offset(c) == static_cast<std::int64_t>(*error.offset) &&
               mkt_language_count(c) == 0);
+        // The built-in maps stay with a refused archive.
+        std::uint32_t words[256];
+        check(mkt_codepage_map(c, "ascii", words) == 1 && words[200] == 200);
         return;
     }
     check(mkt_is_loaded(c) && *mkt_error(c) == '\0' && mkt_error_offset(c) == -1);
@@ -100,6 +116,13 @@ void exerciseC(const mkt::loader::TranslationArchive* archive, const mkt::loader
             check(sameSize(text, length, archive->lookup(l, msgid, context)));
             text = mkt_lookup(c, l, msgid.c_str(), nullptr, &length);
             check(sameSize(text, length, archive->lookup(l, msgid)));
+            mkt::loader::Text translation = archive->lookup(l, msgid, context);
+            std::size_t needed =
+                mkt_lookup_utf8(view.get(), l, msgid.c_str(), context.c_str(), nullptr, 0);
+            std::string utf8(needed, '\0');
+            check(mkt_lookup_utf8(view.get(), l, msgid.c_str(), context.c_str(), utf8.data(),
+                                  needed + 1) == needed);
+            check(translation ? utf8 == archive->toUtf8(l, *translation) : needed == 0);
         }
         if (language.charset) {
             std::string charsetName(*language.charset);

@@ -1,12 +1,18 @@
 // Loading a "translations.dat" archive and looking translations up in it.
 //
-// The library needs nothing but the standard library, so an application can
-// embed these two files alone. docs/archive-format.md describes the bytes.
+// A header-only wrapper over the C core, which needs nothing but the C
+// library. To compile the loader into an application's own build, take
+// mkt_loader.c, mkt_loader.h and mkt_loader_core.h (the core, C99) and, for
+// C++, this header and AsciiCase.h (docs/loader.md). docs/archive-format.md
+// describes the bytes.
 #pragma once
 
 // equalNoCase, how charsets are matched to maps, is part of this interface.
 #include "AsciiCase.h"
+#include "mkt_loader.h"
+#include "mkt_loader_core.h"
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -62,11 +68,19 @@ private:
     const unsigned char* words_; // 1024 bytes of big-endian words; null for identity
 };
 
+// How findMessage and findEntry search: through the hashed index built at
+// open, or by binary search over the sorted records, the reference that the
+// tests compare the index with. Both give the same answers.
+enum class Search { Hashed, Binary };
+
 // A validated archive. Every size field matches its block, the file length
 // matches the layout, every string record ends in its only zero byte, the
 // message IDs ascend strictly, every message index is in range and each
 // language's entries are in entry order without duplicates; so no accessor
-// can fail on the bytes. The archive owns its bytes and never moves them.
+// can fail on the bytes. The archive never moves its bytes.
+//
+// A thin wrapper over the C core (mkt_loader.h, mkt_loader.c): the same
+// checks, messages, index and answers.
 class TranslationArchive {
 public:
     // Reads and validates the file at path. Returns nothing, with error set,
@@ -79,40 +93,47 @@ public:
     // they are not a valid archive.
     static std::unique_ptr<TranslationArchive> fromBytes(std::string bytes, LoadError& error);
 
+    // Validates the caller's bytes and uses them without a copy: they must
+    // stay alive and unchanged as long as the archive (an embedded archive,
+    // a mapped file).
+    static std::unique_ptr<TranslationArchive> fromView(std::string_view bytes, LoadError& error);
+
 private:
-    struct Key;
+    struct Key {};
 
 public:
-    // Use open() or fromBytes(); the private key keeps construction to them.
-    TranslationArchive(const Key&, std::string bytes) : bytes_(std::move(bytes)) {}
+    // Use open(), fromBytes() or fromView(); the private key keeps
+    // construction to them.
+    explicit TranslationArchive(const Key&) {}
     TranslationArchive(const TranslationArchive&) = delete;
     TranslationArchive& operator=(const TranslationArchive&) = delete;
 
-    std::string_view bytes() const { return bytes_; }
+    std::string_view bytes() const;
 
     // REQUIRES for every index argument below: index < the matching count.
-    std::size_t languageCount() const { return languages_.size(); }
+    std::size_t languageCount() const;
     Language language(std::size_t index) const;
     // The first language whose code is code, or nothing.
     std::optional<std::size_t> findLanguage(std::string_view code) const;
 
-    std::size_t messageCount() const { return messageIds_.size(); }
+    std::size_t messageCount() const;
     // Message IDs are always present in a valid archive.
     std::string_view messageId(std::size_t index) const;
-    // Binary search over the sorted message IDs.
-    std::optional<std::size_t> findMessage(std::string_view msgid) const;
+    std::optional<std::size_t> findMessage(std::string_view msgid,
+                                           Search how = Search::Hashed) const;
 
     Entry entry(std::size_t language, std::size_t index) const;
 
     // The entry of msgid with that context, else msgid's entry without
     // context, else nothing. An empty context asks for the entry without
-    // context. Two binary searches, nothing copied.
+    // context. Nothing copied.
     std::optional<Entry> findEntry(std::size_t language, std::string_view msgid,
-                                   std::string_view context = {}) const;
+                                   std::string_view context = {},
+                                   Search how = Search::Hashed) const;
     // The translation of findEntry's entry; nothing when there is none.
     Text lookup(std::size_t language, std::string_view msgid, std::string_view context = {}) const;
 
-    std::size_t codepageCount() const { return codepages_.size(); }
+    std::size_t codepageCount() const;
     CodepageTable codepage(std::size_t index) const;
 
     // The map for a charset name, compared with ASCII letters folded: the
@@ -120,37 +141,264 @@ public:
     // or "iso-8859-1", else nothing.
     std::optional<CodepageTable> findCodepage(std::string_view charset) const;
 
+    // text, bytes in the language's charset, in UTF-8 by mkt_lookup_utf8's
+    // rule: unchanged for the charset utf-8 or one without a map, else
+    // through the map (code point = word without bit 31, U+FFFD for a value
+    // that is no Unicode scalar value).
+    std::string toUtf8(std::size_t language, std::string_view text) const;
+    // The translation in UTF-8, or msgid itself (the application's source
+    // text) when there is none.
+    std::string translateUtf8(std::size_t language, std::string_view msgid,
+                              std::string_view context = {}) const;
+
+    // The languages matching a gettext-style preference list such as
+    // "pt_BR:pt:en" or "de_CH.UTF-8@euro", in preference order, each once
+    // (mkt_negotiate's rule).
+    std::vector<std::size_t> negotiate(std::string_view preferences) const;
+    // negotiate on LANGUAGE, then the first set of LC_ALL, LC_MESSAGES, LANG.
+    std::vector<std::size_t> negotiateEnvironment() const;
+
+    // A translation found along a chain of languages, and which one gave it.
+    struct ChainHit {
+        std::string_view translation;
+        std::size_t language = 0;
+    };
+    // lookup in each of languages in turn; the first translation found.
+    std::optional<ChainHit> lookupChain(const std::vector<std::size_t>& languages,
+                                        std::string_view msgid,
+                                        std::string_view context = {}) const;
+    // lookupChain's translation in UTF-8 (its language's charset), or msgid
+    // itself when no language has one.
+    std::string translateChainUtf8(const std::vector<std::size_t>& languages,
+                                   std::string_view msgid, std::string_view context = {}) const;
+
 private:
-    struct LanguageRecord {
-        std::size_t code; // offsets of string records
-        std::size_t displayName;
-        std::size_t charset;
-        std::size_t firstEntry; // position in entries_
-        std::size_t entryCount;
+    struct CloseCore {
+        void operator()(mkt_archive* archive) const { mkt_close(archive); }
     };
-    struct EntryRecord {
-        std::size_t translation; // offsets of string records
-        std::size_t context;
-        std::uint16_t messageIndex;
-    };
-    struct CodepageRecord {
-        std::size_t name;  // offset of the name's string record
-        std::size_t words; // offset of the 1024-byte block
-    };
-
-    bool parse(LoadError& error);
+    using Core = std::unique_ptr<mkt_archive, CloseCore>;
+    // archive (made here when null) with core, or nothing with error set.
+    static std::unique_ptr<TranslationArchive> adopt(std::unique_ptr<TranslationArchive> archive,
+                                                     Core core, LoadError& error);
     Text textAt(std::size_t offset) const;
-    // Binary search in language's entries for (messageIndex, context).
-    const EntryRecord* findRecord(const LanguageRecord& language, std::size_t messageIndex,
-                                  std::string_view context) const;
 
-    friend class ArchiveParser;
-
-    std::string bytes_;
-    std::vector<LanguageRecord> languages_;
-    std::vector<std::size_t> messageIds_;
-    std::vector<EntryRecord> entries_;
-    std::vector<CodepageRecord> codepages_;
+    std::string bytes_; // what fromBytes keeps; the core views it
+    std::unique_ptr<mkt_archive, CloseCore> core_;
 };
+
+// ---- Definitions: inline, so that the C core is the only compiled part.
+inline std::string LoadError::message() const {
+    if (!offset)
+        return what;
+    return "at byte " + std::to_string(*offset) + ": " + what;
+}
+
+inline std::uint32_t CodepageTable::word(std::uint8_t byte) const {
+    if (!words_)
+        return byte;
+    const unsigned char* p = words_ + 4 * std::size_t{byte};
+    return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 |
+           std::uint32_t{p[3]};
+}
+
+inline std::unique_ptr<TranslationArchive>
+TranslationArchive::adopt(std::unique_ptr<TranslationArchive> archive, Core core,
+                          LoadError& error) {
+    if (!core) {
+        error = LoadError{"out of memory", std::nullopt};
+        return nullptr;
+    }
+    if (!core->loaded) {
+        error.what = core->error + core->what_start;
+        error.offset =
+            core->error_offset >= 0
+                ? std::optional<std::size_t>(static_cast<std::size_t>(core->error_offset))
+                : std::nullopt;
+        return nullptr;
+    }
+    if (!archive)
+        archive = std::make_unique<TranslationArchive>(Key{});
+    archive->core_ = std::move(core);
+    return archive;
+}
+
+inline std::unique_ptr<TranslationArchive> TranslationArchive::open(const std::string& path,
+                                                                    LoadError& error) {
+    return adopt(nullptr, Core(mkt_open(path.c_str())), error);
+}
+
+inline std::unique_ptr<TranslationArchive> TranslationArchive::fromBytes(std::string bytes,
+                                                                         LoadError& error) {
+    auto archive = std::make_unique<TranslationArchive>(Key{});
+    // The string never moves again: the core may view its bytes.
+    archive->bytes_ = std::move(bytes);
+    Core core(mkt_open_view(archive->bytes_.data(), archive->bytes_.size()));
+    return adopt(std::move(archive), std::move(core), error);
+}
+
+inline std::unique_ptr<TranslationArchive> TranslationArchive::fromView(std::string_view bytes,
+                                                                        LoadError& error) {
+    return adopt(nullptr, Core(mkt_open_view(bytes.data(), bytes.size())), error);
+}
+
+inline std::string_view TranslationArchive::bytes() const {
+    return std::string_view(reinterpret_cast<const char*>(core_->bytes), core_->size);
+}
+
+inline Text TranslationArchive::textAt(std::size_t offset) const {
+    std::size_t length = 0;
+    const char* text = mkt_core_text(core_.get(), offset, &length);
+    if (!text)
+        return std::nullopt;
+    return std::string_view(text, length);
+}
+
+inline std::size_t TranslationArchive::languageCount() const {
+    return core_->language_count;
+}
+
+inline Language TranslationArchive::language(std::size_t index) const {
+    assert(index < languageCount() && "the caller keeps index below languageCount()");
+    const mkt_core_language& record = core_->languages[index];
+    return Language{textAt(record.code), textAt(record.name), textAt(record.charset),
+                    record.entry_count};
+}
+
+inline std::optional<std::size_t> TranslationArchive::findLanguage(std::string_view code) const {
+    std::size_t found = mkt_core_find_language(core_.get(), code.data(), code.size());
+    if (found == MKT_CORE_NONE)
+        return std::nullopt;
+    return found;
+}
+
+inline std::size_t TranslationArchive::messageCount() const {
+    return core_->message_count;
+}
+
+inline std::string_view TranslationArchive::messageId(std::size_t index) const {
+    assert(index < messageCount() && "the caller keeps index below messageCount()");
+    Text id = textAt(core_->message_ids[index]);
+    assert(id && "the parser refuses an archive with an absent message ID");
+    return *id;
+}
+
+inline std::optional<std::size_t> TranslationArchive::findMessage(std::string_view msgid,
+                                                                  Search how) const {
+    std::size_t found =
+        mkt_core_find_message(core_.get(), msgid.data(), msgid.size(), how == Search::Hashed);
+    if (found == MKT_CORE_NONE)
+        return std::nullopt;
+    return found;
+}
+
+inline Entry TranslationArchive::entry(std::size_t language, std::size_t index) const {
+    assert(language < languageCount() && "the caller keeps language below languageCount()");
+    assert(index < core_->languages[language].entry_count &&
+           "the caller keeps index below the language's entry count");
+    std::size_t offset = core_->entries[core_->languages[language].first_entry + index];
+    const auto* bytes = core_->bytes;
+    auto messageIndex = static_cast<std::uint16_t>(bytes[offset] << 8 | bytes[offset + 1]);
+    std::size_t translation = offset + 2;
+    std::size_t translationLength = std::size_t{bytes[translation]} << 8 | bytes[translation + 1];
+    return Entry{messageIndex, textAt(translation), textAt(translation + 2 + translationLength)};
+}
+
+inline std::optional<Entry> TranslationArchive::findEntry(std::size_t language,
+                                                          std::string_view msgid,
+                                                          std::string_view context,
+                                                          Search how) const {
+    assert(language < languageCount() && "the caller keeps language below languageCount()");
+    std::size_t found = mkt_core_find_entry(core_.get(), language, msgid.data(), msgid.size(),
+                                            context.data(), context.size(), how == Search::Hashed);
+    if (found == MKT_CORE_NONE)
+        return std::nullopt;
+    return entry(language, found - core_->languages[language].first_entry);
+}
+
+inline Text TranslationArchive::lookup(std::size_t language, std::string_view msgid,
+                                       std::string_view context) const {
+    std::optional<Entry> found = findEntry(language, msgid, context);
+    if (!found)
+        return std::nullopt;
+    return found->translation;
+}
+
+inline std::size_t TranslationArchive::codepageCount() const {
+    return core_->codepage_count;
+}
+
+inline CodepageTable TranslationArchive::codepage(std::size_t index) const {
+    assert(index < codepageCount() && "the caller keeps index below codepageCount()");
+    const mkt_core_codepage& record = core_->codepages[index];
+    return CodepageTable(textAt(record.name), core_->bytes + record.words);
+}
+
+inline std::optional<CodepageTable>
+TranslationArchive::findCodepage(std::string_view charset) const {
+    for (std::size_t i = 0; i < codepageCount(); ++i) {
+        Text name = textAt(core_->codepages[i].name);
+        if (name && equalNoCase(*name, charset))
+            return codepage(i);
+    }
+    for (std::string_view builtin : {std::string_view("ascii"), std::string_view("iso-8859-1")})
+        if (equalNoCase(builtin, charset))
+            return CodepageTable(builtin, nullptr);
+    return std::nullopt;
+}
+
+inline std::string TranslationArchive::toUtf8(std::size_t language, std::string_view text) const {
+    assert(language < languageCount() && "the caller keeps language below languageCount()");
+    std::string out(text.size(), '\0');
+    std::size_t length = mkt_core_to_utf8(core_.get(), language, text.data(), text.size(),
+                                          out.data(), out.size() + 1);
+    if (length > out.size()) {
+        out.resize(length);
+        mkt_core_to_utf8(core_.get(), language, text.data(), text.size(), out.data(),
+                         out.size() + 1);
+    }
+    out.resize(length);
+    return out;
+}
+
+inline std::string TranslationArchive::translateUtf8(std::size_t language, std::string_view msgid,
+                                                     std::string_view context) const {
+    Text found = lookup(language, msgid, context);
+    return found ? toUtf8(language, *found) : std::string(msgid);
+}
+
+inline std::vector<std::size_t> TranslationArchive::negotiate(std::string_view preferences) const {
+    const char* list = preferences.data();
+    std::size_t length = preferences.size();
+    std::size_t count = mkt_core_negotiate(core_.get(), &list, &length, 1, nullptr, 0);
+    std::vector<std::size_t> languages(count);
+    mkt_core_negotiate(core_.get(), &list, &length, 1, languages.data(), count);
+    return languages;
+}
+
+inline std::vector<std::size_t> TranslationArchive::negotiateEnvironment() const {
+    std::size_t count = mkt_negotiate_environment(core_.get(), nullptr, 0);
+    std::vector<std::size_t> languages(count);
+    languages.resize(mkt_negotiate_environment(core_.get(), languages.data(), count));
+    return languages;
+}
+
+inline std::optional<TranslationArchive::ChainHit>
+TranslationArchive::lookupChain(const std::vector<std::size_t>& languages, std::string_view msgid,
+                                std::string_view context) const {
+    for (std::size_t language : languages) {
+        if (language >= languageCount())
+            continue;
+        if (Text found = lookup(language, msgid, context))
+            return ChainHit{*found, language};
+    }
+    return std::nullopt;
+}
+
+inline std::string TranslationArchive::translateChainUtf8(const std::vector<std::size_t>& languages,
+                                                          std::string_view msgid,
+                                                          std::string_view context) const {
+    std::optional<ChainHit> hit = lookupChain(languages, msgid, context);
+    return hit ? toUtf8(hit->language, hit->translation) : std::string(msgid);
+}
 
 } // namespace mkt::loader

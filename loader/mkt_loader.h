@@ -1,7 +1,9 @@
 /* The loader's C interface: open a "translations.dat" archive, look
- * translations up and read codepage maps, from C or any language that calls C.
+ * translations up (also in UTF-8 and along a chain of languages), negotiate
+ * the language and read codepage maps, from C or any language that calls C.
  *
- * Compiles as C99 and as C++. The handle is opaque. No function throws or
+ * Compiles as C99 and as C++; implemented in C99 (mkt_loader.c) with nothing
+ * but the C library. The handle is opaque. No function throws or
  * aborts; each accepts a null handle (and then gives what a refused archive
  * gives). Nothing returned needs freeing except the handle itself, with
  * mkt_close. Strings returned point into the archive's bytes and live until
@@ -47,6 +49,11 @@ MKT_LOADER_API mkt_archive* mkt_open(const char* path);
  * or change them as soon as this returns. */
 MKT_LOADER_API mkt_archive* mkt_open_memory(const void* data, size_t size);
 
+/* The same for size bytes at data, validated alike but not copied: the
+ * caller keeps them alive and unchanged until mkt_close (an archive embedded
+ * in the executable, a mapped file). */
+MKT_LOADER_API mkt_archive* mkt_open_view(const void* data, size_t size);
+
 /* Releases the handle and everything it returned. A null handle is ignored. */
 MKT_LOADER_API void mkt_close(mkt_archive* archive);
 
@@ -89,10 +96,51 @@ MKT_LOADER_API const char* mkt_lookup_code(const mkt_archive* archive, const cha
 
 /* Fills words[0..255] with the map for a charset, names compared with the
  * ASCII letters A to Z folded: the first map of the archive of that name, else
- * the built-in identity map "ascii" or "iso-8859-1" (word i for byte i).
- * Returns 1, or 0 with words untouched when no map serves the charset. */
+ * the built-in identity map "ascii" or "iso-8859-1" (word i for byte i), which
+ * a refused archive and a null handle have too. Returns 1, or 0 with words
+ * untouched when no map serves the charset. */
 MKT_LOADER_API int mkt_codepage_map(const mkt_archive* archive, const char* charset,
                                     uint32_t words[256]);
+
+/* mkt_lookup's translation in UTF-8, snprintf-style: writes at most size - 1
+ * bytes and a zero byte into buffer (when size > 0) and returns the length
+ * of the whole UTF-8 text, without its zero byte. Not found: 0 and an empty
+ * string. The language's charset decides: "utf-8" (A to Z folded) passes the
+ * bytes through; else the map mkt_codepage_map gives turns byte b into the
+ * code point word[b] & 0x7FFFFFFF (U+FFFD for a value that is no Unicode
+ * scalar value); a charset without a map passes the bytes through. */
+MKT_LOADER_API size_t mkt_lookup_utf8(const mkt_archive* archive, size_t language,
+                                      const char* msgid, const char* context, char* buffer,
+                                      size_t size);
+MKT_LOADER_API size_t mkt_lookup_code_utf8(const mkt_archive* archive, const char* code,
+                                           const char* msgid, const char* context, char* buffer,
+                                           size_t size);
+
+/* Language negotiation. preferences is a gettext-style list such as
+ * "pt_BR:pt:en", whose entries may be locale names ll[_CC][.codeset][@modifier].
+ * Each entry loses its .codeset and @modifier; empty entries, "C" and "POSIX"
+ * are skipped; the code is tried as it is, then, when it has a territory
+ * (after '_' or '-'), as the bare language before it. A code matches the
+ * first language whose code equals it with A to Z folded and '-' equal to
+ * '_'. Fills languages[0..capacity) with the matching languages' indexes in
+ * preference order, each once, and returns how many matched (which may be
+ * more than capacity: then only capacity are written). */
+MKT_LOADER_API size_t mkt_negotiate(const mkt_archive* archive, const char* preferences,
+                                    size_t* languages, size_t capacity);
+
+/* mkt_negotiate on the list gettext takes from the environment: LANGUAGE
+ * when set and not empty, then the first set and non-empty of LC_ALL,
+ * LC_MESSAGES and LANG. */
+MKT_LOADER_API size_t mkt_negotiate_environment(const mkt_archive* archive, size_t* languages,
+                                                size_t capacity);
+
+/* mkt_lookup in each of languages[0..count) in turn: the first translation
+ * found, with *answered (when answered is not null) set to the index of the
+ * language that gave it; null, *length 0 and *answered untouched when none
+ * did (the application then shows msgid). */
+MKT_LOADER_API const char* mkt_lookup_chain(const mkt_archive* archive, const size_t* languages,
+                                            size_t count, const char* msgid, const char* context,
+                                            size_t* length, size_t* answered);
 
 #ifdef __cplusplus
 }

@@ -3,7 +3,8 @@
 # generator and checks what the build does: the archives equal a direct run
 # of the compiler, an edited PO file rebuilds its archive and nothing else, a
 # second build runs nothing, a failing compiler or check fails the build and
-# keeps the old archive, and wrong calls stop at configure time. The compiler
+# keeps the old archive, EMBED compiles the archive into a program, and wrong
+# calls stop at configure time. The compiler
 # and the check run through wrappers that log every call.
 #   archive_function_test.sh CMAKE GENERATOR SOURCE_DIR MKTRANSLATIONS
 set -euo pipefail
@@ -144,6 +145,59 @@ build_all || { cat "$work/build.log"; fail "build after the fixes"; }
 "$cmake_exe" --install "$build" >"$work/install.log" 2>&1 || { cat "$work/install.log"; fail "install"; }
 cmp "$work/prefix/share/the game/game.dat" "$renamed" || fail "installed archive differs"
 
+# EMBED: the archive's bytes compiled into a C program, which opens them
+# with mkt_open_view; an edited PO file regenerates the source and
+# recompiles it alone, and a second build does nothing.
+embed="$work/embed project"
+embed_build="$work/embed build"
+mkdir -p "$embed"
+cp "$source_dir/examples/pl.po" "$source_dir/examples/iso-8859-2.cp" "$embed/"
+cat >"$embed/main.c" <<'EOF2'
+#include "loader/mkt_loader.h"
+#include "game_translations.h"
+#include <stdio.h>
+int main(int argc, char** argv) {
+    mkt_archive* archive = mkt_open_view(game_translations_data, game_translations_size);
+    char text[64];
+    FILE* out = fopen(argv[argc - 1], "wb");
+    fwrite(game_translations_data, 1, game_translations_size, out);
+    fclose(out);
+    mkt_lookup_code_utf8(archive, "pl", "Open", "menu", text, sizeof text);
+    printf("%s %d %s\n", mkt_is_loaded(archive) ? "loaded" : mkt_error(archive),
+           (int)((size_t)game_translations_data % 16), text);
+    mkt_close(archive);
+    return 0;
+}
+EOF2
+{
+  echo "cmake_minimum_required(VERSION 3.25)"
+  echo "project(embed_test C)"
+  echo "add_executable(mktranslations::mktranslations IMPORTED)"
+  echo "set_target_properties(mktranslations::mktranslations PROPERTIES IMPORTED_LOCATION \"$work/mktranslations\")"
+  echo "include(\"$source_dir/cmake/mktranslations-archive.cmake\")"
+  echo "add_executable(game main.c \"$source_dir/loader/mkt_loader.c\")"
+  echo "target_include_directories(game PRIVATE \"$source_dir\")"
+  echo "mktranslations_add_archive(game_translations OUTPUT game.dat PO pl.po CODEPAGES iso-8859-2.cp EMBED game)"
+} >"$embed/CMakeLists.txt"
+"$cmake_exe" -S "$embed" -B "$embed_build" -G "$generator" >"$work/configure.log" 2>&1 ||
+  { cat "$work/configure.log"; fail "configure of the EMBED project"; }
+build_embed() { "$cmake_exe" --build "$embed_build" >"$work/build.log" 2>&1; }
+build_embed || { cat "$work/build.log"; fail "build of the EMBED project"; }
+[ "$("$embed_build/game" "$work/embedded.dat")" = "loaded 0 Otw$(printf '\303\263')rz" ] ||
+  fail "the embedded archive gives $("$embed_build/game" "$work/embedded.dat")"
+cmp "$work/embedded.dat" "$embed_build/game.dat" || fail "the embedded bytes differ from the archive"
+build_embed || fail "second build of the EMBED project"
+grep -q "Embedding" "$work/build.log" && fail "a second build embedded the archive again"
+sleep 1
+touch "$embed/pl.po"
+: >"$log"
+build_embed || { cat "$work/build.log"; fail "build after touching the embedded pl.po"; }
+[ "$(calls)" -eq 1 ] || { cat "$log"; fail "touching pl.po did not rerun the compiler once"; }
+grep -q "Embedding game.dat into game" "$work/build.log" || { cat "$work/build.log"; fail "touching pl.po did not embed again"; }
+grep -q "main.c" "$work/build.log" && { cat "$work/build.log"; fail "touching pl.po recompiled main.c"; }
+"$embed_build/game" "$work/embedded.dat" >/dev/null && cmp "$work/embedded.dat" "$embed_build/game.dat" ||
+  fail "the embedded bytes differ from the rebuilt archive"
+
 # Calls that would lose a file or cannot work stop at configure time.
 while IFS='|' read -r call message; do
   bad="$work/bad"
@@ -163,5 +217,6 @@ mktranslations_add_archive(a OUTPUT a.dat)|PO needs at least one file
 mktranslations_add_archive(a PO fr.po)|OUTPUT <path> is required
 mktranslations_add_archive(a OUTPUT a.dat PO fr.po CHECK)|CHECK needs the target
 mktranslations_add_archive(a LANGUAGES de OUTPUT a.dat PO fr.po)|unknown arguments: LANGUAGES
+mktranslations_add_archive(a OUTPUT a.dat PO fr.po EMBED nothing)|EMBED names "nothing", which is not a target
 EOF
 echo "mktranslations_add_archive with $generator: all checks passed"

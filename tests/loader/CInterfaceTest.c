@@ -28,6 +28,61 @@ static int same(const char* text, size_t length, const char* expected) {
            text[length] == '\0';
 }
 
+/* The C-only calls on the examples' archive: UTF-8 into buffers of every
+ * size, negotiation into a short array, and a chained lookup. */
+static void checkUtf8AndNegotiation(const mkt_archive* archive) {
+    /* pl's "Otw\xF3rz" in ISO-8859-2 is "Otw\xC3\xB3rz" in UTF-8: 7 bytes. */
+    static const char otworz[] = "Otw\xC3\xB3rz";
+    char buffer[16];
+    size_t languages[2];
+    size_t answered = 99;
+    size_t length = 99;
+    const char* text;
+    long pl = mkt_find_language(archive, "pl");
+
+    memset(buffer, 'x', sizeof buffer);
+    EXPECT(mkt_lookup_code_utf8(archive, "pl", "Open", "menu", buffer, sizeof buffer) == 7);
+    EXPECT(strcmp(buffer, otworz) == 0);
+    memset(buffer, 'x', sizeof buffer);
+    EXPECT(mkt_lookup_utf8(archive, (size_t)pl, "Open", NULL, buffer, 5) == 7);
+    EXPECT(memcmp(buffer, "Otw\xC3\0", 5) == 0); /* cut as snprintf cuts */
+    EXPECT(mkt_lookup_utf8(archive, (size_t)pl, "Open", NULL, buffer, 8) == 7);
+    EXPECT(strcmp(buffer, otworz) == 0);
+    buffer[0] = 'x';
+    EXPECT(mkt_lookup_utf8(archive, (size_t)pl, "Open", NULL, buffer, 0) == 7 && buffer[0] == 'x');
+    EXPECT(mkt_lookup_utf8(archive, (size_t)pl, "Open", NULL, NULL, 0) == 7);
+    /* Not found: 0 and an empty string. */
+    memset(buffer, 'x', sizeof buffer);
+    EXPECT(mkt_lookup_utf8(archive, (size_t)pl, "Quit", NULL, buffer, sizeof buffer) == 0 &&
+           buffer[0] == '\0');
+    memset(buffer, 'x', sizeof buffer);
+    EXPECT(mkt_lookup_code_utf8(archive, "xx", "Open", NULL, buffer, sizeof buffer) == 0 &&
+           buffer[0] == '\0');
+    EXPECT(mkt_lookup_utf8(archive, 3, "Open", NULL, buffer, sizeof buffer) == 0);
+    /* de is ISO-8859-1, the built-in identity map. */
+    EXPECT(mkt_lookup_code_utf8(archive, "de", "Open", "door", buffer, sizeof buffer) == 5 &&
+           strcmp(buffer, "Offen") == 0);
+
+    /* The count of all matches, the first two written. */
+    languages[0] = languages[1] = 99;
+    EXPECT(mkt_negotiate(archive, "pl_PL.ISO-8859-2:FR:de", languages, 2) == 3);
+    EXPECT(languages[0] == 2 && languages[1] == 1);
+    EXPECT(mkt_negotiate(archive, "pl:pl", NULL, 0) == 1);
+    EXPECT(mkt_negotiate(archive, NULL, languages, 2) == 0);
+    EXPECT(mkt_negotiate(archive, "it:C", languages, 2) == 0);
+
+    languages[0] = 1; /* fr has only entries with a context for "Open" */
+    languages[1] = 2;
+    text = mkt_lookup_chain(archive, languages, 2, "Open", NULL, &length, &answered);
+    EXPECT(same(text, length, "Otw\xF3rz") && answered == 2);
+    text = mkt_lookup_chain(archive, languages, 2, "Open", "menu", &length, &answered);
+    EXPECT(same(text, length, "Ouvrir") && answered == 1);
+    answered = 99;
+    text = mkt_lookup_chain(archive, languages, 2, "Quit", NULL, &length, &answered);
+    EXPECT(text == NULL && length == 0 && answered == 99);
+    EXPECT(mkt_lookup_chain(archive, languages, 0, "Open", NULL, NULL, NULL) == NULL);
+}
+
 static char* readAll(const char* path, size_t* size) {
     FILE* in = fopen(path, "rb");
     char* bytes;
@@ -133,6 +188,7 @@ int main(int argc, char** argv) {
     }
     archive = mkt_open(argv[1]);
     checkArchive(archive);
+    checkUtf8AndNegotiation(archive);
     mkt_close(archive);
 
     bytes = readAll(argv[1], &size);
@@ -143,6 +199,23 @@ int main(int argc, char** argv) {
     /* The bytes were copied: changing them changes nothing. */
     memset(bytes, 0, size);
     checkArchive(archive);
+    mkt_close(archive);
+
+    /* A view uses the caller's bytes, which must stay. */
+    free(bytes);
+    bytes = readAll(argv[1], &size);
+    if (!bytes)
+        return 1;
+    archive = mkt_open_view(bytes, size);
+    checkArchive(archive);
+    checkUtf8AndNegotiation(archive);
+    {
+        const char* code = mkt_language_code(archive, 0, &length);
+        EXPECT(code > bytes && code < bytes + size);
+    }
+    mkt_close(archive);
+    archive = mkt_open_view(bytes, 500);
+    EXPECT(!mkt_is_loaded(archive) && mkt_error_offset(archive) == 500);
     mkt_close(archive);
 
     /* Cut inside the block of language 1, from a file and from memory. */
@@ -162,7 +235,11 @@ int main(int argc, char** argv) {
                   "bytes from byte 397 (its size field at byte 25)") == 0);
     EXPECT(mkt_language_count(archive) == 0);
     EXPECT(mkt_lookup_code(archive, "de", "Open", "door", &length) == NULL && length == 0);
-    EXPECT(mkt_codepage_map(archive, "ascii", words) == 0);
+    /* A refused archive behaves like one without languages: the built-in
+     * maps remain. */
+    words[65] = 0;
+    EXPECT(mkt_codepage_map(archive, "ascii", words) == 1 && words[65] == 65);
+    EXPECT(mkt_codepage_map(archive, "iso-8859-2", words) == 0);
     mkt_close(archive);
     archive = mkt_open_memory(bytes, 500);
     EXPECT(mkt_error_offset(archive) == 500);
@@ -187,8 +264,18 @@ int main(int argc, char** argv) {
     EXPECT(mkt_find_language(NULL, "de") == -1);
     EXPECT(mkt_lookup(NULL, 0, "Open", NULL, NULL) == NULL);
     EXPECT(mkt_lookup_code(NULL, "de", "Open", "door", NULL) == NULL);
-    EXPECT(mkt_codepage_map(NULL, "ascii", words) == 0);
+    words[200] = 0;
+    EXPECT(mkt_codepage_map(NULL, "ISO-8859-1", words) == 1 && words[200] == 200);
+    EXPECT(mkt_codepage_map(NULL, "koi8-r", words) == 0);
+    EXPECT(mkt_lookup_utf8(NULL, 0, "Open", NULL, NULL, 0) == 0);
+    EXPECT(mkt_lookup_code_utf8(NULL, "de", "Open", NULL, NULL, 0) == 0);
+    EXPECT(mkt_negotiate(NULL, "de", NULL, 0) == 0);
+    EXPECT(mkt_negotiate_environment(NULL, NULL, 0) == 0);
+    EXPECT(mkt_lookup_chain(NULL, NULL, 3, "Open", NULL, &length, NULL) == NULL && length == 0);
     mkt_close(NULL);
+    archive = mkt_open_view(NULL, 10);
+    EXPECT(mkt_error_offset(archive) == 0);
+    mkt_close(archive);
     archive = mkt_open_memory(NULL, 10);
     EXPECT(mkt_error_offset(archive) == 0);
     mkt_close(archive);

@@ -1,0 +1,1415 @@
+/* The loader in C99 with nothing but the C library (and, on POSIX systems,
+ * open/fstat/read): validation of the archive's bytes in one pass, the
+ * hashed index, lookups, maps, UTF-8 and language negotiation.
+ *
+ * Messages are built only when a check fails. docs/loader.md describes the
+ * interface, docs/archive-format.md the bytes. */
+#if !defined(_WIN32) && !defined(_POSIX_C_SOURCE)
+#define _POSIX_C_SOURCE 200809L
+#endif
+
+#include "mkt_loader_core.h"
+
+#include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#if defined(__unix__) || defined(__APPLE__)
+#define MKT_LOADER_POSIX 1
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+/* The facts of the format (loader/ArchiveFormat.h names them for C++). */
+#define MAGIC "TRANSLATIONS"
+#define MAGIC_SIZE 12u
+#define VERSION 3u
+#define VERSION_OFFSET 12u
+#define LANGUAGE_COUNT_OFFSET 13u
+#define CODEPAGE_COUNT_OFFSET 15u
+#define LANGUAGE_NAMES_SIZE_OFFSET 17u
+#define CODEPAGE_NAMES_SIZE_OFFSET 19u
+#define MESSAGE_BLOCK_SIZE_OFFSET 21u
+#define HEADER_SIZE 23u
+#define CODEPAGE_BLOCK_SIZE 1024u
+/* The smallest entry: message index and two absent strings. */
+#define SMALLEST_ENTRY 6u
+
+static const char kNullHandle[] = "no archive: the handle is null (out of memory)";
+static const char kOutOfMemory[] = "out of memory";
+
+static size_t u16_at(const unsigned char* bytes, size_t offset) {
+    return (size_t)bytes[offset] << 8 | (size_t)bytes[offset + 1];
+}
+
+static uint32_t u32_at(const unsigned char* bytes) {
+    return (uint32_t)bytes[0] << 24 | (uint32_t)bytes[1] << 16 | (uint32_t)bytes[2] << 8 |
+           (uint32_t)bytes[3];
+}
+
+static unsigned char lower_ascii(unsigned char c) {
+    return c >= 'A' && c <= 'Z' ? (unsigned char)(c - 'A' + 'a') : c;
+}
+
+static int equal_no_case(const char* a, size_t a_length, const char* b, size_t b_length) {
+    size_t i;
+    if (a_length != b_length)
+        return 0;
+    for (i = 0; i < a_length; ++i)
+        if (lower_ascii((unsigned char)a[i]) != lower_ascii((unsigned char)b[i]))
+            return 0;
+    return 1;
+}
+
+/* Bytes compared as unsigned values, a prefix first: <0, 0, >0. */
+static int compare_bytes(const char* a, size_t a_length, const char* b, size_t b_length) {
+    size_t common = a_length < b_length ? a_length : b_length;
+    int order = common ? memcmp(a, b, common) : 0;
+    if (order != 0)
+        return order;
+    return a_length < b_length ? -1 : a_length > b_length ? 1 : 0;
+}
+
+/* ---- The refusal's message ---------------------------------------------- */
+
+static void set_error_text(mkt_archive* archive, const char* text) {
+    archive->loaded = 0;
+    archive->error = text;
+    archive->what_start = 0;
+}
+
+/* Sets the error to "at byte OFFSET: WHAT" (offset >= 0) or WHAT. */
+static int fail_at(mkt_archive* archive, int64_t offset, const char* format, ...) {
+    char prefix[48] = "";
+    int prefix_length = 0;
+    int what_length;
+    va_list args;
+    char* text;
+    if (offset >= 0)
+        prefix_length = snprintf(prefix, sizeof prefix, "at byte %lld: ", (long long)offset);
+    va_start(args, format);
+    what_length = vsnprintf(NULL, 0, format, args);
+    va_end(args);
+    archive->error_offset = offset;
+    if (prefix_length < 0 || what_length < 0) {
+        set_error_text(archive, kOutOfMemory);
+        return 0;
+    }
+    text = (char*)malloc((size_t)prefix_length + (size_t)what_length + 1);
+    if (!text) {
+        set_error_text(archive, kOutOfMemory);
+        return 0;
+    }
+    memcpy(text, prefix, (size_t)prefix_length);
+    va_start(args, format);
+    vsnprintf(text + prefix_length, (size_t)what_length + 1, format, args);
+    va_end(args);
+    free(archive->owned_error);
+    archive->owned_error = text;
+    archive->error = text;
+    archive->what_start = (size_t)prefix_length;
+    archive->loaded = 0;
+    return 0;
+}
+
+/* ---- Validation ----------------------------------------------------------- */
+
+/* What a field or block is called in messages: format with up to two
+ * numbers, after a fixed prefix. */
+struct name {
+    const char* prefix;
+    const char* format;
+    size_t a;
+    size_t b;
+};
+
+struct block {
+    struct name name;
+    size_t size_field; /* offset of its size field in the header */
+    size_t end;
+};
+
+struct parser {
+    mkt_archive* archive;
+    const unsigned char* bytes;
+    size_t size;
+    size_t pos;
+};
+
+#define NAME_CAPACITY 96
+
+static const char* render(const struct name* name, char out[NAME_CAPACITY]) {
+    size_t used = strlen(name->prefix);
+    memcpy(out, name->prefix, used);
+    snprintf(out + used, NAME_CAPACITY - used, name->format, name->a, name->b);
+    return out;
+}
+
+static struct name named(const char* format, size_t a, size_t b) {
+    struct name name;
+    name.prefix = "";
+    name.format = format;
+    name.a = a;
+    name.b = b;
+    return name;
+}
+
+static int fail(struct parser* p, size_t offset, const char* format, ...) {
+    char what[512];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(what, sizeof what, format, args);
+    va_end(args);
+    return fail_at(p->archive, (int64_t)offset, "%s", what);
+}
+
+static int ends_inside_block(mkt_archive* archive, uint64_t at, const struct name* name,
+                             size_t size, uint64_t start, size_t size_field) {
+    char block_name[NAME_CAPACITY];
+    return fail_at(archive, (int64_t)at,
+                   "the file ends inside %s, which holds %zu bytes from byte %llu (its size field "
+                   "at byte %zu)",
+                   render(name, block_name), size, (unsigned long long)start, size_field);
+}
+
+static int ends_inside_codepage_blocks(mkt_archive* archive, uint64_t at, size_t count,
+                                       uint64_t start) {
+    return fail_at(archive, (int64_t)at,
+                   "the file ends inside the %zu codepage blocks of %u bytes from byte %llu", count,
+                   CODEPAGE_BLOCK_SIZE, (unsigned long long)start);
+}
+
+static int goes_on(mkt_archive* archive, uint64_t at, uint64_t extra) {
+    return fail_at(archive, (int64_t)at, "the file goes on after its last block: %llu %s too many",
+                   (unsigned long long)extra, extra == 1 ? "byte" : "bytes");
+}
+
+/* Magic, version, the fixed header and the directory of bytes[0..size). */
+static int read_header(mkt_archive* archive, const unsigned char* bytes, size_t size,
+                       size_t* directory_end) {
+    size_t i;
+    size_t language_count;
+    for (i = 0; i < MAGIC_SIZE; ++i) {
+        if (i == size)
+            return fail_at(archive, (int64_t)i, "the file ends inside the magic \"" MAGIC "\"");
+        if (bytes[i] != (unsigned char)MAGIC[i])
+            return fail_at(archive, (int64_t)i,
+                           "bad magic: the file does not begin with \"" MAGIC "\"");
+    }
+    if (size <= VERSION_OFFSET)
+        return fail_at(archive, (int64_t)size, "the file ends before the version byte");
+    if (bytes[VERSION_OFFSET] != VERSION)
+        return fail_at(archive, VERSION_OFFSET, "unsupported version %u, expected %u",
+                       (unsigned)bytes[VERSION_OFFSET], VERSION);
+    if (size < HEADER_SIZE)
+        return fail_at(archive, (int64_t)size, "the file ends inside the %u-byte header",
+                       HEADER_SIZE);
+    language_count = u16_at(bytes, LANGUAGE_COUNT_OFFSET);
+    *directory_end = HEADER_SIZE + 2 * language_count;
+    if (size < *directory_end)
+        return fail_at(archive, (int64_t)size,
+                       "the file ends inside the directory of %zu language block sizes, which "
+                       "ends at byte %zu",
+                       language_count, *directory_end);
+    return 1;
+}
+
+static int open_block(struct parser* p, struct name name, size_t size_field, struct block* block) {
+    size_t size = u16_at(p->bytes, size_field);
+    block->name = name;
+    block->size_field = size_field;
+    block->end = p->pos + size;
+    if (block->end > p->size)
+        return ends_inside_block(p->archive, p->size, &block->name, size, p->pos, size_field);
+    return 1;
+}
+
+static int close_block(struct parser* p, const struct block* block) {
+    char block_name[NAME_CAPACITY];
+    if (p->pos == block->end)
+        return 1;
+    return fail(p, p->pos, "%s ends here, but its size field at byte %zu says it ends at byte %zu",
+                render(&block->name, block_name), block->size_field, block->end);
+}
+
+static int read_u16(struct parser* p, const struct block* block, const struct name* what,
+                    size_t* value) {
+    char what_name[NAME_CAPACITY];
+    char block_name[NAME_CAPACITY];
+    if (block->end - p->pos < 2)
+        return fail(p, p->pos,
+                    "the %s runs past the end of %s at byte %zu (its size field at "
+                    "byte %zu)",
+                    render(what, what_name), render(&block->name, block_name), block->end,
+                    block->size_field);
+    *value = u16_at(p->bytes, p->pos);
+    p->pos += 2;
+    return 1;
+}
+
+/* Checks the string record at pos and moves past it; *record is its offset. */
+static int read_string(struct parser* p, const struct block* block, const struct name* what,
+                       size_t* record) {
+    char what_name[NAME_CAPACITY];
+    char block_name[NAME_CAPACITY];
+    size_t length;
+    const unsigned char* zero;
+    unsigned char last;
+    *record = p->pos;
+    if (block->end - p->pos < 2) {
+        struct name length_field = *what;
+        length_field.prefix = "length field of the ";
+        return read_u16(p, block, &length_field, &length);
+    }
+    length = u16_at(p->bytes, p->pos);
+    p->pos += 2;
+    if (length == 0)
+        return 1;
+    if (block->end - p->pos < length)
+        return fail(p, *record,
+                    "the %s of length %zu runs past the end of %s at byte %zu (its size field at "
+                    "byte %zu)",
+                    render(what, what_name), length, render(&block->name, block_name), block->end,
+                    block->size_field);
+    zero = length > 1 ? (const unsigned char*)memchr(p->bytes + p->pos, 0, length - 1) : NULL;
+    if (zero)
+        return fail(p, (size_t)(zero - p->bytes),
+                    "the %s at byte %zu holds a zero byte before its end", render(what, what_name),
+                    *record);
+    last = p->bytes[p->pos + length - 1];
+    if (last != 0)
+        return fail(p, p->pos + length - 1,
+                    "the %s at byte %zu does not end in a zero byte (found 0x%02X)",
+                    render(what, what_name), *record, (unsigned)last);
+    p->pos += length;
+    return 1;
+}
+
+const char* mkt_core_text(const mkt_archive* archive, size_t offset, size_t* length) {
+    size_t field = u16_at(archive->bytes, offset);
+    if (field == 0) {
+        if (length)
+            *length = 0;
+        return NULL;
+    }
+    if (length)
+        *length = field - 1;
+    return (const char*)archive->bytes + offset + 2;
+}
+
+/* The key of the entry at offset: message index and context (null when
+ * absent or empty: both mean no context). */
+struct entry_key {
+    size_t message;
+    const char* context;
+    size_t context_length;
+};
+
+static struct entry_key entry_key_at(const mkt_archive* archive, size_t offset) {
+    struct entry_key key;
+    size_t translation = u16_at(archive->bytes, offset + 2);
+    size_t context = offset + 4 + translation;
+    key.message = u16_at(archive->bytes, offset);
+    key.context = mkt_core_text(archive, context, &key.context_length);
+    if (key.context_length == 0)
+        key.context = NULL;
+    return key;
+}
+
+/* Entry order: by message index, then the entry without context, then by
+ * context bytes. */
+static int compare_keys(const struct entry_key* a, const struct entry_key* b) {
+    if (a->message != b->message)
+        return a->message < b->message ? -1 : 1;
+    if (!a->context || !b->context)
+        return (a->context != NULL) - (b->context != NULL);
+    return compare_bytes(a->context, a->context_length, b->context, b->context_length);
+}
+
+/* ---- The hashed index, built while the records are read ---------------- */
+
+static uint64_t hash_bytes(const char* text, size_t length) {
+    const uint64_t k = 0x9E3779B97F4A7C15u;
+    uint64_t h = (uint64_t)length * k;
+    uint64_t word;
+    while (length >= 8) {
+        memcpy(&word, text, 8);
+        h = (h ^ word) * k;
+        h ^= h >> 32;
+        text += 8;
+        length -= 8;
+    }
+    word = 0;
+    if (length)
+        memcpy(&word, text, length);
+    h = (h ^ word) * k;
+    h ^= h >> 29;
+    return h;
+}
+
+/* Room for the slots of count message IDs: a power of two, at least twice
+ * the count. */
+static int reserve_slots(mkt_archive* a, size_t count) {
+    size_t slots = 1;
+#ifdef MKT_LOADER_BENCH_NO_INDEX
+    /* The benchmark's build that measures open without the index. */
+    (void)count;
+    return 1;
+#endif
+    while (slots < 2 * count)
+        slots *= 2;
+    a->slots = (uint64_t*)calloc(slots, sizeof(uint64_t));
+    if (!a->slots)
+        return fail_at(a, -1, "%s", kOutOfMemory);
+    a->slot_mask = slots - 1;
+    return 1;
+}
+
+static void insert_message(mkt_archive* a, const char* id, size_t length, size_t index) {
+    uint64_t h;
+    size_t slot;
+    if (!a->slots)
+        return;
+    h = hash_bytes(id, length);
+    slot = (size_t)h & a->slot_mask;
+    while (a->slots[slot] != 0)
+        slot = (slot + 1) & a->slot_mask;
+    a->slots[slot] = (h >> 32) << 32 | (uint64_t)(index + 1);
+}
+
+/* The rows of first take 2 bytes per language and message ID: made when
+ * that stays within a few times the archive's length, which it does unless
+ * nearly every language leaves nearly every message out. Else a lookup
+ * searches the language's entries by binary search. */
+static int reserve_first(mkt_archive* a) {
+#ifdef MKT_LOADER_BENCH_NO_INDEX
+    return 1;
+#endif
+    if ((uint64_t)a->language_count * a->message_count * 2 > 4 * (uint64_t)a->size + 65536)
+        return 1;
+    a->first = (uint16_t*)calloc(a->language_count * a->message_count + 1, sizeof(uint16_t));
+    if (!a->first)
+        return fail_at(a, -1, "%s", kOutOfMemory);
+    return 1;
+}
+
+static int read_language_names(struct parser* p) {
+    mkt_archive* a = p->archive;
+    struct block block;
+    size_t i;
+    struct name code = named("code of language %zu", 0, 0);
+    struct name display = named("display name of language %zu", 0, 0);
+    if (!open_block(p, named("the language-names block", 0, 0), LANGUAGE_NAMES_SIZE_OFFSET, &block))
+        return 0;
+    for (i = 0; i < a->language_count; ++i) {
+        struct mkt_core_language* language = &a->languages[i];
+        code.a = display.a = i;
+        if (!read_string(p, &block, &code, &language->code) ||
+            !read_string(p, &block, &display, &language->name))
+            return 0;
+    }
+    return close_block(p, &block);
+}
+
+static int read_codepage_names(struct parser* p) {
+    mkt_archive* a = p->archive;
+    struct block block;
+    size_t i;
+    if (!open_block(p, named("the codepage-names block", 0, 0), CODEPAGE_NAMES_SIZE_OFFSET, &block))
+        return 0;
+    for (i = 0; i < a->codepage_count; ++i) {
+        struct name name = named("name of codepage map %zu", i, 0);
+        if (!read_string(p, &block, &name, &a->codepages[i].name))
+            return 0;
+    }
+    return close_block(p, &block);
+}
+
+static int read_messages(struct parser* p) {
+    mkt_archive* a = p->archive;
+    struct block block;
+    struct name count_name = named("message count", 0, 0);
+    struct name id_name = named("message ID %zu", 0, 0);
+    size_t count = 0;
+    size_t i;
+    const char* previous = NULL;
+    size_t previous_length = 0;
+    size_t count_bound;
+    if (!open_block(p, named("the message block", 0, 0), MESSAGE_BLOCK_SIZE_OFFSET, &block) ||
+        !read_u16(p, &block, &count_name, &count))
+        return 0;
+    count_bound = count;
+    /* Each record takes at least 2 bytes: a count the block cannot hold
+     * fails below before it could need more room than this. */
+    if (count > (block.end - p->pos) / 2)
+        count_bound = (block.end - p->pos) / 2;
+    a->message_ids = (size_t*)malloc(sizeof(size_t) * (count_bound + 1));
+    if (!a->message_ids)
+        return fail_at(a, -1, "%s", kOutOfMemory);
+    /* A present record takes at least 3 bytes. */
+    if (count_bound > 0 &&
+        !reserve_slots(a, count_bound < (block.end - p->pos) / 3 ? count_bound
+                                                                 : (block.end - p->pos) / 3))
+        return 0;
+    for (i = 0; i < count; ++i) {
+        size_t record = 0;
+        size_t length = 0;
+        const char* id;
+        id_name.a = i;
+        if (!read_string(p, &block, &id_name, &record))
+            return 0;
+        id = mkt_core_text(a, record, &length);
+        if (!id)
+            return fail(p, record, "message ID %zu is absent (length 0)", i);
+        if (i > 0 && compare_bytes(previous, previous_length, id, length) >= 0)
+            return fail(p, record,
+                        "message ID %zu does not sort after message ID %zu: message IDs must "
+                        "ascend strictly, byte by byte",
+                        i, i - 1);
+        a->message_ids[i] = record;
+        a->message_count = i + 1;
+        insert_message(a, id, length, i);
+        previous = id;
+        previous_length = length;
+    }
+    return close_block(p, &block);
+}
+
+/* Room for the entries of every language: the entry counts at the starts of
+ * the language blocks, each bounded by what its block can hold. */
+static int reserve_entries(struct parser* p, size_t* capacity) {
+    mkt_archive* a = p->archive;
+    size_t start = p->pos;
+    size_t total = 0;
+    size_t i;
+    for (i = 0; i < a->language_count; ++i) {
+        size_t size = u16_at(p->bytes, HEADER_SIZE + 2 * i);
+        if (start + 2 <= p->size && size >= 2) {
+            size_t count = u16_at(p->bytes, start);
+            size_t room = size / SMALLEST_ENTRY;
+            total += count < room ? count : room;
+        }
+        start += size;
+    }
+    a->entries = (size_t*)malloc(sizeof(size_t) * (total + 1));
+    if (!a->entries)
+        return fail_at(a, -1, "%s", kOutOfMemory);
+    *capacity = total;
+    return 1;
+}
+
+static int read_language_block(struct parser* p, size_t index, size_t capacity) {
+    mkt_archive* a = p->archive;
+    struct mkt_core_language* language = &a->languages[index];
+    struct block block;
+    struct name count_name = named("entry count of language %zu", index, 0);
+    struct name charset_name = named("charset of language %zu", index, 0);
+    struct name index_name = named("message index of entry %zu of language %zu", 0, index);
+    struct name translation_name = named("translation of entry %zu of language %zu", 0, index);
+    struct name context_name = named("context of entry %zu of language %zu", 0, index);
+    struct entry_key before;
+    uint16_t* first = a->first ? a->first + index * a->message_count : NULL;
+    size_t count = 0;
+    size_t i;
+    before.message = 0;
+    before.context = NULL;
+    before.context_length = 0;
+    if (!open_block(p, named("the block of language %zu", index, 0), HEADER_SIZE + 2 * index,
+                    &block) ||
+        !read_u16(p, &block, &count_name, &count) ||
+        !read_string(p, &block, &charset_name, &language->charset))
+        return 0;
+    language->first_entry = a->entry_total;
+    language->entry_count = count;
+    for (i = 0; i < count; ++i) {
+        size_t start = p->pos;
+        size_t translation = 0;
+        size_t context = 0;
+        struct entry_key key;
+        index_name.a = translation_name.a = context_name.a = i;
+        if (!read_u16(p, &block, &index_name, &key.message))
+            return 0;
+        if (key.message >= a->message_count)
+            return fail(p, start,
+                        "entry %zu of language %zu has the message index %zu, but there are only "
+                        "%zu message IDs",
+                        i, index, key.message, a->message_count);
+        if (!read_string(p, &block, &translation_name, &translation) ||
+            !read_string(p, &block, &context_name, &context))
+            return 0;
+        key.context = mkt_core_text(a, context, &key.context_length);
+        if (key.context_length == 0)
+            key.context = NULL;
+        if (i > 0) {
+            int order = compare_keys(&before, &key);
+            if (order == 0)
+                return fail(p, start,
+                            "entry %zu of language %zu has the same message and context as entry "
+                            "%zu",
+                            i, index, i - 1);
+            if (order > 0)
+                return fail(p, start,
+                            "entry %zu of language %zu is out of order: it sorts before entry %zu "
+                            "(entries ascend by message index, the entry without context first, "
+                            "then by context)",
+                            i, index, i - 1);
+        }
+        if (first && first[key.message] == 0)
+            first[key.message] = (uint16_t)(i + 1);
+        before = key;
+        /* Entries within a block are at least SMALLEST_ENTRY bytes, which
+         * reserve_entries counted on. */
+        if (a->entry_total >= capacity)
+            return fail_at(a, -1, "%s", kOutOfMemory);
+        a->entries[a->entry_total++] = start;
+    }
+    return close_block(p, &block);
+}
+
+static int read_codepage_blocks(struct parser* p) {
+    mkt_archive* a = p->archive;
+    size_t size = CODEPAGE_BLOCK_SIZE * a->codepage_count;
+    size_t i;
+    if (p->size - p->pos < size)
+        return ends_inside_codepage_blocks(a, p->size, a->codepage_count, p->pos);
+    for (i = 0; i < a->codepage_count; ++i) {
+        a->codepages[i].words = p->pos;
+        p->pos += CODEPAGE_BLOCK_SIZE;
+    }
+    if (p->pos != p->size)
+        return goes_on(a, p->pos, p->size - p->pos);
+    return 1;
+}
+
+/* ---- Maps ----------------------------------------------------------------- */
+
+static const char kUtf8[] = "utf-8";
+static const char* const kBuiltinMaps[] = {"ascii", "iso-8859-1"};
+
+/* The first carried map of that name, or MKT_CORE_NONE. */
+static size_t find_carried_map(const mkt_archive* archive, const char* name, size_t length) {
+    size_t i;
+    for (i = 0; i < archive->codepage_count; ++i) {
+        size_t map_length = 0;
+        const char* map = mkt_core_text(archive, archive->codepages[i].name, &map_length);
+        if (map && equal_no_case(map, map_length, name, length))
+            return i;
+    }
+    return MKT_CORE_NONE;
+}
+
+static int is_builtin_map(const char* name, size_t length) {
+    size_t i;
+    for (i = 0; i < sizeof kBuiltinMaps / sizeof kBuiltinMaps[0]; ++i)
+        if (equal_no_case(kBuiltinMaps[i], strlen(kBuiltinMaps[i]), name, length))
+            return 1;
+    return 0;
+}
+
+/* How each language's texts become UTF-8. */
+static int resolve_maps(mkt_archive* a) {
+    size_t l;
+    for (l = 0; l < a->language_count; ++l) {
+        struct mkt_core_language* language = &a->languages[l];
+        size_t length = 0;
+        const char* charset = mkt_core_text(a, language->charset, &length);
+        size_t map = MKT_CORE_NONE;
+        language->words = NULL;
+        if (charset && equal_no_case(charset, length, kUtf8, sizeof kUtf8 - 1))
+            language->map_kind = MKT_CORE_MAP_UTF8;
+        else if (charset && (map = find_carried_map(a, charset, length)) != MKT_CORE_NONE) {
+            language->map_kind = MKT_CORE_MAP_CARRIED;
+            language->words = a->bytes + a->codepages[map].words;
+        } else if (charset && is_builtin_map(charset, length))
+            language->map_kind = MKT_CORE_MAP_IDENTITY;
+        else
+            language->map_kind = MKT_CORE_MAP_NONE;
+    }
+    return 1;
+}
+
+/* ---- Opening ------------------------------------------------------------- */
+
+static mkt_archive* new_handle(void) {
+    mkt_archive* archive = (mkt_archive*)calloc(1, sizeof(mkt_archive));
+    if (!archive)
+        return NULL;
+    archive->error = "";
+    archive->error_offset = -1;
+    return archive;
+}
+
+static void validate(mkt_archive* a) {
+    struct parser p;
+    size_t capacity = 0;
+    size_t l;
+    p.archive = a;
+    p.bytes = a->bytes;
+    p.size = a->size;
+    p.pos = 0;
+    if (!read_header(a, a->bytes, a->size, &p.pos))
+        return;
+    a->language_count = u16_at(a->bytes, LANGUAGE_COUNT_OFFSET);
+    a->codepage_count = u16_at(a->bytes, CODEPAGE_COUNT_OFFSET);
+    a->languages =
+        (struct mkt_core_language*)calloc(a->language_count + 1, sizeof(struct mkt_core_language));
+    a->codepages =
+        (struct mkt_core_codepage*)calloc(a->codepage_count + 1, sizeof(struct mkt_core_codepage));
+    if (!a->languages || !a->codepages) {
+        fail_at(a, -1, "%s", kOutOfMemory);
+        return;
+    }
+    if (!read_language_names(&p) || !read_codepage_names(&p) || !read_messages(&p) ||
+        !reserve_entries(&p, &capacity) || !reserve_first(a))
+        return;
+    for (l = 0; l < a->language_count; ++l)
+        if (!read_language_block(&p, l, capacity))
+            return;
+    if (!read_codepage_blocks(&p) || !resolve_maps(a))
+        return;
+    a->loaded = 1;
+}
+
+/* A refused archive keeps no records: it behaves like one without languages. */
+static void drop_records(mkt_archive* a) {
+    free(a->languages);
+    free(a->codepages);
+    free(a->message_ids);
+    free(a->entries);
+    free(a->slots);
+    free(a->first);
+    a->languages = NULL;
+    a->codepages = NULL;
+    a->message_ids = NULL;
+    a->entries = NULL;
+    a->slots = NULL;
+    a->first = NULL;
+    a->language_count = a->codepage_count = a->message_count = a->entry_total = 0;
+}
+
+mkt_archive* mkt_core_open_bytes(const unsigned char* data, size_t size, unsigned char* owned) {
+    mkt_archive* archive = new_handle();
+    if (!archive) {
+        free(owned);
+        return NULL;
+    }
+    archive->bytes = data ? data : (const unsigned char*)"";
+    archive->size = data ? size : 0;
+    archive->owned = owned;
+    validate(archive);
+    if (!archive->loaded)
+        drop_records(archive);
+    return archive;
+}
+
+mkt_archive* mkt_open_view(const void* data, size_t size) {
+    return mkt_core_open_bytes((const unsigned char*)data, size, NULL);
+}
+
+mkt_archive* mkt_open_memory(const void* data, size_t size) {
+    unsigned char* copy;
+    if (!data)
+        size = 0;
+    copy = (unsigned char*)malloc(size ? size : 1);
+    if (!copy)
+        return NULL;
+    if (size)
+        memcpy(copy, data, size);
+    return mkt_core_open_bytes(copy, size, copy);
+}
+
+/* The length check of a file: its length against the exact one that its
+ * header (already checked) implies, naming the first block that a shorter
+ * file cuts or the surplus of a longer one, in the words the parser uses for
+ * the same bytes. extra_known is 0 when only one byte past the end was read. */
+static int check_length(mkt_archive* archive, const unsigned char* header, uint64_t length,
+                        int extra_known) {
+    static const char* const kBlocks[] = {"the language-names block", "the codepage-names block",
+                                          "the message block"};
+    static const size_t kFields[] = {LANGUAGE_NAMES_SIZE_OFFSET, CODEPAGE_NAMES_SIZE_OFFSET,
+                                     MESSAGE_BLOCK_SIZE_OFFSET};
+    size_t language_count = u16_at(header, LANGUAGE_COUNT_OFFSET);
+    size_t codepage_count = u16_at(header, CODEPAGE_COUNT_OFFSET);
+    uint64_t pos = HEADER_SIZE + 2 * language_count;
+    uint64_t maps = (uint64_t)CODEPAGE_BLOCK_SIZE * codepage_count;
+    size_t i;
+    for (i = 0; i < 3 + language_count; ++i) {
+        struct name name =
+            i < 3 ? named(kBlocks[i], 0, 0) : named("the block of language %zu", i - 3, 0);
+        size_t field = i < 3 ? kFields[i] : HEADER_SIZE + 2 * (i - 3);
+        size_t size = u16_at(header, field);
+        if (pos + size > length)
+            return ends_inside_block(archive, length, &name, size, pos, field);
+        pos += size;
+    }
+    if (length - pos < maps)
+        return ends_inside_codepage_blocks(archive, length, codepage_count, pos);
+    pos += maps;
+    if (length == pos)
+        return 1;
+    if (!extra_known)
+        return fail_at(archive, (int64_t)pos, "the file goes on after its last block");
+    return goes_on(archive, pos, length - pos);
+}
+
+/* The file being read: its bytes so far, and a read error. */
+struct reader {
+#if MKT_LOADER_POSIX
+    int fd;
+#else
+    FILE* file;
+#endif
+    unsigned char* data;
+    size_t size;
+    size_t capacity;
+    int failed;
+    int out_of_memory;
+    int ended;
+};
+
+/* Reads until the buffer holds total bytes or the file ends; 0 on a read
+ * error or without memory. Grows the buffer with what arrives, in pieces
+ * of at most 64 KiB beyond what it holds, and never past total. */
+static int read_up_to(struct reader* r, size_t total) {
+    while (r->size < total && !r->ended) {
+        size_t want = total - r->size;
+        if (r->capacity < total) {
+            size_t grow = r->capacity < 65536 ? 65536 : r->capacity;
+            size_t capacity = total - r->capacity < grow ? total : r->capacity + grow;
+            unsigned char* grown = (unsigned char*)realloc(r->data, capacity);
+            if (!grown) {
+                r->out_of_memory = 1;
+                return 0;
+            }
+            r->data = grown;
+            r->capacity = capacity;
+        }
+        if (want > r->capacity - r->size)
+            want = r->capacity - r->size;
+        {
+#if MKT_LOADER_POSIX
+            ssize_t n = read(r->fd, r->data + r->size, want);
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                r->failed = 1;
+                return 0;
+            }
+            if (n == 0)
+                r->ended = 1;
+            r->size += (size_t)n;
+#else
+            size_t n = fread(r->data + r->size, 1, want, r->file);
+            r->size += n;
+            if (n < want) {
+                if (ferror(r->file)) {
+                    r->failed = 1;
+                    return 0;
+                }
+                r->ended = 1;
+            }
+#endif
+        }
+    }
+    return 1;
+}
+
+/* Reads the header and the directory first, then only as many bytes as
+ * they imply: a regular file of another length is refused by its size, after
+ * at most its first 256 KiB; any other file is read up to one byte past that
+ * length. So no file, however long or endless, is read or held beyond the
+ * archive it claims to be. A regular file of the right length takes one
+ * fstat and one read (and the read that sees its end). */
+static mkt_archive* open_path(const char* path) {
+    mkt_archive* archive = new_handle();
+    struct reader r;
+    uint64_t regular_size = 0;
+    int regular = 0;
+    size_t directory_end = 0;
+    uint64_t length;
+    size_t i;
+    if (!archive)
+        return NULL;
+    memset(&r, 0, sizeof r);
+#if MKT_LOADER_POSIX
+    {
+        struct stat status;
+        int flags = O_RDONLY;
+#ifdef O_CLOEXEC
+        flags |= O_CLOEXEC;
+#endif
+        do
+            r.fd = open(path, flags);
+        while (r.fd < 0 && errno == EINTR);
+        if (r.fd < 0) {
+            fail_at(archive, -1, "cannot open \"%s\"", path);
+            return archive;
+        }
+        if (fstat(r.fd, &status) == 0 && S_ISREG(status.st_mode)) {
+            regular = 1;
+            regular_size = (uint64_t)status.st_size;
+        }
+    }
+#else
+    r.file = fopen(path, "rb");
+    if (!r.file) {
+        fail_at(archive, -1, "cannot open \"%s\"", path);
+        return archive;
+    }
+#endif
+    {
+        size_t first = HEADER_SIZE;
+        if (regular) {
+            /* Room for the byte that would show a file that grew. */
+            first = regular_size < 262144 ? (size_t)regular_size : 262144;
+            r.data = (unsigned char*)malloc(first + 1);
+            r.out_of_memory = r.data == NULL;
+            if (!r.data)
+                goto read_error;
+            r.capacity = first + 1;
+        }
+        if (!read_up_to(&r, first))
+            goto read_error;
+    }
+    if (r.size >= HEADER_SIZE &&
+        !read_up_to(&r, HEADER_SIZE + 2 * u16_at(r.data, LANGUAGE_COUNT_OFFSET)))
+        goto read_error;
+    if (!read_header(archive, r.data ? r.data : (const unsigned char*)"", r.size, &directory_end))
+        goto done;
+    {
+        uint64_t sum = HEADER_SIZE + 2 * (uint64_t)u16_at(r.data, LANGUAGE_COUNT_OFFSET);
+        sum += u16_at(r.data, LANGUAGE_NAMES_SIZE_OFFSET);
+        sum += u16_at(r.data, CODEPAGE_NAMES_SIZE_OFFSET);
+        sum += u16_at(r.data, MESSAGE_BLOCK_SIZE_OFFSET);
+        for (i = 0; i < u16_at(r.data, LANGUAGE_COUNT_OFFSET); ++i)
+            sum += u16_at(r.data, HEADER_SIZE + 2 * i);
+        sum += (uint64_t)CODEPAGE_BLOCK_SIZE * u16_at(r.data, CODEPAGE_COUNT_OFFSET);
+        length = sum;
+    }
+    if (regular && regular_size != length && !check_length(archive, r.data, regular_size, 1))
+        goto done;
+    if (length >= (uint64_t)(size_t)-1)
+        goto read_error;
+    /* One byte more than the archive: a file that goes on shows it here. */
+    if (!read_up_to(&r, (size_t)length + 1))
+        goto read_error;
+    {
+        /* The length checks need the header while the bytes are still
+         * partial; it lies at the start of the buffer either way. */
+        if (r.size > length) {
+            check_length(archive, r.data, length + 1, 0);
+            goto done;
+        }
+        if (r.size < length) {
+            check_length(archive, r.data, r.size, 1);
+            goto done;
+        }
+    }
+#if MKT_LOADER_POSIX
+    close(r.fd);
+#else
+    fclose(r.file);
+#endif
+    free(archive);
+    return mkt_core_open_bytes(r.data, r.size, r.data);
+
+read_error:
+    if (r.out_of_memory)
+        fail_at(archive, -1, "%s", kOutOfMemory);
+    else
+        fail_at(archive, -1, "cannot read \"%s\"", path);
+done:
+#if MKT_LOADER_POSIX
+    close(r.fd);
+#else
+    fclose(r.file);
+#endif
+    free(r.data);
+    return archive;
+}
+
+mkt_archive* mkt_open(const char* path) {
+    return open_path(path ? path : "");
+}
+
+void mkt_close(mkt_archive* archive) {
+    if (!archive)
+        return;
+    drop_records(archive);
+    free(archive->owned);
+    free(archive->owned_error);
+    free(archive);
+}
+
+/* ---- Reading -------------------------------------------------------------- */
+
+static const mkt_archive* loaded(const mkt_archive* archive) {
+    return archive && archive->loaded ? archive : NULL;
+}
+
+int mkt_is_loaded(const mkt_archive* archive) {
+    return loaded(archive) ? 1 : 0;
+}
+
+const char* mkt_error(const mkt_archive* archive) {
+    return archive ? archive->error : kNullHandle;
+}
+
+int64_t mkt_error_offset(const mkt_archive* archive) {
+    return archive ? archive->error_offset : -1;
+}
+
+size_t mkt_language_count(const mkt_archive* archive) {
+    return loaded(archive) ? archive->language_count : 0;
+}
+
+static const char* text_out(const char* text, size_t text_length, size_t* length) {
+    if (length)
+        *length = text ? text_length : 0;
+    return text;
+}
+
+static const struct mkt_core_language* language_at(const mkt_archive* archive, size_t language) {
+    if (!loaded(archive) || language >= archive->language_count)
+        return NULL;
+    return &archive->languages[language];
+}
+
+const char* mkt_language_code(const mkt_archive* archive, size_t language, size_t* length) {
+    const struct mkt_core_language* found = language_at(archive, language);
+    size_t n = 0;
+    const char* text = found ? mkt_core_text(archive, found->code, &n) : NULL;
+    return text_out(text, n, length);
+}
+
+const char* mkt_language_name(const mkt_archive* archive, size_t language, size_t* length) {
+    const struct mkt_core_language* found = language_at(archive, language);
+    size_t n = 0;
+    const char* text = found ? mkt_core_text(archive, found->name, &n) : NULL;
+    return text_out(text, n, length);
+}
+
+const char* mkt_language_charset(const mkt_archive* archive, size_t language, size_t* length) {
+    const struct mkt_core_language* found = language_at(archive, language);
+    size_t n = 0;
+    const char* text = found ? mkt_core_text(archive, found->charset, &n) : NULL;
+    return text_out(text, n, length);
+}
+
+size_t mkt_language_entry_count(const mkt_archive* archive, size_t language) {
+    const struct mkt_core_language* found = language_at(archive, language);
+    return found ? found->entry_count : 0;
+}
+
+size_t mkt_core_find_language(const mkt_archive* archive, const char* code, size_t length) {
+    size_t i;
+    if (!loaded(archive))
+        return MKT_CORE_NONE;
+    for (i = 0; i < archive->language_count; ++i) {
+        size_t n = 0;
+        const char* own = mkt_core_text(archive, archive->languages[i].code, &n);
+        if (own && n == length && (length == 0 || memcmp(own, code, length) == 0))
+            return i;
+    }
+    return MKT_CORE_NONE;
+}
+
+long mkt_find_language(const mkt_archive* archive, const char* code) {
+    size_t found;
+    if (!code)
+        return -1;
+    found = mkt_core_find_language(archive, code, strlen(code));
+    return found == MKT_CORE_NONE ? -1 : (long)found;
+}
+
+size_t mkt_core_find_message(const mkt_archive* archive, const char* msgid, size_t length,
+                             int hashed) {
+    if (archive->message_count == 0)
+        return MKT_CORE_NONE;
+    if (hashed && archive->slots) {
+        uint64_t h = hash_bytes(msgid, length);
+        uint64_t tag = (h >> 32) << 32;
+        size_t slot = (size_t)h & archive->slot_mask;
+        for (;; slot = (slot + 1) & archive->slot_mask) {
+            uint64_t value = archive->slots[slot];
+            if (value == 0)
+                return MKT_CORE_NONE;
+            if ((value & 0xFFFFFFFF00000000u) == tag) {
+                size_t index = (size_t)(value & 0xFFFFFFFFu) - 1;
+                size_t n = 0;
+                const char* id = mkt_core_text(archive, archive->message_ids[index], &n);
+                if (n == length && (length == 0 || memcmp(id, msgid, length) == 0))
+                    return index;
+            }
+        }
+    } else {
+        size_t low = 0;
+        size_t high = archive->message_count;
+        while (low < high) {
+            size_t middle = low + (high - low) / 2;
+            size_t n = 0;
+            const char* id = mkt_core_text(archive, archive->message_ids[middle], &n);
+            int order = compare_bytes(id, n, msgid, length);
+            if (order == 0)
+                return middle;
+            if (order < 0)
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        return MKT_CORE_NONE;
+    }
+}
+
+/* Binary search in entries[low..high) for key. */
+static size_t search_entries(const mkt_archive* archive, size_t low, size_t high,
+                             const struct entry_key* key) {
+    while (low < high) {
+        size_t middle = low + (high - low) / 2;
+        struct entry_key here = entry_key_at(archive, archive->entries[middle]);
+        int order = compare_keys(&here, key);
+        if (order == 0)
+            return middle;
+        if (order < 0)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return MKT_CORE_NONE;
+}
+
+size_t mkt_core_find_entry(const mkt_archive* archive, size_t language, const char* msgid,
+                           size_t length, const char* context, size_t context_length, int hashed) {
+    const struct mkt_core_language* record = &archive->languages[language];
+    size_t low = record->first_entry;
+    size_t high = record->first_entry + record->entry_count;
+    struct entry_key key;
+    size_t found;
+    key.message = mkt_core_find_message(archive, msgid, length, hashed);
+    if (key.message == MKT_CORE_NONE)
+        return MKT_CORE_NONE;
+    if (hashed && archive->first) {
+        /* The message's entries start here: the one without context first. */
+        size_t first = archive->first[language * archive->message_count + key.message];
+        if (first == 0)
+            return MKT_CORE_NONE;
+        low += first - 1;
+        if (context_length == 0 || !context) {
+            struct entry_key here = entry_key_at(archive, archive->entries[low]);
+            return here.context ? MKT_CORE_NONE : low;
+        }
+    }
+    key.context = context_length ? context : NULL;
+    key.context_length = context_length;
+    found = search_entries(archive, low, high, &key);
+    if (found == MKT_CORE_NONE && key.context) {
+        key.context = NULL;
+        key.context_length = 0;
+        found = search_entries(archive, low, hashed && archive->first ? low + 1 : high, &key);
+    }
+    return found;
+}
+
+static const char* lookup_text(const mkt_archive* archive, size_t language, const char* msgid,
+                               const char* context, size_t* length) {
+    size_t found;
+    size_t entry;
+    if (!language_at(archive, language) || !msgid)
+        return NULL;
+    found = mkt_core_find_entry(archive, language, msgid, strlen(msgid), context,
+                                context ? strlen(context) : 0, 1);
+    if (found == MKT_CORE_NONE)
+        return NULL;
+    entry = archive->entries[found];
+    return mkt_core_text(archive, entry + 2, length);
+}
+
+const char* mkt_lookup(const mkt_archive* archive, size_t language, const char* msgid,
+                       const char* context, size_t* length) {
+    size_t n = 0;
+    const char* text = lookup_text(archive, language, msgid, context, &n);
+    return text_out(text, n, length);
+}
+
+const char* mkt_lookup_code(const mkt_archive* archive, const char* code, const char* msgid,
+                            const char* context, size_t* length) {
+    long language = mkt_find_language(archive, code);
+    if (language < 0)
+        return text_out(NULL, 0, length);
+    return mkt_lookup(archive, (size_t)language, msgid, context, length);
+}
+
+int mkt_codepage_map(const mkt_archive* archive, const char* charset, uint32_t words[256]) {
+    size_t length;
+    unsigned c;
+    if (!charset || !words)
+        return 0;
+    length = strlen(charset);
+    /* A refused archive, or none, still has the built-in maps. */
+    if (loaded(archive)) {
+        size_t map = find_carried_map(archive, charset, length);
+        if (map != MKT_CORE_NONE) {
+            const unsigned char* bytes = archive->bytes + archive->codepages[map].words;
+            for (c = 0; c < 256; ++c)
+                words[c] = u32_at(bytes + 4 * c);
+            return 1;
+        }
+    }
+    if (!is_builtin_map(charset, length))
+        return 0;
+    for (c = 0; c < 256; ++c)
+        words[c] = c;
+    return 1;
+}
+
+/* ---- UTF-8 ---------------------------------------------------------------- */
+
+/* Appends byte to buffer[0..size-1) at *used, counting it either way. */
+static void put(char* buffer, size_t size, size_t* used, unsigned byte) {
+    if (*used + 1 < size)
+        buffer[*used] = (char)byte;
+    ++*used;
+}
+
+static void put_code_point(char* buffer, size_t size, size_t* used, uint32_t c) {
+    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+        c = 0xFFFD;
+    if (c < 0x80) {
+        put(buffer, size, used, c);
+    } else if (c < 0x800) {
+        put(buffer, size, used, 0xC0 | c >> 6);
+        put(buffer, size, used, 0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        put(buffer, size, used, 0xE0 | c >> 12);
+        put(buffer, size, used, 0x80 | (c >> 6 & 0x3F));
+        put(buffer, size, used, 0x80 | (c & 0x3F));
+    } else {
+        put(buffer, size, used, 0xF0 | c >> 18);
+        put(buffer, size, used, 0x80 | (c >> 12 & 0x3F));
+        put(buffer, size, used, 0x80 | (c >> 6 & 0x3F));
+        put(buffer, size, used, 0x80 | (c & 0x3F));
+    }
+}
+
+size_t mkt_core_to_utf8(const mkt_archive* archive, size_t language, const char* text,
+                        size_t length, char* buffer, size_t size) {
+    const struct mkt_core_language* record = &archive->languages[language];
+    size_t used = 0;
+    size_t i;
+    if (!buffer)
+        size = 0;
+    for (i = 0; i < length; ++i) {
+        unsigned char byte = (unsigned char)text[i];
+        switch (record->map_kind) {
+        case MKT_CORE_MAP_CARRIED:
+            put_code_point(buffer, size, &used, u32_at(record->words + 4 * byte) & 0x7FFFFFFFu);
+            break;
+        case MKT_CORE_MAP_IDENTITY:
+            put_code_point(buffer, size, &used, byte);
+            break;
+        default:
+            put(buffer, size, &used, byte);
+            break;
+        }
+    }
+    if (size > 0)
+        buffer[used < size ? used : size - 1] = '\0';
+    return used;
+}
+
+size_t mkt_lookup_utf8(const mkt_archive* archive, size_t language, const char* msgid,
+                       const char* context, char* buffer, size_t size) {
+    size_t length = 0;
+    const char* text = lookup_text(archive, language, msgid, context, &length);
+    if (!text) {
+        if (buffer && size > 0)
+            buffer[0] = '\0';
+        return 0;
+    }
+    return mkt_core_to_utf8(archive, language, text, length, buffer, size);
+}
+
+size_t mkt_lookup_code_utf8(const mkt_archive* archive, const char* code, const char* msgid,
+                            const char* context, char* buffer, size_t size) {
+    long language = mkt_find_language(archive, code);
+    if (language < 0) {
+        if (buffer && size > 0)
+            buffer[0] = '\0';
+        return 0;
+    }
+    return mkt_lookup_utf8(archive, (size_t)language, msgid, context, buffer, size);
+}
+
+/* ---- Negotiation ---------------------------------------------------------- */
+
+/* One code a preference entry stands for. */
+struct candidate {
+    const char* code;
+    size_t length;
+};
+
+/* Walks the candidates of the lists: each entry without .codeset and
+ * @modifier, then its bare language when it has a territory. */
+struct candidates {
+    const char* const* lists;
+    const size_t* lengths;
+    size_t count;
+    size_t list;
+    size_t pos;            /* where the next entry starts in the list */
+    struct candidate bare; /* the bare language still to give, if length > 0 */
+};
+
+static int next_candidate(struct candidates* w, struct candidate* out) {
+    if (w->bare.length > 0) {
+        *out = w->bare;
+        w->bare.length = 0;
+        return 1;
+    }
+    while (w->list < w->count) {
+        const char* list = w->lists[w->list];
+        size_t end = w->lengths[w->list];
+        size_t start = w->pos;
+        size_t stop = start;
+        size_t code_end;
+        size_t i;
+        if (start > end) {
+            ++w->list;
+            w->pos = 0;
+            continue;
+        }
+        while (stop < end && list[stop] != ':')
+            ++stop;
+        w->pos = stop + 1;
+        code_end = start;
+        while (code_end < stop && list[code_end] != '.' && list[code_end] != '@')
+            ++code_end;
+        out->code = list + start;
+        out->length = code_end - start;
+        if (out->length == 0 || (out->length == 1 && out->code[0] == 'C') ||
+            (out->length == 5 && memcmp(out->code, "POSIX", 5) == 0))
+            continue;
+        for (i = 1; i < out->length; ++i)
+            if (out->code[i] == '_' || out->code[i] == '-') {
+                w->bare.code = out->code;
+                w->bare.length = i;
+                break;
+            }
+        if (out->code[0] == '_' || out->code[0] == '-')
+            w->bare.length = 0;
+        return 1;
+    }
+    return 0;
+}
+
+static unsigned char language_key(unsigned char c) {
+    return c == '-' ? '_' : lower_ascii(c);
+}
+
+/* The first language whose code equals the candidate, case and - or _
+ * aside, or MKT_CORE_NONE. */
+static size_t match_language(const mkt_archive* archive, const struct candidate* c) {
+    size_t l;
+    for (l = 0; l < archive->language_count; ++l) {
+        size_t n = 0;
+        const char* code = mkt_core_text(archive, archive->languages[l].code, &n);
+        size_t i;
+        if (!code || n != c->length)
+            continue;
+        for (i = 0; i < n; ++i)
+            if (language_key((unsigned char)code[i]) != language_key((unsigned char)c->code[i]))
+                break;
+        if (i == n)
+            return l;
+    }
+    return MKT_CORE_NONE;
+}
+
+size_t mkt_core_negotiate(const mkt_archive* archive, const char* const* lists,
+                          const size_t* lengths, size_t count, size_t* languages, size_t capacity) {
+    struct candidates walk;
+    struct candidate c;
+    size_t position = 0;
+    size_t matched = 0;
+    if (!loaded(archive))
+        return 0;
+    memset(&walk, 0, sizeof walk);
+    walk.lists = lists;
+    walk.lengths = lengths;
+    walk.count = count;
+    while (next_candidate(&walk, &c)) {
+        size_t found = match_language(archive, &c);
+        size_t k = 0;
+        int seen = 0;
+        if (found != MKT_CORE_NONE) {
+            /* Listed already when an earlier candidate found it. */
+            struct candidates again;
+            struct candidate earlier;
+            memset(&again, 0, sizeof again);
+            again.lists = lists;
+            again.lengths = lengths;
+            again.count = count;
+            for (k = 0; k < position && next_candidate(&again, &earlier); ++k)
+                if (match_language(archive, &earlier) == found) {
+                    seen = 1;
+                    break;
+                }
+            if (!seen) {
+                if (matched < capacity && languages)
+                    languages[matched] = found;
+                ++matched;
+            }
+        }
+        ++position;
+    }
+    return matched;
+}
+
+size_t mkt_negotiate(const mkt_archive* archive, const char* preferences, size_t* languages,
+                     size_t capacity) {
+    size_t length;
+    if (!preferences)
+        return 0;
+    length = strlen(preferences);
+    return mkt_core_negotiate(archive, &preferences, &length, 1, languages, capacity);
+}
+
+size_t mkt_negotiate_environment(const mkt_archive* archive, size_t* languages, size_t capacity) {
+    static const char* const kLocales[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
+    const char* lists[2];
+    size_t lengths[2];
+    size_t count = 0;
+    size_t i;
+    const char* language = getenv("LANGUAGE");
+    if (language && *language) {
+        lists[count] = language;
+        lengths[count++] = strlen(language);
+    }
+    for (i = 0; i < 3; ++i) {
+        const char* value = getenv(kLocales[i]);
+        if (value && *value) {
+            lists[count] = value;
+            lengths[count++] = strlen(value);
+            break;
+        }
+    }
+    return mkt_core_negotiate(archive, lists, lengths, count, languages, capacity);
+}
+
+const char* mkt_lookup_chain(const mkt_archive* archive, const size_t* languages, size_t count,
+                             const char* msgid, const char* context, size_t* length,
+                             size_t* answered) {
+    size_t i;
+    for (i = 0; languages && i < count; ++i) {
+        size_t n = 0;
+        const char* text = lookup_text(archive, languages[i], msgid, context, &n);
+        if (text) {
+            if (answered)
+                *answered = languages[i];
+            return text_out(text, n, length);
+        }
+    }
+    return text_out(NULL, 0, length);
+}

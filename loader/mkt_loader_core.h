@@ -1,0 +1,116 @@
+/* The loader's state behind the opaque handle, for mkt_loader.c and for the
+ * C++ wrapper TranslationArchive, which reads the records directly. Not part
+ * of the public interface: the records may change with any release.
+ *
+ * Everything here is built at open and read-only afterwards, so a handle may
+ * be read from several threads at once. */
+#ifndef MKT_LOADER_CORE_H
+#define MKT_LOADER_CORE_H
+
+#include "mkt_loader.h"
+
+#if defined(__GNUC__)
+#define MKT_CORE_HIDDEN __attribute__((visibility("hidden")))
+#else
+#define MKT_CORE_HIDDEN
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* How a language's texts become UTF-8. */
+enum mkt_core_map_kind {
+    MKT_CORE_MAP_NONE = 0, /* no map serves the charset: bytes pass through */
+    MKT_CORE_MAP_UTF8,     /* the charset is utf-8: bytes pass through */
+    MKT_CORE_MAP_IDENTITY, /* a built-in identity map: byte b is U+00bb */
+    MKT_CORE_MAP_CARRIED   /* a map of the archive */
+};
+
+/* Offsets are those of string records in the archive's bytes. */
+struct mkt_core_language {
+    size_t code;
+    size_t name;
+    size_t charset;
+    size_t first_entry; /* position in entries */
+    size_t entry_count;
+    int map_kind;               /* enum mkt_core_map_kind */
+    const unsigned char* words; /* the carried map's 1024 bytes, or null */
+};
+
+struct mkt_core_codepage {
+    size_t name;  /* offset of the name's string record */
+    size_t words; /* offset of the 1024-byte block */
+};
+
+struct mkt_archive {
+    const unsigned char* bytes; /* the archive: owned or the caller's view */
+    size_t size;
+    unsigned char* owned; /* what mkt_close frees; null for a view */
+
+    int loaded;
+    const char* error;    /* "" when loaded */
+    char* owned_error;    /* error when it was built, else null */
+    size_t what_start;    /* where the sentence starts after "at byte N: " */
+    int64_t error_offset; /* -1 when none */
+
+    size_t language_count;
+    size_t codepage_count;
+    size_t message_count;
+    size_t entry_total;
+    struct mkt_core_language* languages;
+    struct mkt_core_codepage* codepages;
+    size_t* message_ids; /* offsets of the message ID records, in order */
+    size_t* entries;     /* offsets of the entries (message index first) */
+
+    /* The hashed index. slots: a power of two of them, each 0 or the
+     * message ID's 32-bit hash above its index + 1; first[language *
+     * message_count + message]: 0 or the position + 1 of the message's first
+     * entry within the language. */
+    uint64_t* slots;
+    size_t slot_mask;
+    uint16_t* first;
+};
+
+#define MKT_CORE_NONE ((size_t)-1)
+
+/* The bytes of the string record at offset, or null when it is absent. */
+MKT_CORE_HIDDEN const char* mkt_core_text(const mkt_archive* archive, size_t offset,
+                                          size_t* length);
+
+/* Opens size bytes at data, not copied; owned (null or data) is freed by
+ * mkt_close. Null only without memory for the handle. */
+MKT_CORE_HIDDEN mkt_archive* mkt_core_open_bytes(const unsigned char* data, size_t size,
+                                                 unsigned char* owned);
+
+/* The index of a message ID: by the hashed index, or (hashed 0) by binary
+ * search; MKT_CORE_NONE when absent. */
+MKT_CORE_HIDDEN size_t mkt_core_find_message(const mkt_archive* archive, const char* msgid,
+                                             size_t length, int hashed);
+
+/* The position in entries of msgid's entry in context with mkt_lookup's
+ * fallback, or MKT_CORE_NONE; hashed as for mkt_core_find_message. REQUIRES
+ * a loaded archive and language < language_count. */
+MKT_CORE_HIDDEN size_t mkt_core_find_entry(const mkt_archive* archive, size_t language,
+                                           const char* msgid, size_t length, const char* context,
+                                           size_t context_length, int hashed);
+
+/* The first language whose code is these bytes, or MKT_CORE_NONE. */
+MKT_CORE_HIDDEN size_t mkt_core_find_language(const mkt_archive* archive, const char* code,
+                                              size_t length);
+
+/* text, in the charset of the language, as UTF-8 into buffer, snprintf-style
+ * (see mkt_lookup_utf8). REQUIRES language < language_count. */
+MKT_CORE_HIDDEN size_t mkt_core_to_utf8(const mkt_archive* archive, size_t language,
+                                        const char* text, size_t length, char* buffer, size_t size);
+
+/* mkt_negotiate over count preference lists, taken one after the other. */
+MKT_CORE_HIDDEN size_t mkt_core_negotiate(const mkt_archive* archive, const char* const* lists,
+                                          const size_t* lengths, size_t count, size_t* languages,
+                                          size_t capacity);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* MKT_LOADER_CORE_H */
