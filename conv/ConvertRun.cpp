@@ -468,8 +468,9 @@ private:
             }
             if (edit.displayName && edit.insertLine == number && at > 0 && text[at - 1] == '"' &&
                 text.find('"') == at - 1) {
-                std::string field = "Language: " + *edit.displayName + "\\n";
-                convertText(field, number, at + 1, true, target, mode, result);
+                result.text += "Language: ";
+                convertText(*edit.displayName, number, at + 1, true, target, mode, result);
+                result.text += "\\n";
             }
             unsigned char byte = static_cast<unsigned char>(text[at]);
             if (byte < 0x80) {
@@ -501,7 +502,8 @@ private:
         }
     }
 
-    // Converts UTF-8 text (a display name) as if it stood at column.
+    // Converts UTF-8 text (a display name, a replacement) as if it stood at
+    // column, inside a quoted string: a quote or backslash is escaped.
     void convertText(std::string_view text, long number, std::size_t column, bool kept,
                      const Target& target, SubstituteMode mode, Conversion& result) const {
         std::size_t at = 0;
@@ -512,6 +514,8 @@ private:
                 codePoint = 0xFFFD;
                 length = 1;
             }
+            if (codePoint == '"' || codePoint == '\\')
+                result.text += '\\';
             if (codePoint < 0x80)
                 result.text += static_cast<char>(codePoint);
             else
