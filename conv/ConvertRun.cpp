@@ -406,6 +406,7 @@ struct Conversion {
     std::map<std::uint32_t, SubstitutionUse> substitutions;
     std::set<std::uint32_t> keptCharacters; // non-ASCII, after substitution
     std::vector<Diagnostic> invalid;        // bytes that are no UTF-8
+    bool displayNameFellBack = false;       // the endonym did not fit: the code instead
 };
 
 // The input, read once.
@@ -551,6 +552,26 @@ private:
         result.text += target.universal ? kPlaceholder : static_cast<char>(*target.byteFor(codePoint));
     }
 
+public:
+    // True when every character of the UTF-8 text has a byte in target,
+    // directly or, as mode allows, through its substitution.
+    bool fits(const Target& target, SubstituteMode mode, std::string_view text) const {
+        std::uint32_t codePoint = 0;
+        for (std::size_t at = 0; at < text.size();) {
+            std::size_t length = decodeUtf8(text, at, codePoint);
+            if (length == 0)
+                return false;
+            at += length;
+            if (target.universal || target.byteFor(codePoint))
+                continue;
+            auto found = table_.find(codePoint);
+            if (mode == SubstituteMode::Never || found == table_.end() || !canHold(target, found->second))
+                return false;
+        }
+        return true;
+    }
+
+private:
     bool canHold(const Target& target, std::string_view text) const {
         if (target.universal)
             return true;
@@ -766,11 +787,16 @@ private:
         auto charsetFor = [&](const Target& chosen) {
             return cpOut ? codepageNameFromPath(*cpOut) : chosen.name;
         };
+        std::optional<std::string> displayName = chooseDisplayName(code);
+        const bool autoName = options_.displayName == "auto";
         auto judged = [&](const Target& chosen, SubstituteMode how,
                           const std::optional<std::string>& name, bool always = false) {
             HeaderEdit current = edit;
-            setDisplayName(current, name);
+            // An endonym that the target cannot hold gives way to the code.
+            bool fellBack = autoName && name && !converter.fits(chosen, how, *name);
+            setDisplayName(current, fellBack ? std::optional<std::string>(code) : name);
             Conversion conversion = converter.convert(chosen, how, original, current, charsetFor(chosen));
+            conversion.displayNameFellBack = fellBack;
             if (!always && conversion.misses.empty())
                 return conversion;
             // Conversion changes lengths and texts: the converted text decides
@@ -780,10 +806,11 @@ private:
                 error("could not judge the converted text through a temporary file", "io");
                 return conversion;
             }
-            return converter.convert(chosen, how, again, current, charsetFor(chosen));
+            Conversion judgedConversion = converter.convert(chosen, how, again, current, charsetFor(chosen));
+            judgedConversion.displayNameFellBack = fellBack;
+            return judgedConversion;
         };
 
-        std::optional<std::string> displayName = chooseDisplayName(code);
         if (to == "custom") {
             if (!cpOut) {
                 std::filesystem::path beside = std::filesystem::path(options_.output).parent_path() /
@@ -878,6 +905,10 @@ private:
                      "unmappable-dropped", miss.line, miss.column);
             }
         }
+        if (result->displayNameFellBack)
+            note("the language's own name \"" + displayName.value_or("") + "\" has no bytes in " +
+                     target->name + "; the display name is the code \"" + code + "\"",
+                 "display-name-code", edit.language.line ? edit.language.line : edit.charset.line);
         for (const auto& [codePoint, use] : result->substitutions) {
             note(describeCharacter(codePoint) + " written as \"" + use.to + "\" (" +
                      std::to_string(use.count) + (use.count == 1 ? " time)" : " times)"),

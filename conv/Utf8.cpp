@@ -69,7 +69,12 @@ std::string describeCharacter(std::uint32_t codePoint) {
     std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(codePoint));
     std::string text = code;
     std::string_view name = characterName(codePoint);
-    if (!name.empty()) {
+    bool ideograph = (codePoint >= 0x3400 && codePoint <= 0x4DBF) ||
+                     (codePoint >= 0x4E00 && codePoint <= 0x9FFF);
+    if (ideograph) {
+        text += " CJK UNIFIED IDEOGRAPH-";
+        text += code + 2;
+    } else if (!name.empty()) {
         text += ' ';
         text += name;
     }

@@ -8,7 +8,8 @@ which carries the CLDR data):
 
 (default: the folder of this script). Writes CharacterNames.cpp, the Unicode
 names of the characters that messages name (every character of the shipped
-maps, and the Latin, Greek, Cyrillic, punctuation and symbol blocks), and
+maps, and the blocks of the alphabets, punctuation and symbols that catalogs
+use; CJK ideographs are named by rule in Utf8.cpp), and
 Endonyms.cpp, each CLDR locale's name in its own language, first letter
 upper case, for --display-name auto. The build never runs this script; a
 test runs it into a temporary folder and compares.
@@ -30,11 +31,13 @@ import generate as maps  # noqa: E402
 
 RANGES = [
     (0x00A0, 0x052F),  # Latin-1, Latin Extended, IPA, spacing marks, Greek, Cyrillic
-    (0x0590, 0x06FF),  # Hebrew, Arabic
-    (0x0E00, 0x0E7F),  # Thai
+    (0x0530, 0x06FF),  # Armenian, Hebrew, Arabic
+    (0x0900, 0x0FFF),  # the Indic scripts, Sinhala, Thai, Lao, Tibetan
+    (0x10A0, 0x10FF),  # Georgian
     (0x1E00, 0x1FFF),  # Latin Extended Additional, Greek Extended
     (0x2000, 0x22FF),  # punctuation, super- and subscripts, currency, letterlike, arrows, maths
     (0x2500, 0x25FF),  # box drawing, blocks, geometric shapes
+    (0x3000, 0x30FF),  # CJK punctuation, Hiragana, Katakana
     (0xFB00, 0xFB4F),  # ligatures
     (0xFE00, 0xFE0F),  # variation selectors
     (0xFEFF, 0xFEFF),
