@@ -20,7 +20,8 @@
 # <binary folder>/mktranslations/<name>/po/<code>.po first (--to <name>, auto
 # or custom; SUBSTITUTE adds --substitute, DISPLAY_NAMES AUTO --display-name
 # auto), and the map it names is added to the compiler's arguments: the
-# shipped map of that name (none for iso-8859-1, which is built in), or for
+# map of that name listed under CODEPAGES, else the shipped one (none for
+# iso-8859-1, which is built in), or for
 # AUTO and CUSTOM a map of the language's own, auto-<code> or custom-<code>.
 # A PO path .../<code>/LC_MESSAGES/<domain>.po gives the language <code>
 # (and is copied to <code>.po when it is not converted). Editing one PO file
@@ -247,7 +248,19 @@ macro(_mktranslations_convert_po target_name)
       list(APPEND converted_inputs "${_mkt_map}")
     else()
       list(APPEND _mkt_args --to "${_mkt_charset_lower}")
-      if(EXISTS "${_mkt_maps_dir}/${_mkt_charset_lower}.cp")
+      # A map of the project's own, listed under CODEPAGES, comes first.
+      set(_mkt_own_map "")
+      foreach(_mkt_cp IN LISTS arg_CODEPAGES)
+        cmake_path(GET _mkt_cp STEM LAST_ONLY _mkt_cp_name)
+        string(TOLOWER "${_mkt_cp_name}" _mkt_cp_name)
+        if(_mkt_cp_name STREQUAL _mkt_charset_lower AND _mkt_own_map STREQUAL "")
+          cmake_path(ABSOLUTE_PATH _mkt_cp BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}" NORMALIZE
+                     OUTPUT_VARIABLE _mkt_own_map)
+        endif()
+      endforeach()
+      if(NOT _mkt_own_map STREQUAL "")
+        list(APPEND _mkt_args --map "${_mkt_own_map}")
+      elseif(EXISTS "${_mkt_maps_dir}/${_mkt_charset_lower}.cp")
         if(NOT _mkt_charset_lower STREQUAL "iso-8859-1" AND
            NOT "${_mkt_maps_dir}/${_mkt_charset_lower}.cp" IN_LIST converted_inputs)
           list(APPEND converted_inputs "${_mkt_maps_dir}/${_mkt_charset_lower}.cp")
@@ -265,7 +278,7 @@ macro(_mktranslations_convert_po target_name)
     endif()
     add_custom_command(OUTPUT ${_mkt_outputs}
       COMMAND mktranslations::convtranslations ${_mkt_args} "${_mkt_input}" -o "${_mkt_copy}"
-      DEPENDS "${_mkt_input}" "$<TARGET_FILE:mktranslations::convtranslations>"
+      DEPENDS "${_mkt_input}" ${_mkt_own_map} "$<TARGET_FILE:mktranslations::convtranslations>"
       COMMENT "Converting ${_mkt_shown}" VERBATIM)
   endforeach()
   set(inputs ${_mkt_new_inputs} ${converted_inputs})

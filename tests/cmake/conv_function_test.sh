@@ -98,6 +98,16 @@ grep -q "error: U+4FDD CJK UNIFIED IDEOGRAPH-4FDD has no byte in" "$work/build.l
 cmp -s "$archive" "$work/archive.before" || fail "the failed build changed the archive"
 echo ">> an unmappable character fails the build, with its message, and keeps the archive"
 
+# CHARSET naming a map of the project's own, listed under CODEPAGES.
+mkdir -p "$project/maps"
+sed 's/^-1 0 # 0x41 .*/-1 0 # the letter A of our font/' "$source_dir/codepage/maps/iso-8859-2.cp" >"$project/maps/font.cp"
+write_project 'mktranslations_add_archive(own OUTPUT own.dat PO locale/pl/LC_MESSAGES/app.po CHARSET font SUBSTITUTE
+                           CODEPAGES maps/font.cp)'
+"$cmake_exe" -S "$project" -B "$work/own" -G "$generator" >/dev/null
+"$cmake_exe" --build "$work/own" >/dev/null
+"$dumper" --po pl "$work/own/own.dat" | grep -q 'charset=font' || fail "pl is not in the project's map"
+echo ">> CHARSET takes a map listed under CODEPAGES"
+
 # Wrong calls stop at configure time.
 expect_configure_error() {
   write_project "$1"
