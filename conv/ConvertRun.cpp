@@ -307,8 +307,24 @@ public:
 
     // The map of a charset name or alias; nothing after a note in why when
     // there is none or it cannot be read.
-    std::unique_ptr<Target> find(std::string_view charset, std::string& why) const {
+    const Target* find(std::string_view charset, std::string& why) {
         std::string name = canonicalCharsetName(charset);
+        auto cached = cache_.find(name);
+        if (cached != cache_.end()) {
+            if (!cached->second)
+                why = failures_[name];
+            return cached->second.get();
+        }
+        std::unique_ptr<Target>& slot = cache_[name];
+        slot = load(name, charset, why);
+        if (!slot)
+            failures_[name] = why;
+        return slot.get();
+    }
+
+private:
+    std::unique_ptr<Target> load(const std::string& name, std::string_view charset,
+                                 std::string& why) const {
         for (const std::string& file : files_) {
             if (lowerAscii(codepageNameFromPath(file)) == name ||
                 canonicalCharsetName(codepageNameFromPath(file)) == name)
@@ -329,7 +345,6 @@ public:
         return nullptr;
     }
 
-private:
     std::unique_ptr<Target> read(const std::string& path, std::string& why) const {
         std::ostringstream diag;
         std::unique_ptr<CodepageMap> map = readCodepageFile(path, diag);
@@ -351,6 +366,9 @@ private:
 
     std::string folder_;
     std::vector<std::string> files_;
+    // Each map read once a run: --to auto tries them in two rounds.
+    std::map<std::string, std::unique_ptr<Target>> cache_;
+    std::map<std::string, std::string> failures_;
 };
 
 // A header field's value in one raw line: [begin, end) of the line's bytes.
@@ -553,6 +571,14 @@ private:
     }
 
 public:
+    // True when mode replaces codePoint by text that target holds.
+    bool substitutes(const Target& target, SubstituteMode mode, std::uint32_t codePoint) const {
+        if (mode == SubstituteMode::Never)
+            return false;
+        auto found = table_.find(codePoint);
+        return found != table_.end() && canHold(target, found->second);
+    }
+
     // True when every character of the UTF-8 text has a byte in target,
     // directly or, as mode allows, through its substitution.
     bool fits(const Target& target, SubstituteMode mode, std::string_view text) const {
@@ -729,7 +755,7 @@ private:
         }
         MapShelf shelf(options_.codepages.value_or(defaultCodepageFolder()), options_.maps);
         std::string why;
-        std::unique_ptr<Target> source;
+        const Target* source = nullptr;
         if (!isUtf8CharsetName(original.charset)) {
             if (original.charset.empty()) {
                 error("the header has no charset= field", "no-charset");
@@ -741,7 +767,7 @@ private:
                       "unknown-charset");
                 return false;
             }
-            input_.source = source.get();
+            input_.source = source;
         }
 
         SubstitutionTable table;
@@ -774,7 +800,8 @@ private:
         std::string_view language = code;
         Converter converter(input_, table);
 
-        std::unique_ptr<Target> target;
+        const Target* target = nullptr;
+        std::unique_ptr<Target> custom; // the map made for --to custom
         std::optional<Conversion> result;
         std::optional<std::string> cpOut = options_.cpOut;
         std::string to = options_.to;
@@ -830,7 +857,8 @@ private:
                       "custom-too-large");
                 return false;
             } else {
-                target = targetFromWords(gather.name, customWords(gathered.keptCharacters));
+                custom = targetFromWords(gather.name, customWords(gathered.keptCharacters));
+                target = custom.get();
                 result = judged(*target, how, displayName, true);
             }
         } else if (to == "auto") {
@@ -841,25 +869,41 @@ private:
             std::vector<SubstituteMode> modes = {SubstituteMode::Never};
             if (mode != SubstituteMode::Never)
                 modes.push_back(mode);
-            std::size_t closestMisses = 0;
-            std::unique_ptr<Target> closest;
-            std::optional<Conversion> closestResult;
+            // Screened on the original reading first: a map that lacks a
+            // character of a kept translation is judged no further.
+            Target everything;
+            everything.universal = true;
+            const std::set<std::uint32_t> keptBefore =
+                converter.convert(everything, SubstituteMode::Never, original, edit, "").keptCharacters;
+            // How many distinct kept characters the candidate lacks.
+            auto lacking = [&](const Target& candidate, SubstituteMode how) {
+                std::size_t count = 0;
+                for (std::uint32_t c : keptBefore)
+                    if (!candidate.byteFor(c) && !converter.substitutes(candidate, how, c))
+                        ++count;
+                return count;
+            };
+            std::size_t closestLacking = 0;
+            const Target* closest = nullptr;
+            SubstituteMode closestMode = SubstituteMode::Never;
             for (SubstituteMode how : modes) {
                 for (std::string_view name : candidates) {
-                    std::unique_ptr<Target> candidate = shelf.find(name, why);
+                    const Target* candidate = shelf.find(name, why);
                     if (!candidate)
                         continue;
+                    std::size_t count = lacking(*candidate, how);
+                    if (!closest || count < closestLacking) {
+                        closestLacking = count;
+                        closest = candidate;
+                        closestMode = how;
+                    }
+                    if (count > 0)
+                        continue;
                     Conversion conversion = judged(*candidate, how, displayName);
-                    std::size_t misses = keptMisses(conversion);
-                    if (misses == 0) {
-                        target = std::move(candidate);
+                    if (keptMisses(conversion) == 0) {
+                        target = candidate;
                         result = std::move(conversion);
                         break;
-                    }
-                    if (!closest || misses < closestMisses) {
-                        closestMisses = misses;
-                        closest = std::move(candidate);
-                        closestResult = std::move(conversion);
                     }
                 }
                 if (target)
@@ -871,12 +915,16 @@ private:
                           "no-map");
                     return false;
                 }
+                result = judged(*closest, closestMode, displayName);
+                std::set<std::uint32_t> missing;
+                for (const Miss& miss : result->misses)
+                    if (miss.kept)
+                        missing.insert(miss.codePoint);
                 error("no map holds every character of the kept translations; the closest, " +
-                          closest->name + ", lacks " + std::to_string(closestMisses) +
-                          (closestMisses == 1 ? " character" : " characters"),
+                          closest->name + ", lacks " + std::to_string(missing.size()) +
+                          (missing.size() == 1 ? " character" : " characters"),
                       "no-map-fits");
-                target = std::move(closest);
-                result = std::move(closestResult);
+                target = closest;
             } else {
                 note("--to auto chose " + target->name, "auto-chosen");
             }
@@ -993,19 +1041,23 @@ private:
             writeJson();
             return;
         }
-        err_ << rawErrors_;
+        // One write: standard error is unbuffered, and a refused CJK
+        // catalog gives thousands of lines.
+        std::string text = rawErrors_;
         for (const Diagnostic& d : diagnostics_) {
             if (options_.quiet && d.severity == Severity::Note)
                 continue;
-            err_ << options_.input;
+            text += options_.input;
             if (d.line > 0) {
-                err_ << ':' << d.line;
+                text += ':' + std::to_string(d.line);
                 if (d.column > 0)
-                    err_ << ':' << d.column;
+                    text += ':' + std::to_string(d.column);
             }
-            err_ << (d.severity == Severity::Error ? ": error: " : ": note: ") << d.text << " ["
-                 << d.code << "]\n";
+            text += d.severity == Severity::Error ? ": error: " : ": note: ";
+            text += d.text;
+            text += " [" + d.code + "]\n";
         }
+        err_ << text;
     }
 
     void writeJson() {
