@@ -124,6 +124,36 @@ TEST(ConvCommand, CustomMapHoldsExactlyTheKeptCharacters) {
     EXPECT_EQ(map->lookup(0x82), 0x8000FFFDu);
 }
 
+TEST(ConvCommand, EightBitInputGoesThroughBothMaps) {
+    TempDir dir;
+    // KOI8-R "Жук" (0xF6 0xD5 0xCB), a header without Language:, which
+    // --display-name adds on the charset= line.
+    writeFile(dir / "in.po", "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=KOI8-R\\n\"\n\n"
+                             "msgid \"beetle\"\nmsgstr \"\xf6\xd5\xcb\"\n");
+    test::RunResult run = convert(dir, {"--quiet", "--to", "cp1251", "--display-name", "Russkij \"ru\"",
+                                        "in.po", "-o", "ru.po"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(readFile(dir / "ru.po"),
+              "msgid \"\"\nmsgstr \"Language: Russkij \\\"ru\\\"\\nContent-Type: text/plain; "
+              "charset=windows-1251\\n\"\n\nmsgid \"beetle\"\nmsgstr \"\xc6\xf3\xea\"\n");
+}
+
+TEST(ConvCommand, JsonNamesTheOutcomeAndEveryDiagnostic) {
+    TempDir dir;
+    writeFile(dir / "in.po", kGerman);
+    test::RunResult run = convert(dir, {"--json", "--quiet", "--to", "koi8-r", "in.po", "-o", "de.po"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(run.out.starts_with("{\"input\": \"in.po\", \"output\": \"de.po\", \"converted\": false, "
+                                    "\"charset\": null, \"diagnostics\": [{\""))
+        << run.out;
+    EXPECT_NE(run.out.find("{\"file\": \"in.po\", \"line\": 8, \"column\": 15, \"severity\": \"error\", "
+                           "\"code\": \"unmappable\", \"message\": \"U+201E DOUBLE LOW-9 QUOTATION MARK has "
+                           "no byte in koi8-r\"}"),
+              std::string::npos)
+        << run.out;
+}
+
 TEST(ConvCommand, RefusalsAndUsage) {
     struct Case {
         std::vector<std::string> args;
