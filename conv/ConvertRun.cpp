@@ -475,14 +475,17 @@ private:
             edit.displayName && edit.language.line == number ? &edit.language : nullptr;
         std::size_t at = 0;
         while (at < text.size()) {
+            // Each field is replaced once, also where its value is empty.
             if (charset && at == charset->begin) {
                 result.text += charsetName;
                 at = charset->end;
+                charset = nullptr;
                 continue;
             }
             if (language && at == language->begin) {
                 convertText(*edit.displayName, number, at + 1, true, target, mode, result);
                 at = language->end;
+                language = nullptr;
                 continue;
             }
             if (edit.displayName && edit.insertLine == number && at > 0 && text[at - 1] == '"' &&
@@ -519,6 +522,11 @@ private:
             convertCharacter(codePoint, number, at + 1, kept, target, mode, result);
             at += length;
         }
+        // An empty value at the very end of the line.
+        if (charset && at == charset->begin)
+            result.text += charsetName;
+        if (language && at == language->begin)
+            convertText(*edit.displayName, number, at + 1, true, target, mode, result);
     }
 
     // Converts UTF-8 text (a display name, a replacement) as if it stood at
@@ -749,7 +757,8 @@ private:
         }
         input_.headers = original.headerLines();
         if (input_.headers.empty()) {
-            error("the file has no header entry, so there is no charset= to name the map",
+            error("the file has no header entry that mktranslations reads (a fuzzy or empty "
+                  "header is left out), so there is no charset= to name the map",
                   "no-header");
             return false;
         }

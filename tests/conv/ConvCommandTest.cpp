@@ -138,6 +138,18 @@ TEST(ConvCommand, EightBitInputGoesThroughBothMaps) {
               "charset=windows-1251\\n\"\n\nmsgid \"beetle\"\nmsgstr \"\xc6\xf3\xea\"\n");
 }
 
+TEST(ConvCommand, EmptyLanguageValueTakesTheDisplayName) {
+    TempDir dir;
+    writeFile(dir / "in.po", "msgid \"\"\nmsgstr \"\"\n\"Language: \\n\"\n\"Language-Team: \\n\"\n"
+                             "\"Content-Type: text/plain; charset=UTF-8\\n\"\n");
+    test::RunResult run =
+        convert(dir, {"--quiet", "--to", "latin1", "--display-name", "auto", "in.po", "-o", "pl.po"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(readFile(dir / "pl.po"), "msgid \"\"\nmsgstr \"\"\n\"Language: Polski\\n\"\n"
+                                       "\"Language-Team: \\n\"\n"
+                                       "\"Content-Type: text/plain; charset=iso-8859-1\\n\"\n");
+}
+
 TEST(ConvCommand, JsonNamesTheOutcomeAndEveryDiagnostic) {
     TempDir dir;
     writeFile(dir / "in.po", kGerman);
