@@ -87,6 +87,23 @@ TEST(ConvCorpus, EveryUtf8CatalogConvertsAndReadsBackExactly) {
                 continue;
             }
             ASSERT_TRUE(std::filesystem::exists(output));
+            // The same lines, with the same ends; only translation lines differ.
+            {
+                std::istringstream before(readFile(path)), after(readFile(output));
+                std::string a, b;
+                long line = 0;
+                while (std::getline(before, a)) {
+                    ++line;
+                    ASSERT_TRUE(std::getline(after, b)) << "line " << line << " is missing";
+                    if (a != b) {
+                        bool translation = (a.starts_with("msgstr") && b.starts_with("msgstr")) ||
+                                           (a.starts_with("\"") && b.starts_with("\""));
+                        ASSERT_TRUE(translation) << "line " << line << ": " << a << " / " << b;
+                    }
+                }
+                ASSERT_FALSE(std::getline(after, b)) << "the output has more lines";
+                ASSERT_EQ(readFile(path).ends_with('\n'), readFile(output).ends_with('\n'));
+            }
             std::unique_ptr<LanguageCatalog> result = readCatalog(output);
             ASSERT_TRUE(result);
             std::string charset = result->charsetName();
