@@ -820,8 +820,12 @@ private:
             error("no target charset: give --to CHARSET, auto or custom", "usage");
             return false;
         }
+        // An input already in the target keeps its own spelling of the name
+        // (the compiler compares names with case folded), so it is copied.
         auto charsetFor = [&](const Target& chosen) {
-            return cpOut ? codepageNameFromPath(*cpOut) : chosen.name;
+            if (cpOut)
+                return codepageNameFromPath(*cpOut);
+            return lowerAscii(original.charset) == chosen.name ? original.charset : chosen.name;
         };
         std::optional<std::string> displayName = chooseDisplayName(code);
         const bool autoName = options_.displayName == "auto";

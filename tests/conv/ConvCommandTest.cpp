@@ -138,6 +138,17 @@ TEST(ConvCommand, EightBitInputGoesThroughBothMaps) {
               "charset=windows-1251\\n\"\n\nmsgid \"beetle\"\nmsgstr \"\xc6\xf3\xea\"\n");
 }
 
+TEST(ConvCommand, TheExamplesInTheirOwnCharsetAreCopied) {
+    for (const char* name : {"de.po", "fr.po", "pl.po"}) {
+        TempDir dir;
+        std::string source = MKT_SOURCE_DIR "/examples/" + std::string(name);
+        test::RunResult run =
+            convert(dir, {"--quiet", "--to", "auto", "--substitute", source, "-o", name});
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(readFile(dir / name), readFile(source)) << name;
+    }
+}
+
 TEST(ConvCommand, EmptyLanguageValueTakesTheDisplayName) {
     TempDir dir;
     writeFile(dir / "in.po", "msgid \"\"\nmsgstr \"\"\n\"Language: \\n\"\n\"Language-Team: \\n\"\n"
