@@ -319,6 +319,66 @@ def bench_sets(args, exe, have_msgfmt, results):
 
 
 # --------------------------------------------------------------------------
+# convtranslations over the sets
+
+
+class ConvPerFile:
+    """convtranslations --to auto --substitute once per PO file of a set, one
+    after the other, as the CMake function's conversion steps run."""
+
+    def __init__(self, exe, pos, maps):
+        self.exe, self.pos, self.maps = exe, pos, maps
+        self.failures = 0
+
+    def run(self):
+        work = tempfile.mkdtemp(prefix="mkt-bench-conv-")
+        try:
+            total, failures = 0.0, 0
+            for i, po in enumerate(self.pos):
+                out = os.path.join(work, "%d-%s" % (i, os.path.basename(po)))
+                seconds, status, _ = spawn([self.exe, "--quiet", "--to", "auto", "--substitute",
+                                            "--codepages", self.maps, po, "-o", out], work)
+                total += seconds
+                failures += status != 0
+            self.failures = failures
+        finally:
+            shutil.rmtree(work)
+        return total
+
+
+def bench_conv(args, exe, results):
+    """convtranslations over every PO file of each set against the compiler on
+    the set; the aim is at most twice the compiler's time."""
+    sets_dir = os.path.join(args.corpus, "sets")
+    if not os.path.isdir(sets_dir):
+        return
+    maps = os.path.join(REPO, "codepage", "maps")
+    names = sorted(glob.glob(os.path.join(sets_dir, "*.txt")))
+    if args.sets:
+        names = [n for n in names if any(s in os.path.basename(n) for s in args.sets)]
+    rows = []
+    for path in names:
+        name = os.path.basename(path)[:-4]
+        with open(path) as f:
+            files = [os.path.join(args.corpus, l.strip()) for l in f if l.strip()]
+        pos = [f for f in files if f.lower().endswith("po")]
+        conv = ConvPerFile(args.conv_exe, pos, maps)
+        t_ours, t_conv = alternate([Ours(exe, files), conv], args.runs)
+        results["conv"].append({"set": name, "po": len(pos), "ours_ms": t_ours * 1e3,
+                                "conv_ms": t_conv * 1e3, "conv_failures": conv.failures})
+        rows.append([name, len(pos), ms(t_ours), ms(t_conv), "%.2fx" % (t_conv / t_ours),
+                     "%.2f" % (t_conv * 1e3 / len(pos)), conv.failures])
+        print("  %s: convtranslations done" % name, file=sys.stderr)
+    print("convtranslations --to auto --substitute once per PO file of each set, one after the "
+          "other (median of %d runs), against mktranslations on the set; files it refuses "
+          "(CJK, no map) count with their time:" % args.runs)
+    print()
+    print(table(["set", "PO files", "ours ms", "conv ms", "conv/ours", "conv ms per file",
+                 "refused files"], rows))
+    print()
+
+
+# --------------------------------------------------------------------------
 # Generated input
 
 WORDS = ("file files folder open save close cancel delete copy paste cut undo redo "
@@ -699,6 +759,8 @@ def main():
     parser.add_argument("--reference-build", metavar="DIR",
                         help="a second build whose driver/mktranslations the instruction "
                              "counts on the sets are compared with")
+    parser.add_argument("--no-conv", action="store_true",
+                        help="skip convtranslations (DIR/conv/convtranslations)")
     args = parser.parse_args()
     if args.quick:
         args.runs = min(args.runs, 3)
@@ -728,11 +790,19 @@ def main():
           % (info["nproc"], info["cpu"], info["memory"],
              "yes" if shutil.which("valgrind") else "no", exe))
     print()
-    results = {"machine": info, "runs": args.runs, "sets": [], "scaling": [], "beyond": []}
+    results = {"machine": info, "runs": args.runs, "sets": [], "scaling": [], "beyond": [],
+               "conv": []}
     if not args.no_sets:
         bench_sets(args, exe, have_msgfmt, results)
     if not args.no_scaling:
         bench_scaling(args, exe, have_msgfmt, results)
+    # convtranslations, when it is built.
+    args.conv_exe = os.path.join(os.path.abspath(args.build), "conv", "convtranslations")
+    if not args.no_conv and not args.no_sets and not args.outputs_only:
+        if os.access(args.conv_exe, os.X_OK):
+            bench_conv(args, exe, results)
+        else:
+            print("No convtranslations at %s: its comparison is skipped." % args.conv_exe)
     if args.outputs_only:
         return
     if not args.no_sets:

@@ -2,7 +2,7 @@
 # package. Included from the root list after every target is defined.
 include(CMakePackageConfigHelpers)
 
-set(mkt_commands mktranslations dumptranslations checktranslations)
+set(mkt_commands mktranslations dumptranslations checktranslations convtranslations)
 install(TARGETS ${mkt_commands} mkt_loader
   EXPORT mktranslations-targets
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
@@ -18,10 +18,12 @@ set(mkt_package_dir ${CMAKE_INSTALL_LIBDIR}/cmake/mktranslations)
 install(EXPORT mktranslations-targets
   NAMESPACE mktranslations::
   DESTINATION ${mkt_package_dir})
+set(MKT_CODEPAGE_INSTALL_DIR ${CMAKE_INSTALL_DATADIR}/mktranslations/codepages)
 configure_package_config_file(
   ${PROJECT_SOURCE_DIR}/cmake/mktranslations-config.cmake.in
   ${PROJECT_BINARY_DIR}/mktranslations-config.cmake
-  INSTALL_DESTINATION ${mkt_package_dir})
+  INSTALL_DESTINATION ${mkt_package_dir}
+  PATH_VARS MKT_CODEPAGE_INSTALL_DIR)
 write_basic_package_version_file(
   ${PROJECT_BINARY_DIR}/mktranslations-config-version.cmake
   VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
@@ -30,6 +32,11 @@ install(FILES
   ${PROJECT_BINARY_DIR}/mktranslations-config-version.cmake
   ${PROJECT_SOURCE_DIR}/cmake/mktranslations-archive.cmake
   DESTINATION ${mkt_package_dir})
+
+# The shipped codepage maps, which find_package() names in
+# MKTRANSLATIONS_CODEPAGE_DIR.
+file(GLOB mkt_codepage_maps CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/codepage/maps/*.cp)
+install(FILES ${mkt_codepage_maps} DESTINATION ${CMAKE_INSTALL_DATADIR}/mktranslations/codepages)
 
 # pkg-config, for builds without CMake. The prefix is found from the file's
 # own place, so that the same file serves every install prefix and the
@@ -60,10 +67,10 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_PACKAGE_DESCRIPTION
   "mktranslations compiles gettext PO files, one per language, and 8-bit codepage\n"
   "mapping files into one binary archive, translations.dat, that an application\n"
-  "or game loads at run time. The package holds the compiler, dumptranslations\n"
-  "and checktranslations, the loader library with its C++ and C headers, a CMake\n"
-  "package with the function mktranslations_add_archive(), a pkg-config file and\n"
-  "the man pages.")
+  "or game loads at run time. The package holds the compiler, dumptranslations,\n"
+  "checktranslations, convtranslations with ready codepage maps, the loader\n"
+  "library with its C++ and C headers, a CMake package with the function\n"
+  "mktranslations_add_archive(), a pkg-config file and the man pages.")
 string(CONCAT CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

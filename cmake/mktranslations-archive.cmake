@@ -26,11 +26,31 @@
 # when the archive changes, and only then. <target> must be defined before
 # the call, in the same folder.
 #
+# UTF-8 catalogs: [CHARSET <name>|AUTO|CUSTOM] [CHARSET_<code> <name>|AUTO|CUSTOM...]
+# [SUBSTITUTE] [DISPLAY_NAMES AUTO]. With CHARSET every PO file, with
+# CHARSET_<code> that language's, is converted by convtranslations into
+# <binary folder>/mktranslations/<name>/po/<code>.po first (--to <name>, auto
+# or custom; SUBSTITUTE adds --substitute, DISPLAY_NAMES AUTO --display-name
+# auto), and the map it names is added to the compiler's arguments: the
+# map of that name listed under CODEPAGES, else the shipped one (none for
+# iso-8859-1, which is built in), or for
+# AUTO and CUSTOM a map of the language's own, auto-<code> or custom-<code>.
+# A PO path .../<code>/LC_MESSAGES/<domain>.po gives the language <code>
+# (and is copied to <code>.po when it is not converted). Editing one PO file
+# reruns its own conversion and the compiler only.
+#
 # Needs the imported or alias executables mktranslations::mktranslations (and
-# mktranslations::checktranslations for CHECK), which find_package() or
+# mktranslations::checktranslations for CHECK, mktranslations::convtranslations
+# and MKTRANSLATIONS_CODEPAGE_DIR for CHARSET), which find_package() or
 # add_subdirectory() of mktranslations defines.
 function(mktranslations_add_archive name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "CHECK" "OUTPUT;INSTALL_DESTINATION;EMBED" "PO;CODEPAGES")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "CHECK;SUBSTITUTE" "OUTPUT;INSTALL_DESTINATION;EMBED;CHARSET;DISPLAY_NAMES"
+                        "PO;CODEPAGES")
+  # UTF-8 catalogs: CHARSET_<code> <name> pairs land in whichever list came
+  # before them; take them out.
+  _mktranslations_take_charset_overrides(arg_PO)
+  _mktranslations_take_charset_overrides(arg_CODEPAGES)
+  _mktranslations_take_charset_overrides(arg_UNPARSED_ARGUMENTS)
   if(arg_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "mktranslations_add_archive(${name}): unknown arguments: ${arg_UNPARSED_ARGUMENTS}")
   endif()
@@ -77,6 +97,12 @@ function(mktranslations_add_archive name)
       list(APPEND inputs "${file}")
     endforeach()
   endforeach()
+
+  # UTF-8 catalogs: with a CHARSET keyword every PO file is converted by
+  # convtranslations into the build folder first, and a PO file of the
+  # gettext layout is copied to <code>.po; inputs then names the copies and
+  # the maps they need.
+  _mktranslations_convert_po(${name})
 
   set(output "${arg_OUTPUT}")
   cmake_path(ABSOLUTE_PATH output BASE_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}" NORMALIZE)
@@ -226,3 +252,150 @@ const size_t ${symbol}_size = sizeof ${symbol}_bytes;
   file(COPY_FILE "${MKTRANSLATIONS_EMBED_HEADER}.tmp" "${MKTRANSLATIONS_EMBED_HEADER}" ONLY_IF_DIFFERENT)
   file(REMOVE "${MKTRANSLATIONS_EMBED_HEADER}.tmp")
 endif()
+
+# --- UTF-8 catalogs: CHARSET, CHARSET_<code>, SUBSTITUTE, DISPLAY_NAMES ---
+
+# Moves each "CHARSET_<code> <value>" pair out of the list in list_var into
+# the caller's charset_override_<code>, and <code> into charset_override_codes.
+macro(_mktranslations_take_charset_overrides list_var)
+  set(_mkt_kept)
+  set(_mkt_take "")
+  foreach(_mkt_item IN LISTS ${list_var})
+    if(_mkt_take)
+      set(charset_override_${_mkt_take} "${_mkt_item}")
+      list(APPEND charset_override_codes "${_mkt_take}")
+      set(_mkt_take "")
+    elseif(_mkt_item MATCHES "^CHARSET_(.+)$")
+      set(_mkt_take "${CMAKE_MATCH_1}")
+    else()
+      list(APPEND _mkt_kept "${_mkt_item}")
+    endif()
+  endforeach()
+  if(_mkt_take)
+    message(FATAL_ERROR "mktranslations_add_archive(${name}): CHARSET_${_mkt_take} needs a charset")
+  endif()
+  set(${list_var} ${_mkt_kept})
+endmacro()
+
+# The language code of a PO path: <code> of .../<code>/LC_MESSAGES/<domain>.po,
+# else the file name up to its first dot, as the compiler takes it.
+function(_mktranslations_po_code path out_code out_gettext)
+  if(path MATCHES "/([^/]+)/LC_MESSAGES/[^/]+$")
+    set(${out_code} "${CMAKE_MATCH_1}" PARENT_SCOPE)
+    set(${out_gettext} TRUE PARENT_SCOPE)
+    return()
+  endif()
+  cmake_path(GET path FILENAME file_name)
+  string(REGEX REPLACE "\\..*$" "" code "${file_name}")
+  set(${out_code} "${code}" PARENT_SCOPE)
+  set(${out_gettext} FALSE PARENT_SCOPE)
+endfunction()
+
+# Rewrites the caller's inputs: each PO file that needs it is replaced by its
+# converted (or copied) <code>.po in the build folder, made by a command of
+# its own so that editing one PO file reruns its own step only; the maps the
+# copies name go into converted_inputs.
+macro(_mktranslations_convert_po target_name)
+  set(converted_inputs)
+  set(_mkt_any_charset FALSE)
+  if(DEFINED arg_CHARSET OR charset_override_codes)
+    set(_mkt_any_charset TRUE)
+  endif()
+  if(DEFINED arg_DISPLAY_NAMES AND NOT arg_DISPLAY_NAMES STREQUAL "AUTO")
+    message(FATAL_ERROR "mktranslations_add_archive(${target_name}): DISPLAY_NAMES takes AUTO only")
+  endif()
+  if((arg_SUBSTITUTE OR DEFINED arg_DISPLAY_NAMES) AND NOT _mkt_any_charset)
+    message(FATAL_ERROR "mktranslations_add_archive(${target_name}): SUBSTITUTE and DISPLAY_NAMES "
+                        "need CHARSET <name>|AUTO|CUSTOM (or CHARSET_<code>)")
+  endif()
+  if(_mkt_any_charset AND NOT TARGET mktranslations::convtranslations)
+    message(FATAL_ERROR "mktranslations_add_archive(${target_name}): CHARSET needs the target "
+                        "mktranslations::convtranslations, which this mktranslations does not provide")
+  endif()
+  set(_mkt_maps_dir "${MKTRANSLATIONS_CODEPAGE_DIR}")
+  if(_mkt_any_charset AND NOT IS_DIRECTORY "${_mkt_maps_dir}")
+    message(FATAL_ERROR "mktranslations_add_archive(${target_name}): the shipped codepage maps "
+                        "were not found (MKTRANSLATIONS_CODEPAGE_DIR is \"${_mkt_maps_dir}\")")
+  endif()
+  set(_mkt_step_dir "${CMAKE_CURRENT_BINARY_DIR}/mktranslations/${target_name}")
+  set(_mkt_new_inputs)
+  set(_mkt_codes)
+  foreach(_mkt_input IN LISTS inputs)
+    string(TOLOWER "${_mkt_input}" _mkt_lower)
+    if(NOT _mkt_lower MATCHES "po$")
+      list(APPEND _mkt_new_inputs "${_mkt_input}")
+      continue()
+    endif()
+    _mktranslations_po_code("${_mkt_input}" _mkt_code _mkt_gettext)
+    set(_mkt_charset "${arg_CHARSET}")
+    if(DEFINED charset_override_${_mkt_code})
+      set(_mkt_charset "${charset_override_${_mkt_code}}")
+    endif()
+    if(_mkt_charset STREQUAL "" AND NOT _mkt_gettext)
+      list(APPEND _mkt_new_inputs "${_mkt_input}")
+      continue()
+    endif()
+    if("${_mkt_code}" IN_LIST _mkt_codes)
+      message(FATAL_ERROR "mktranslations_add_archive(${target_name}): two PO files give the "
+                          "language \"${_mkt_code}\"")
+    endif()
+    list(APPEND _mkt_codes "${_mkt_code}")
+    set(_mkt_copy "${_mkt_step_dir}/po/${_mkt_code}.po")
+    file(MAKE_DIRECTORY "${_mkt_step_dir}/po" "${_mkt_step_dir}/maps")
+    list(APPEND _mkt_new_inputs "${_mkt_copy}")
+    cmake_path(RELATIVE_PATH _mkt_copy BASE_DIRECTORY "${CMAKE_BINARY_DIR}" OUTPUT_VARIABLE _mkt_shown)
+    if(_mkt_charset STREQUAL "")
+      add_custom_command(OUTPUT "${_mkt_copy}"
+        COMMAND "${CMAKE_COMMAND}" -E copy "${_mkt_input}" "${_mkt_copy}"
+        DEPENDS "${_mkt_input}"
+        COMMENT "Copying ${_mkt_shown}" VERBATIM)
+      continue()
+    endif()
+    set(_mkt_args --quiet --codepages "${_mkt_maps_dir}")
+    set(_mkt_outputs "${_mkt_copy}")
+    string(TOLOWER "${_mkt_charset}" _mkt_charset_lower)
+    if(_mkt_charset STREQUAL "AUTO" OR _mkt_charset STREQUAL "CUSTOM")
+      # The map is known only once the file is converted: each language gets
+      # its own, named auto-<code> or custom-<code>.
+      string(TOLOWER "${_mkt_charset}" _mkt_kind)
+      set(_mkt_map "${_mkt_step_dir}/maps/${_mkt_kind}-${_mkt_code}.cp")
+      list(APPEND _mkt_args --to ${_mkt_kind} --cp-out "${_mkt_map}")
+      list(APPEND _mkt_outputs "${_mkt_map}")
+      list(APPEND converted_inputs "${_mkt_map}")
+    else()
+      list(APPEND _mkt_args --to "${_mkt_charset_lower}")
+      # A map of the project's own, listed under CODEPAGES, comes first.
+      set(_mkt_own_map "")
+      foreach(_mkt_cp IN LISTS arg_CODEPAGES)
+        cmake_path(GET _mkt_cp STEM LAST_ONLY _mkt_cp_name)
+        string(TOLOWER "${_mkt_cp_name}" _mkt_cp_name)
+        if(_mkt_cp_name STREQUAL _mkt_charset_lower AND _mkt_own_map STREQUAL "")
+          cmake_path(ABSOLUTE_PATH _mkt_cp BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}" NORMALIZE
+                     OUTPUT_VARIABLE _mkt_own_map)
+        endif()
+      endforeach()
+      if(NOT _mkt_own_map STREQUAL "")
+        list(APPEND _mkt_args --map "${_mkt_own_map}")
+      elseif(EXISTS "${_mkt_maps_dir}/${_mkt_charset_lower}.cp")
+        if(NOT _mkt_charset_lower STREQUAL "iso-8859-1" AND
+           NOT "${_mkt_maps_dir}/${_mkt_charset_lower}.cp" IN_LIST converted_inputs)
+          list(APPEND converted_inputs "${_mkt_maps_dir}/${_mkt_charset_lower}.cp")
+        endif()
+      elseif(NOT _mkt_charset_lower STREQUAL "ascii")
+        message(FATAL_ERROR "mktranslations_add_archive(${target_name}): no shipped map is named "
+                            "\"${_mkt_charset}\"; give a map's own name (such as windows-1251), AUTO or CUSTOM")
+      endif()
+    endif()
+    if(arg_SUBSTITUTE)
+      list(APPEND _mkt_args --substitute)
+    endif()
+    if(arg_DISPLAY_NAMES STREQUAL "AUTO")
+      list(APPEND _mkt_args --display-name auto)
+    endif()
+    add_custom_command(OUTPUT ${_mkt_outputs}
+      COMMAND mktranslations::convtranslations ${_mkt_args} "${_mkt_input}" -o "${_mkt_copy}"
+      DEPENDS "${_mkt_input}" ${_mkt_own_map} "$<TARGET_FILE:mktranslations::convtranslations>"
+      COMMENT "Converting ${_mkt_shown}" VERBATIM)
+  endforeach()
+  set(inputs ${_mkt_new_inputs} ${converted_inputs})
+endmacro()

@@ -1,0 +1,27 @@
+// Charset names: the shipped maps, their aliases, and the order --to auto tries.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace mkt {
+
+// The names of the shipped maps (codepage/maps/NAME.cp), in the order that
+// --to auto tries them after a language's own list.
+const std::vector<std::string_view>& shippedMapNames();
+
+// The map name for a charset name or one of its common aliases, ASCII case
+// aside ("CP1251" and "windows-1251" give "windows-1251", "latin2" gives
+// "iso-8859-2"); any other name comes back in lower case.
+std::string canonicalCharsetName(std::string_view charset);
+
+// True for the names of UTF-8 ("utf-8", "utf8"), case aside.
+bool isUtf8CharsetName(std::string_view charset);
+
+// The maps that --to auto tries first for a language code ("pl", "pt_BR",
+// "sr@latin": the part before '_', '-', '@' or '.' decides), best first; empty
+// for a language without a list of its own.
+std::vector<std::string_view> preferredMapsFor(std::string_view languageCode);
+
+} // namespace mkt

@@ -1,0 +1,1215 @@
+// The conversion: read the PO file through the compiler's own reader to learn
+// which lines hold translations and which of those the archive keeps, rewrite
+// those lines' characters into the target charset, judge the result through
+// the reader again, and write the file and its map only when every kept
+// character found a byte.
+#include "conv/ConvertRun.h"
+
+#include "archive/ReplaceFile.h"
+#include "catalog/CatalogObserver.h"
+#include "catalog/LanguageCatalog.h"
+#include "catalog/MsgIdSet.h"
+#include "codepage/CodepageMap.h"
+#include "codepage/CodepageReader.h"
+#include "conv/CharsetNames.h"
+#include "conv/Endonyms.h"
+#include "conv/Substitutions.h"
+#include "conv/Utf8.h"
+#include "po/PoReadObserver.h"
+#include "po/PoReader.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace mkt::conv {
+
+namespace {
+
+constexpr char kUsage[] =
+    "Usage: convtranslations [OPTIONS] INPUT.po -o OUTPUT.po\n"
+    "Converts the translations (msgstr texts) of a PO file to an 8-bit charset and\n"
+    "writes a PO file that mktranslations takes: every other byte and every line\n"
+    "stays as it is, the header's charset= names the map.\n"
+    "\n"
+    "Options:\n"
+    "  -o, --output FILE      the converted PO file (required)\n"
+    "  --to CHARSET           the target: a map's name or alias (windows-1251, latin2)\n"
+    "  --to auto              the first map that holds every kept character\n"
+    "  --to custom            a map made for this file (at most 128 non-ASCII characters)\n"
+    "  --codepages DIR        the folder of maps (default: the installed maps)\n"
+    "  --map FILE.cp          use this map (the target when --to is not given)\n"
+    "  --substitute           replace characters the target lacks by ASCII fallbacks\n"
+    "  --substitutions FILE   a table of \"FROM TO\" lines that extends the fallbacks\n"
+    "  --cp-out FILE.cp       write the map there; charset= then names that file\n"
+    "                         (--to custom: default custom-CODE.cp beside the output)\n"
+    "  --display-name TEXT    the header's Language: value; \"auto\": the language's\n"
+    "                         own name from CLDR\n"
+    "  --json                 one JSON document on standard output\n"
+    "  --quiet                errors only\n"
+    "  --help                 this text\n"
+    "  --version              the version\n"
+    "\n"
+    "Exit status: 0 converted, 1 something could not be converted (nothing\n"
+    "written), 2 wrong usage. Diagnostics: FILE:LINE[:COL]: error|note: TEXT [CODE].\n";
+
+// A placeholder for a character without a byte, in text that the archive
+// never holds (and, while judging, in text that fails the conversion).
+constexpr char kPlaceholder = '?';
+constexpr std::uint32_t kUndefinedWord = 0x80000000u | 0xFFFDu;
+
+struct Options {
+    std::string input;
+    std::string output;
+    std::string to;
+    std::optional<std::string> codepages;
+    std::vector<std::string> maps;
+    bool substitute = false;
+    std::optional<std::string> substitutions;
+    std::optional<std::string> cpOut;
+    std::optional<std::string> displayName;
+    bool json = false;
+    bool quiet = false;
+};
+
+enum class Severity { Error, Note };
+
+struct Diagnostic {
+    long line = 0;          // 0: about the file
+    std::size_t column = 0; // 0: about the line
+    Severity severity = Severity::Note;
+    std::string text;
+    std::string code;
+};
+
+std::string lowerAscii(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return lower;
+}
+
+// One line of the input: its text and its line end, kept apart.
+struct SourceLine {
+    std::string_view text;
+    std::string_view end; // "\n", "\r\n" or nothing
+};
+
+std::vector<SourceLine> splitLines(std::string_view bytes) {
+    std::vector<SourceLine> lines;
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        std::size_t feed = bytes.find('\n', at);
+        if (feed == std::string_view::npos) {
+            lines.push_back({bytes.substr(at), {}});
+            break;
+        }
+        std::size_t textEnd = feed > at && bytes[feed - 1] == '\r' ? feed - 1 : feed;
+        lines.push_back({bytes.substr(at, textEnd - at), bytes.substr(textEnd, feed + 1 - textEnd)});
+        at = feed + 1;
+    }
+    return lines;
+}
+
+// What a line is to the reader, and to the archive.
+enum class LineRole : std::uint8_t {
+    Other,        // comments, keywords other than msgstr, blank lines
+    KeptText,     // a msgstr line of an entry the archive keeps
+    DroppedText,  // a msgstr line whose text the archive never holds
+    HeaderText,   // a msgstr line of a header entry: only its Language: value is kept
+};
+
+struct EntryFacts {
+    long idLine = 0; // the line of the keyword that set the message ID
+    bool nonAsciiId = false;
+    bool kept = false;
+};
+
+// Watches the compiler's reader and catalog and tells, per line, which field
+// it extends and whether the archive keeps that field's text.
+class Judge : public PoReadObserver, public CatalogObserver {
+public:
+    explicit Judge(std::size_t lineCount) : roles_(lineCount + 2, LineRole::Other) {}
+
+    void catalogCreated(LanguageCatalog& catalog) override { catalog.setObserver(this); }
+    void lineRead(long lineNumber, std::string_view) override { line_ = lineNumber; }
+    void keywordLine(PoField field, std::string_view) override {
+        if (field == PoField::MsgStr) {
+            // A new msgstr keyword (the next plural form) replaces the field.
+            pendingDropped_.insert(pendingDropped_.end(), pendingText_.begin(), pendingText_.end());
+            pendingText_.assign(1, line_);
+        } else if (field == PoField::MsgId) {
+            idLine_ = line_;
+        }
+    }
+    void continuationLine(PoField field, std::string_view) override {
+        if (field == PoField::MsgStr)
+            pendingText_.push_back(line_);
+    }
+    void entryCommitted(PoEntryFate fate, std::string_view msgid, std::string_view msgctxt,
+                        std::string_view) override {
+        EntryFacts facts;
+        facts.idLine = idLine_;
+        auto nonAscii = [](std::string_view text) {
+            return std::any_of(text.begin(), text.end(),
+                               [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+        };
+        facts.nonAsciiId = nonAscii(msgid) || nonAscii(msgctxt);
+        bool header = fate == PoEntryFate::Passed && msgid.empty();
+        entries_.push_back(facts);
+        lines_.push_back(std::move(pendingText_));
+        headers_.push_back(header);
+        for (long line : pendingDropped_)
+            role(line) = LineRole::DroppedText;
+        pendingText_.clear();
+        pendingDropped_.clear();
+        current_ = entries_.size() - 1;
+        if (header)
+            entries_[current_].kept = true;
+    }
+    void entryStored(const CatalogEntry& entry) override {
+        stored_[&entry] = current_;
+        entries_[current_].kept = true;
+    }
+    void entryPurged(const CatalogEntry& removed) override {
+        auto found = stored_.find(&removed);
+        if (found != stored_.end()) {
+            entries_[found->second].kept = false;
+            stored_.erase(found);
+        }
+    }
+
+    // After the read: the role of every line.
+    void finish() {
+        for (std::size_t i = 0; i < entries_.size(); ++i) {
+            LineRole kind = headers_[i]                ? LineRole::HeaderText
+                            : entries_[i].kept ? LineRole::KeptText
+                                               : LineRole::DroppedText;
+            for (long line : lines_[i])
+                role(line) = kind;
+        }
+    }
+
+    LineRole roleOf(long line) const {
+        return line >= 0 && static_cast<std::size_t>(line) < roles_.size()
+                   ? roles_[static_cast<std::size_t>(line)]
+                   : LineRole::Other;
+    }
+    const std::vector<EntryFacts>& entries() const { return entries_; }
+    // The msgstr lines of each header entry, in order.
+    std::vector<std::vector<long>> headerLines() const {
+        std::vector<std::vector<long>> result;
+        for (std::size_t i = 0; i < entries_.size(); ++i)
+            if (headers_[i])
+                result.push_back(lines_[i]);
+        return result;
+    }
+    std::string charset;
+
+private:
+    LineRole& role(long line) { return roles_[static_cast<std::size_t>(line)]; }
+
+    std::vector<LineRole> roles_;
+    long line_ = 0;
+    long idLine_ = 0;
+    std::vector<long> pendingText_;
+    std::vector<long> pendingDropped_;
+    std::vector<EntryFacts> entries_;
+    std::vector<std::vector<long>> lines_;
+    std::vector<bool> headers_;
+    std::size_t current_ = 0;
+    std::unordered_map<const CatalogEntry*, std::size_t> stored_;
+};
+
+// Reads path through the compiler's reader with a judge attached. False when
+// the file could not be read.
+bool judgeFile(const std::string& path, Judge& judge) {
+    MsgIdSet ids;
+    std::ostringstream ignored;
+    PoReadStatus status;
+    std::unique_ptr<LanguageCatalog> catalog = readPoCatalog(path, ids, ignored, status, &judge);
+    if (!catalog)
+        return false;
+    judge.charset = catalog->charsetName();
+    judge.finish();
+    return true;
+}
+
+// Reads the bytes as the compiler would read a file holding them.
+bool judgeBytes(std::string_view bytes, Judge& judge) {
+    std::random_device random;
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                     ("convtranslations-" + std::to_string(random()) + ".po");
+        // "x": created exclusively, never an existing file.
+        std::FILE* file = std::fopen(path.c_str(), "wbx");
+        if (!file)
+            continue;
+        bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+        written = std::fclose(file) == 0 && written;
+        bool judged = written && judgeFile(path.string(), judge);
+        std::error_code ignored;
+        std::filesystem::remove(path, ignored);
+        return judged;
+    }
+    return false;
+}
+
+// A charset that text is converted into.
+struct Target {
+    std::string name; // the map's name, as charset= will say
+    CodepageMap::Table words{};
+    std::unordered_map<std::uint32_t, std::uint8_t> bytes; // code point to its first byte
+    bool universal = false; // --to custom while gathering: every character fits
+
+    std::optional<std::uint8_t> byteFor(std::uint32_t codePoint) const {
+        if (codePoint < 0x80)
+            return static_cast<std::uint8_t>(codePoint);
+        auto found = bytes.find(codePoint);
+        if (found == bytes.end())
+            return std::nullopt;
+        return found->second;
+    }
+};
+
+std::unique_ptr<Target> targetFromWords(std::string name, const CodepageMap::Table& words) {
+    auto target = std::make_unique<Target>();
+    target->name = std::move(name);
+    target->words = words;
+    for (std::size_t b = 0x80; b < 256; ++b) {
+        std::uint32_t word = words[b];
+        if (word == kUndefinedWord)
+            continue;
+        target->bytes.emplace(word & 0x7FFFFFFFu, static_cast<std::uint8_t>(b));
+    }
+    return target;
+}
+
+// Where the maps are found.
+class MapShelf {
+public:
+    MapShelf(std::string folder, std::vector<std::string> files)
+        : folder_(std::move(folder)), files_(std::move(files)) {}
+
+    // The map of a charset name or alias; nothing after a note in why when
+    // there is none or it cannot be read.
+    const Target* find(std::string_view charset, std::string& why) {
+        std::string name = canonicalCharsetName(charset);
+        auto cached = cache_.find(name);
+        if (cached != cache_.end()) {
+            if (!cached->second)
+                why = failures_[name];
+            return cached->second.get();
+        }
+        std::unique_ptr<Target>& slot = cache_[name];
+        slot = load(name, charset, why);
+        if (!slot)
+            failures_[name] = why;
+        return slot.get();
+    }
+
+private:
+    std::unique_ptr<Target> load(const std::string& name, std::string_view charset,
+                                 std::string& why) const {
+        for (const std::string& file : files_) {
+            if (lowerAscii(codepageNameFromPath(file)) == name ||
+                canonicalCharsetName(codepageNameFromPath(file)) == name)
+                return read(file, why);
+        }
+        std::string path = folder_ + "/" + name + ".cp";
+        if (std::filesystem::exists(path))
+            return read(path, why);
+        if (name == "iso-8859-1" || name == "ascii") {
+            // The compiler's built-in identity maps; ASCII holds bytes 0-127 only.
+            CodepageMap::Table words{};
+            for (std::size_t b = 0; b < 256; ++b)
+                words[b] = name == "ascii" && b >= 0x80 ? kUndefinedWord
+                                                        : static_cast<std::uint32_t>(b);
+            return targetFromWords(name, words);
+        }
+        why = "no map for \"" + std::string(charset) + "\" in " + folder_;
+        return nullptr;
+    }
+
+    std::unique_ptr<Target> read(const std::string& path, std::string& why) const {
+        std::ostringstream diag;
+        std::unique_ptr<CodepageMap> map = readCodepageFile(path, diag);
+        if (!map) {
+            why = diag.str();
+            return nullptr;
+        }
+        CodepageMap::Table words{};
+        for (std::size_t b = 0; b < 256; ++b)
+            words[b] = map->lookup(static_cast<std::uint8_t>(b));
+        for (std::size_t b = 0; b < 0x80; ++b) {
+            if ((words[b] & 0x7FFFFFFFu) != b) {
+                why = "the map " + path + " does not keep ASCII at bytes 0-127, which the PO syntax needs";
+                return nullptr;
+            }
+        }
+        return targetFromWords(map->name(), words);
+    }
+
+    std::string folder_;
+    std::vector<std::string> files_;
+    // Each map read once a run: --to auto tries them in two rounds.
+    std::map<std::string, std::unique_ptr<Target>> cache_;
+    std::map<std::string, std::string> failures_;
+};
+
+// A header field's value in one raw line: [begin, end) of the line's bytes.
+struct FieldSpot {
+    long line = 0; // 0: not found
+    std::size_t begin = 0;
+    std::size_t end = 0;
+};
+
+FieldSpot findField(const std::vector<SourceLine>& lines, const std::vector<long>& entryLines,
+                    std::string_view key) {
+    for (long number : entryLines) {
+        std::string_view text = lines[static_cast<std::size_t>(number - 1)].text;
+        std::size_t quote = text.find('"');
+        if (quote == std::string_view::npos)
+            continue;
+        std::size_t at = text.find(key, quote);
+        if (at == std::string_view::npos)
+            continue;
+        std::size_t begin = at + key.size();
+        while (begin < text.size() && (text[begin] == ' ' || text[begin] == '\t'))
+            ++begin;
+        std::size_t end = begin;
+        while (end < text.size() && text[end] != '"' &&
+               !(text[end] == '\\' && end + 1 < text.size() && text[end + 1] == 'n'))
+            end += text[end] == '\\' && end + 1 < text.size() ? std::size_t{2} : std::size_t{1};
+        return {number, begin, end};
+    }
+    return {};
+}
+
+// How characters that a target lacks are replaced.
+enum class SubstituteMode { Never, Missing, Always };
+
+struct SubstitutionUse {
+    std::string to;
+    long count = 0;
+    long line = 0;
+    std::size_t column = 0;
+};
+
+// A character without a byte, where it stands in the source.
+struct Miss {
+    long line;
+    std::size_t column;
+    std::uint32_t codePoint;
+    bool kept; // in text the archive holds
+};
+
+struct Conversion {
+    std::string text;
+    std::vector<Miss> misses;
+    std::map<std::uint32_t, SubstitutionUse> substitutions;
+    std::set<std::uint32_t> keptCharacters; // non-ASCII, after substitution
+    std::vector<Diagnostic> invalid;        // bytes that are no UTF-8
+    bool displayNameFellBack = false;       // the endonym did not fit: the code instead
+};
+
+// The input, read once.
+struct Input {
+    std::string bytes;
+    std::vector<SourceLine> lines;
+    const Target* source = nullptr; // null: UTF-8
+    std::vector<std::vector<long>> headers;
+};
+
+// The header edits of one conversion.
+struct HeaderEdit {
+    FieldSpot charset;
+    FieldSpot language;
+    long insertLine = 0; // a Language: field to add at the start of this line's string
+    std::optional<std::string> displayName; // UTF-8
+};
+
+class Converter {
+public:
+    Converter(const Input& input, const SubstitutionTable& table) : input_(input), table_(table) {}
+
+    // Converts every translation line of input into target; roles from judge.
+    Conversion convert(const Target& target, SubstituteMode mode, const Judge& judge,
+                       const HeaderEdit& edit, std::string_view charsetName) const {
+        Conversion result;
+        result.text.reserve(input_.bytes.size());
+        for (std::size_t i = 0; i < input_.lines.size(); ++i) {
+            long number = static_cast<long>(i) + 1;
+            const SourceLine& line = input_.lines[i];
+            LineRole role = judge.roleOf(number);
+            if (role == LineRole::Other) {
+                result.text += line.text;
+            } else {
+                convertLine(line.text, number, role, target, mode, edit, charsetName, result);
+            }
+            result.text += line.end;
+        }
+        return result;
+    }
+
+private:
+    void convertLine(std::string_view text, long number, LineRole role, const Target& target,
+                     SubstituteMode mode, const HeaderEdit& edit, std::string_view charsetName,
+                     Conversion& result) const {
+        const FieldSpot* charset = edit.charset.line == number ? &edit.charset : nullptr;
+        const FieldSpot* language =
+            edit.displayName && edit.language.line == number ? &edit.language : nullptr;
+        std::size_t at = 0;
+        while (at < text.size()) {
+            // Each field is replaced once, also where its value is empty.
+            if (charset && at == charset->begin) {
+                result.text += charsetName;
+                at = charset->end;
+                charset = nullptr;
+                continue;
+            }
+            if (language && at == language->begin) {
+                convertText(*edit.displayName, number, at + 1, true, target, mode, result);
+                at = language->end;
+                language = nullptr;
+                continue;
+            }
+            if (edit.displayName && edit.insertLine == number && at > 0 && text[at - 1] == '"' &&
+                text.find('"') == at - 1) {
+                result.text += "Language: ";
+                convertText(*edit.displayName, number, at + 1, true, target, mode, result);
+                result.text += "\\n";
+            }
+            unsigned char byte = static_cast<unsigned char>(text[at]);
+            if (byte < 0x80) {
+                result.text += static_cast<char>(byte);
+                ++at;
+                continue;
+            }
+            bool kept = role == LineRole::KeptText ||
+                        (role == LineRole::HeaderText && edit.language.line == number &&
+                         at >= edit.language.begin && at < edit.language.end);
+            std::uint32_t codePoint = 0;
+            std::size_t length = 1;
+            if (input_.source) {
+                codePoint = input_.source->words[byte] & 0x7FFFFFFFu;
+            } else {
+                length = decodeUtf8(text, at, codePoint);
+                if (length == 0) {
+                    char detail[64];
+                    std::snprintf(detail, sizeof detail, "invalid UTF-8 sequence (byte 0x%02X)",
+                                  byte);
+                    result.invalid.push_back({number, at + 1, Severity::Error, detail, "invalid-utf8"});
+                    result.text += kPlaceholder;
+                    ++at;
+                    continue;
+                }
+            }
+            convertCharacter(codePoint, number, at + 1, kept, target, mode, result);
+            at += length;
+        }
+        // An empty value at the very end of the line.
+        if (charset && at == charset->begin)
+            result.text += charsetName;
+        if (language && at == language->begin)
+            convertText(*edit.displayName, number, at + 1, true, target, mode, result);
+    }
+
+    // Converts UTF-8 text (a display name, a replacement) as if it stood at
+    // column, inside a quoted string: a quote or backslash is escaped.
+    void convertText(std::string_view text, long number, std::size_t column, bool kept,
+                     const Target& target, SubstituteMode mode, Conversion& result) const {
+        std::size_t at = 0;
+        while (at < text.size()) {
+            std::uint32_t codePoint = 0;
+            std::size_t length = decodeUtf8(text, at, codePoint);
+            if (length == 0) {
+                codePoint = 0xFFFD;
+                length = 1;
+            }
+            if (codePoint == '"' || codePoint == '\\')
+                result.text += '\\';
+            if (codePoint < 0x80)
+                result.text += static_cast<char>(codePoint);
+            else
+                convertCharacter(codePoint, number, column, kept, target, mode, result);
+            at += length;
+        }
+    }
+
+    void convertCharacter(std::uint32_t codePoint, long number, std::size_t column, bool kept,
+                          const Target& target, SubstituteMode mode, Conversion& result) const {
+        bool fits = target.universal || target.byteFor(codePoint).has_value();
+        if (mode == SubstituteMode::Always || (mode == SubstituteMode::Missing && !fits)) {
+            auto found = table_.find(codePoint);
+            if (found != table_.end() && canHold(target, found->second)) {
+                SubstitutionUse& use = result.substitutions[codePoint];
+                if (use.count++ == 0) {
+                    use.to = found->second;
+                    use.line = number;
+                    use.column = column;
+                }
+                convertText(found->second, number, column, kept, target, SubstituteMode::Never,
+                            result);
+                return;
+            }
+        }
+        if (!fits) {
+            result.misses.push_back({number, column, codePoint, kept});
+            result.text += kPlaceholder;
+            return;
+        }
+        if (kept)
+            result.keptCharacters.insert(codePoint);
+        result.text += target.universal ? kPlaceholder : static_cast<char>(*target.byteFor(codePoint));
+    }
+
+public:
+    // True when mode replaces codePoint by text that target holds.
+    bool substitutes(const Target& target, SubstituteMode mode, std::uint32_t codePoint) const {
+        if (mode == SubstituteMode::Never)
+            return false;
+        auto found = table_.find(codePoint);
+        return found != table_.end() && canHold(target, found->second);
+    }
+
+    // True when every character of the UTF-8 text has a byte in target,
+    // directly or, as mode allows, through its substitution.
+    bool fits(const Target& target, SubstituteMode mode, std::string_view text) const {
+        std::uint32_t codePoint = 0;
+        for (std::size_t at = 0; at < text.size();) {
+            std::size_t length = decodeUtf8(text, at, codePoint);
+            if (length == 0)
+                return false;
+            at += length;
+            if (target.universal || target.byteFor(codePoint))
+                continue;
+            auto found = table_.find(codePoint);
+            if (mode == SubstituteMode::Never || found == table_.end() || !canHold(target, found->second))
+                return false;
+        }
+        return true;
+    }
+
+private:
+    bool canHold(const Target& target, std::string_view text) const {
+        if (target.universal)
+            return true;
+        std::uint32_t codePoint = 0;
+        for (std::size_t at = 0; at < text.size();) {
+            std::size_t length = decodeUtf8(text, at, codePoint);
+            if (length == 0 || !target.byteFor(codePoint))
+                return false;
+            at += length;
+        }
+        return true;
+    }
+
+    const Input& input_;
+    const SubstitutionTable& table_;
+};
+
+std::size_t keptMisses(const Conversion& conversion) {
+    return static_cast<std::size_t>(std::count_if(conversion.misses.begin(), conversion.misses.end(),
+                                                  [](const Miss& miss) { return miss.kept; }));
+}
+
+// The text of a mapping file for words, one line per byte naming it.
+std::string mapFileText(std::string_view description, const CodepageMap::Table& words) {
+    std::string text = "# ";
+    text += description;
+    text += "\n# Written by convtranslations. Each line: the Unicode code point (-1: the byte\n"
+            "# value itself), then 1 for a control code, which sets the word's high bit,\n"
+            "# else 0. A byte that the map leaves undefined reads 65533 1.\n#\n";
+    char line[64];
+    for (std::size_t b = 0; b < 256; ++b) {
+        std::uint32_t word = words[b];
+        std::uint32_t codePoint = word & 0x7FFFFFFFu;
+        unsigned flag = word >> 31;
+        if (word == kUndefinedWord) {
+            std::snprintf(line, sizeof line, "65533 1 # 0x%02X undefined\n", static_cast<unsigned>(b));
+            text += line;
+            continue;
+        }
+        if (codePoint == b)
+            std::snprintf(line, sizeof line, "-1 %u # 0x%02X ", flag, static_cast<unsigned>(b));
+        else
+            std::snprintf(line, sizeof line, "%u %u # 0x%02X ", static_cast<unsigned>(codePoint), flag,
+                          static_cast<unsigned>(b));
+        text += line;
+        text += flag ? describeCharacter(codePoint).substr(0, 6) + " control" : describeCharacter(codePoint);
+        text += '\n';
+    }
+    return text;
+}
+
+// A map for exactly the characters given: ASCII below 128 (controls flagged
+// as in the shipped maps), then the characters in code-point order.
+CodepageMap::Table customWords(const std::set<std::uint32_t>& characters) {
+    CodepageMap::Table words{};
+    for (std::uint32_t b = 0; b < 0x80; ++b)
+        words[b] = b < 0x20 || b == 0x7F ? (b | 0x80000000u) : b;
+    std::size_t next = 0x80;
+    for (std::uint32_t c : characters)
+        words[next++] = c;
+    for (; next < 256; ++next)
+        words[next] = kUndefinedWord;
+    return words;
+}
+
+// The folder of the installed maps, found from the executable's own place,
+// else the maps of the source tree it was built from.
+std::string defaultCodepageFolder() {
+    std::error_code error;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error) {
+        std::filesystem::path installed =
+            self.parent_path().parent_path() / MKT_CODEPAGE_INSTALL_SUBDIR;
+        if (std::filesystem::is_directory(installed, error))
+            return installed.string();
+    }
+    return MKT_CODEPAGE_SOURCE_DIR;
+}
+
+std::string jsonString(std::string_view text) {
+    std::string out = "\"";
+    for (std::size_t at = 0; at < text.size();) {
+        unsigned char c = static_cast<unsigned char>(text[at]);
+        std::uint32_t codePoint = 0;
+        std::size_t length = c < 0x80 ? 1 : decodeUtf8(text, at, codePoint);
+        if (c >= 0x80) {
+            if (length == 0) {
+                out += "\\ufffd";
+                ++at;
+            } else {
+                out += text.substr(at, length);
+                at += length;
+            }
+            continue;
+        }
+        ++at;
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", c);
+            out += escape;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out + "\"";
+}
+
+class Run {
+public:
+    Run(const Options& options, std::ostream& out, std::ostream& err)
+        : options_(options), out_(out), err_(err) {}
+
+    int run() {
+        bool converted = convertFile();
+        report();
+        return converted ? kStatusConverted : kStatusFailed;
+    }
+
+private:
+    void error(std::string text, std::string code, long line = 0, std::size_t column = 0) {
+        diagnostics_.push_back({line, column, Severity::Error, std::move(text), std::move(code)});
+    }
+    void note(std::string text, std::string code, long line = 0, std::size_t column = 0) {
+        diagnostics_.push_back({line, column, Severity::Note, std::move(text), std::move(code)});
+    }
+
+    bool convertFile() {
+        std::ifstream file(options_.input, std::ios::binary);
+        if (!file) {
+            error("cannot open the file", "io");
+            return false;
+        }
+        std::ostringstream contents;
+        contents << file.rdbuf();
+        if (file.bad()) {
+            error("reading the file failed", "io");
+            return false;
+        }
+        input_.bytes = contents.str();
+        input_.lines = splitLines(input_.bytes);
+
+        Judge original(input_.lines.size());
+        if (!judgeFile(options_.input, original)) {
+            error("reading the file failed", "io");
+            return false;
+        }
+        input_.headers = original.headerLines();
+        if (input_.headers.empty()) {
+            error("the file has no header entry that mktranslations reads (a fuzzy or empty "
+                  "header is left out), so there is no charset= to name the map",
+                  "no-header");
+            return false;
+        }
+        MapShelf shelf(options_.codepages.value_or(defaultCodepageFolder()), options_.maps);
+        std::string why;
+        const Target* source = nullptr;
+        if (!isUtf8CharsetName(original.charset)) {
+            if (original.charset.empty()) {
+                error("the header has no charset= field", "no-charset");
+                return false;
+            }
+            source = shelf.find(original.charset, why);
+            if (!source) {
+                error("the input's charset \"" + original.charset + "\" has no map: " + why,
+                      "unknown-charset");
+                return false;
+            }
+            input_.source = source;
+        }
+
+        SubstitutionTable table;
+        if (options_.substitute)
+            table = builtinSubstitutions();
+        if (options_.substitutions) {
+            std::ostringstream diag;
+            bool read = readSubstitutions(*options_.substitutions, table, diag);
+            if (!read) {
+                rawErrors_ += diag.str();
+                return false;
+            }
+        }
+        SubstituteMode mode = table.empty() ? SubstituteMode::Never : SubstituteMode::Missing;
+
+        HeaderEdit edit;
+        for (const std::vector<long>& header : input_.headers) {
+            if (edit.charset.line == 0)
+                edit.charset = findField(input_.lines, header, "charset=");
+            if (edit.language.line == 0)
+                edit.language = findField(input_.lines, header, "Language:");
+        }
+        if (edit.charset.line == 0) {
+            error("the header has no charset= field", "no-charset");
+            return false;
+        }
+        // The original judge knows which lines are the Language: value only
+        // through edit, so it stays fixed from here on.
+        std::string code = languageCodeFromPath(options_.output);
+        std::string_view language = code;
+        Converter converter(input_, table);
+
+        const Target* target = nullptr;
+        std::unique_ptr<Target> custom; // the map made for --to custom
+        std::optional<Conversion> result;
+        std::optional<std::string> cpOut = options_.cpOut;
+        std::string to = options_.to;
+        if (to.empty() && !options_.maps.empty())
+            to = codepageNameFromPath(options_.maps.front());
+        if (to.empty()) {
+            error("no target charset: give --to CHARSET, auto or custom", "usage");
+            return false;
+        }
+        // An input already in the target keeps its own spelling of the name
+        // (the compiler compares names with case folded), so it is copied.
+        auto charsetFor = [&](const Target& chosen) {
+            if (cpOut)
+                return codepageNameFromPath(*cpOut);
+            return lowerAscii(original.charset) == chosen.name ? original.charset : chosen.name;
+        };
+        std::optional<std::string> displayName = chooseDisplayName(code);
+        const bool autoName = options_.displayName == "auto";
+        auto judged = [&](const Target& chosen, SubstituteMode how,
+                          const std::optional<std::string>& name, bool always = false) {
+            HeaderEdit current = edit;
+            // An endonym that the target cannot hold gives way to the code.
+            bool fellBack = autoName && name && !converter.fits(chosen, how, *name);
+            setDisplayName(current, fellBack ? std::optional<std::string>(code) : name);
+            Conversion conversion = converter.convert(chosen, how, original, current, charsetFor(chosen));
+            conversion.displayNameFellBack = fellBack;
+            if (!always && conversion.misses.empty())
+                return conversion;
+            // Conversion changes lengths and texts: the converted text decides
+            // what the archive keeps.
+            Judge again(input_.lines.size());
+            if (!judgeBytes(conversion.text, again)) {
+                error("could not judge the converted text through a temporary file", "io");
+                return conversion;
+            }
+            Conversion judgedConversion = converter.convert(chosen, how, again, current, charsetFor(chosen));
+            judgedConversion.displayNameFellBack = fellBack;
+            return judgedConversion;
+        };
+
+        if (to == "custom") {
+            if (!cpOut) {
+                std::filesystem::path beside = std::filesystem::path(options_.output).parent_path() /
+                                               ("custom-" + code + ".cp");
+                cpOut = beside.string();
+            }
+            Target gather;
+            gather.universal = true;
+            gather.name = codepageNameFromPath(*cpOut);
+            SubstituteMode how = table.empty() ? SubstituteMode::Never : SubstituteMode::Always;
+            Conversion gathered = judged(gather, how, displayName, true);
+            if (!gathered.invalid.empty()) {
+                result = std::move(gathered);
+            } else if (gathered.keptCharacters.size() > 128) {
+                error("the kept translations use " + std::to_string(gathered.keptCharacters.size()) +
+                          " characters beyond ASCII; a custom map holds at most 128",
+                      "custom-too-large");
+                return false;
+            } else {
+                custom = targetFromWords(gather.name, customWords(gathered.keptCharacters));
+                target = custom.get();
+                result = judged(*target, how, displayName, true);
+            }
+        } else if (to == "auto") {
+            std::vector<std::string_view> candidates = preferredMapsFor(language);
+            for (std::string_view name : shippedMapNames())
+                if (std::find(candidates.begin(), candidates.end(), name) == candidates.end())
+                    candidates.push_back(name);
+            std::vector<SubstituteMode> modes = {SubstituteMode::Never};
+            if (mode != SubstituteMode::Never)
+                modes.push_back(mode);
+            // Screened on the original reading first: a map that lacks a
+            // character of a kept translation is judged no further.
+            Target everything;
+            everything.universal = true;
+            const std::set<std::uint32_t> keptBefore =
+                converter.convert(everything, SubstituteMode::Never, original, edit, "").keptCharacters;
+            // How many distinct kept characters the candidate lacks.
+            auto lacking = [&](const Target& candidate, SubstituteMode how) {
+                std::size_t count = 0;
+                for (std::uint32_t c : keptBefore)
+                    if (!candidate.byteFor(c) && !converter.substitutes(candidate, how, c))
+                        ++count;
+                return count;
+            };
+            std::size_t closestLacking = 0;
+            const Target* closest = nullptr;
+            SubstituteMode closestMode = SubstituteMode::Never;
+            for (SubstituteMode how : modes) {
+                for (std::string_view name : candidates) {
+                    const Target* candidate = shelf.find(name, why);
+                    if (!candidate)
+                        continue;
+                    std::size_t count = lacking(*candidate, how);
+                    if (!closest || count < closestLacking) {
+                        closestLacking = count;
+                        closest = candidate;
+                        closestMode = how;
+                    }
+                    if (count > 0)
+                        continue;
+                    Conversion conversion = judged(*candidate, how, displayName);
+                    if (keptMisses(conversion) == 0) {
+                        target = candidate;
+                        result = std::move(conversion);
+                        break;
+                    }
+                }
+                if (target)
+                    break;
+            }
+            if (!target) {
+                if (!closest) {
+                    error("no map found in " + options_.codepages.value_or(defaultCodepageFolder()),
+                          "no-map");
+                    return false;
+                }
+                result = judged(*closest, closestMode, displayName);
+                std::set<std::uint32_t> missing;
+                for (const Miss& miss : result->misses)
+                    if (miss.kept)
+                        missing.insert(miss.codePoint);
+                error("no map holds every character of the kept translations; the closest, " +
+                          closest->name + ", lacks " + std::to_string(missing.size()) +
+                          (missing.size() == 1 ? " character" : " characters"),
+                      "no-map-fits");
+                target = closest;
+            } else {
+                note("--to auto chose " + target->name, "auto-chosen");
+            }
+        } else {
+            target = shelf.find(to, why);
+            if (!target) {
+                error(why, "unknown-charset");
+                return false;
+            }
+            result = judged(*target, mode, displayName);
+        }
+
+        bool failed = false;
+        for (const Diagnostic& invalid : result->invalid) {
+            diagnostics_.push_back(invalid);
+            failed = true;
+        }
+        std::string targetName = charsetFor(*target);
+        for (const Miss& miss : result->misses) {
+            std::string what = describeCharacter(miss.codePoint) + " has no byte in " + target->name;
+            if (miss.kept) {
+                error(what, "unmappable", miss.line, miss.column);
+                failed = true;
+            } else {
+                note(what + "; written as \"?\" in text that the archive does not hold",
+                     "unmappable-dropped", miss.line, miss.column);
+            }
+        }
+        if (result->displayNameFellBack)
+            note("the language's own name \"" + displayName.value_or("") + "\" has no bytes in " +
+                     target->name + "; the display name is the code \"" + code + "\"",
+                 "display-name-code", edit.language.line ? edit.language.line : edit.charset.line);
+        for (const auto& [codePoint, use] : result->substitutions) {
+            note(describeCharacter(codePoint) + " written as \"" + use.to + "\" (" +
+                     std::to_string(use.count) + (use.count == 1 ? " time)" : " times)"),
+                 "substituted", use.line, use.column);
+        }
+        const Judge* facts = &original;
+        for (const EntryFacts& entry : facts->entries()) {
+            if (entry.kept && entry.nonAsciiId && entry.idLine > 0)
+                note("the message ID is not ASCII: the archive keeps it and every language is looked "
+                     "up by these bytes",
+                     "non-ascii-msgid", entry.idLine);
+        }
+        if (failed || hasErrors())
+            return false;
+
+        if (!replaceFile(options_.output, result->text)) {
+            error("could not write " + options_.output, "io");
+            return false;
+        }
+        if (cpOut) {
+            std::string description = to == "custom"
+                                          ? "A map made by convtranslations --to custom for " +
+                                                options_.input + ", to Unicode."
+                                          : "The map " + target->name + " to Unicode.";
+            if (!replaceFile(*cpOut, mapFileText(description, target->words))) {
+                error("could not write " + *cpOut, "io");
+                return false;
+            }
+        }
+        chosen_ = targetName;
+        note("converted to " + targetName + " into " + options_.output, "converted");
+        return true;
+    }
+
+    // The display name to write, UTF-8, for the option's value.
+    std::optional<std::string> chooseDisplayName(const std::string& code) {
+        if (!options_.displayName)
+            return std::nullopt;
+        if (*options_.displayName != "auto")
+            return *options_.displayName;
+        std::string key = lowerAscii(code);
+        std::replace(key.begin(), key.end(), '-', '_');
+        std::size_t at = key.find('@');
+        if (at != std::string::npos) {
+            std::string modifier = key.substr(at + 1);
+            key = key.substr(0, at) + (modifier == "latin"      ? "_latn"
+                                       : modifier == "cyrillic" ? "_cyrl"
+                                                                : "");
+        }
+        for (;;) {
+            if (std::optional<std::string_view> name = findEndonym(key))
+                return std::string(*name);
+            std::size_t cut = key.rfind('_');
+            if (cut == std::string::npos)
+                break;
+            key.resize(cut);
+        }
+        note("no endonym known for the language code \"" + code + "\"; the display name stays as it is",
+             "no-endonym");
+        return std::nullopt;
+    }
+
+    void setDisplayName(HeaderEdit& edit, const std::optional<std::string>& name) {
+        edit.displayName = name;
+        if (name && edit.language.line == 0)
+            edit.insertLine = edit.charset.line;
+    }
+
+    bool hasErrors() const {
+        return std::any_of(diagnostics_.begin(), diagnostics_.end(),
+                           [](const Diagnostic& d) { return d.severity == Severity::Error; });
+    }
+
+    void report() {
+        std::stable_sort(diagnostics_.begin(), diagnostics_.end(),
+                         [](const Diagnostic& a, const Diagnostic& b) {
+                             if ((a.line == 0) != (b.line == 0))
+                                 return b.line == 0;
+                             return a.line < b.line || (a.line == b.line && a.column < b.column);
+                         });
+        if (options_.json) {
+            writeJson();
+            return;
+        }
+        // One write: standard error is unbuffered, and a refused CJK
+        // catalog gives thousands of lines.
+        std::string text = rawErrors_;
+        for (const Diagnostic& d : diagnostics_) {
+            if (options_.quiet && d.severity == Severity::Note)
+                continue;
+            text += options_.input;
+            if (d.line > 0) {
+                text += ':' + std::to_string(d.line);
+                if (d.column > 0)
+                    text += ':' + std::to_string(d.column);
+            }
+            text += d.severity == Severity::Error ? ": error: " : ": note: ";
+            text += d.text;
+            text += " [" + d.code + "]\n";
+        }
+        err_ << text;
+    }
+
+    void writeJson() {
+        out_ << "{\"input\": " << jsonString(options_.input)
+             << ", \"output\": " << jsonString(options_.output) << ", \"converted\": "
+             << (chosen_.empty() ? "false" : "true") << ", \"charset\": "
+             << (chosen_.empty() ? std::string("null") : jsonString(chosen_))
+             << ", \"diagnostics\": [";
+        const char* separator = "";
+        if (!rawErrors_.empty()) {
+            out_ << "{\"severity\": \"error\", \"code\": \"substitution-table\", \"message\": "
+                 << jsonString(rawErrors_) << "}";
+            separator = ", ";
+        }
+        for (const Diagnostic& d : diagnostics_) {
+            if (options_.quiet && d.severity == Severity::Note)
+                continue;
+            out_ << separator << "{\"file\": " << jsonString(options_.input);
+            if (d.line > 0)
+                out_ << ", \"line\": " << d.line;
+            if (d.column > 0)
+                out_ << ", \"column\": " << d.column;
+            out_ << ", \"severity\": \"" << (d.severity == Severity::Error ? "error" : "note")
+                 << "\", \"code\": \"" << d.code << "\", \"message\": " << jsonString(d.text)
+                 << "}";
+            separator = ", ";
+        }
+        out_ << "]}\n";
+    }
+
+    const Options& options_;
+    std::ostream& out_;
+    std::ostream& err_;
+    Input input_;
+    std::vector<Diagnostic> diagnostics_;
+    std::string rawErrors_; // whole lines from the substitution table's reader
+    std::string chosen_;
+};
+
+} // namespace
+
+int runConvert(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+    Options options;
+    bool help = false;
+    bool version = false;
+    std::vector<std::string> inputs;
+    auto usage = [&](const std::string& text) {
+        err << "convtranslations: " << text << "\nTry \"convtranslations --help\".\n";
+        return kStatusUsage;
+    };
+    for (int i = 1; i < argc; ++i) {
+        std::string argument = argv[i];
+        std::optional<std::string> attached;
+        if (argument.starts_with("--")) {
+            std::size_t equals = argument.find('=');
+            if (equals != std::string::npos) {
+                attached = argument.substr(equals + 1);
+                argument.resize(equals);
+            }
+        }
+        auto value = [&](std::string& into) {
+            if (attached) {
+                into = *attached;
+                return true;
+            }
+            if (i + 1 >= argc)
+                return false;
+            into = argv[++i];
+            return true;
+        };
+        std::string text;
+        if (argument == "-o" || argument == "--output" || argument == "--to" ||
+            argument == "--codepages" || argument == "--map" || argument == "--substitutions" ||
+            argument == "--cp-out" || argument == "--display-name") {
+            if (!value(text))
+                return usage("option \"" + argument + "\" needs a value");
+            if (argument == "-o" || argument == "--output")
+                options.output = text;
+            else if (argument == "--to")
+                options.to = text;
+            else if (argument == "--codepages")
+                options.codepages = text;
+            else if (argument == "--map")
+                options.maps.push_back(text);
+            else if (argument == "--substitutions")
+                options.substitutions = text;
+            else if (argument == "--cp-out")
+                options.cpOut = text;
+            else
+                options.displayName = text;
+            continue;
+        }
+        if (attached)
+            return usage("option \"" + argument + "\" takes no value");
+        if (argument == "--substitute")
+            options.substitute = true;
+        else if (argument == "--json")
+            options.json = true;
+        else if (argument == "--quiet")
+            options.quiet = true;
+        else if (argument == "--help")
+            help = true;
+        else if (argument == "--version")
+            version = true;
+        else if (argument.size() > 1 && argument[0] == '-')
+            return usage("unknown option \"" + argument + "\"");
+        else
+            inputs.push_back(argument);
+    }
+    if (help) {
+        out << kUsage;
+        out.flush();
+        return out ? kStatusConverted : kStatusFailed;
+    }
+    if (version) {
+        out << "convtranslations (mktranslations) " << MKT_VERSION_STRING << '\n';
+        out.flush();
+        return out ? kStatusConverted : kStatusFailed;
+    }
+    if (inputs.size() != 1)
+        return usage(inputs.empty() ? "no input file" : "more than one input file");
+    if (options.output.empty())
+        return usage("no output file: give -o OUTPUT.po");
+    for (const std::string& map : options.maps)
+        if (!lowerAscii(map).ends_with("cp"))
+            return usage("the map \"" + map + "\" does not end in \"cp\"");
+    if (options.cpOut && !lowerAscii(*options.cpOut).ends_with("cp"))
+        return usage("--cp-out \"" + *options.cpOut +
+                     "\" does not end in \"cp\", so mktranslations would not read it");
+    if (!lowerAscii(options.output).ends_with("po"))
+        return usage("the output \"" + options.output +
+                     "\" does not end in \"po\", so mktranslations would not read it");
+    options.input = inputs.front();
+    if (std::filesystem::path(options.input).lexically_normal() ==
+        std::filesystem::path(options.output).lexically_normal())
+        return usage("the output must not be the input");
+    int status = Run(options, out, err).run();
+    out.flush();
+    return status;
+}
+
+} // namespace mkt::conv

@@ -1,0 +1,18 @@
+// convtranslations: converts the translations of a PO file to an 8-bit charset.
+#pragma once
+
+#include <iosfwd>
+
+namespace mkt::conv {
+
+// Exit statuses: converted, something could not be converted (nothing
+// written), wrong usage.
+inline constexpr int kStatusConverted = 0;
+inline constexpr int kStatusFailed = 1;
+inline constexpr int kStatusUsage = 2;
+
+// The whole command: options and input from argv, --help, --version and
+// --json on out, diagnostics on err. Returns the exit status.
+int runConvert(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
+
+} // namespace mkt::conv

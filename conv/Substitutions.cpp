@@ -1,0 +1,111 @@
+// The substitution tables of convtranslations.
+#include "conv/Substitutions.h"
+
+#include "conv/Utf8.h"
+
+#include <fstream>
+#include <ostream>
+#include <sstream>
+
+namespace mkt {
+
+SubstitutionTable builtinSubstitutions() {
+    return {
+        // Quotation marks.
+        {0x2018, "'"}, {0x2019, "'"}, {0x201A, "'"}, {0x201B, "'"}, {0x2032, "'"},
+        {0x2039, "'"}, {0x203A, "'"}, {0x00B4, "'"}, {0x02BC, "'"},
+        {0x201C, "\""}, {0x201D, "\""}, {0x201E, "\""}, {0x201F, "\""}, {0x2033, "\""},
+        {0x00AB, "\""}, {0x00BB, "\""},
+        // Dashes and the minus sign.
+        {0x2010, "-"}, {0x2011, "-"}, {0x2012, "-"}, {0x2013, "-"}, {0x2014, "-"},
+        {0x2015, "-"}, {0x2212, "-"}, {0x00AD, ""},
+        // Ellipsis and bullets.
+        {0x2026, "..."}, {0x2022, "*"}, {0x00B7, "."}, {0x2219, "."},
+        // Spaces.
+        {0x00A0, " "}, {0x2002, " "}, {0x2003, " "}, {0x2004, " "}, {0x2005, " "},
+        {0x2006, " "}, {0x2007, " "}, {0x2008, " "}, {0x2009, " "}, {0x200A, " "},
+        {0x202F, " "}, {0x205F, " "}, {0x3000, " "},
+        // Invisible characters: zero-width space, joiners, marks, byte order mark.
+        {0x200B, ""}, {0x200C, ""}, {0x200D, ""}, {0x200E, ""}, {0x200F, ""},
+        {0x2060, ""}, {0xFEFF, ""},
+        // Symbols.
+        {0x20AC, "EUR"}, {0x2122, "(TM)"}, {0x00A9, "(C)"}, {0x00AE, "(R)"},
+        {0x00D7, "x"}, {0x2190, "<-"}, {0x2192, "->"}, {0x21D2, "=>"}, {0x2264, "<="},
+        {0x2265, ">="}, {0x2260, "!="}, {0x2248, "~"}, {0x2044, "/"},
+    };
+}
+
+namespace {
+
+bool parseCharacter(std::string_view text, std::size_t& length, std::uint32_t& codePoint) {
+    if (text.size() > 2 && (text[0] == 'U' || text[0] == 'u') && text[1] == '+') {
+        std::size_t i = 2;
+        std::uint32_t value = 0;
+        for (; i < text.size() && i < 8; ++i) {
+            char c = text[i];
+            int digit = c >= '0' && c <= '9'   ? c - '0'
+                        : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                        : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                               : -1;
+            if (digit < 0)
+                break;
+            value = value * 16 + static_cast<std::uint32_t>(digit);
+        }
+        if (i < 6 || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
+            return false;
+        length = i;
+        codePoint = value;
+        return true;
+    }
+    length = decodeUtf8(text, 0, codePoint);
+    return length != 0;
+}
+
+} // namespace
+
+bool readSubstitutions(const std::string& path, SubstitutionTable& table, std::ostream& diag) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        diag << path << ": error: cannot open the substitution table [io]\n";
+        return false;
+    }
+    std::string line;
+    long number = 0;
+    bool good = true;
+    while (std::getline(file, line)) {
+        ++number;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::size_t length = 0;
+        std::uint32_t from = 0;
+        bool parsed = parseCharacter(line, length, from);
+        if (!parsed || (length < line.size() && line[length] != ' ' && line[length] != '\t')) {
+            diag << path << ':' << number
+                 << ": error: expected \"FROM TO\", FROM a character or U+XXXX [substitution-syntax]\n";
+            good = false;
+            continue;
+        }
+        std::string to = length < line.size() ? line.substr(length + 1) : std::string();
+        std::uint32_t ignored;
+        for (std::size_t at = 0; at < to.size();) {
+            std::size_t step = decodeUtf8(to, at, ignored);
+            if (step == 0) {
+                diag << path << ':' << number << ':' << length + 2 + at
+                     << ": error: invalid UTF-8 sequence [invalid-utf8]\n";
+                good = false;
+                break;
+            }
+            at += step;
+        }
+        table[from] = to;
+    }
+    if (file.bad()) {
+        diag << path << ": error: reading the substitution table failed [io]\n";
+        return false;
+    }
+    return good;
+}
+
+} // namespace mkt

@@ -1,0 +1,128 @@
+#!/usr/bin/env bash
+# Builds a small project with a UTF-8 gettext tree that calls
+# mktranslations_add_archive(... CHARSET AUTO SUBSTITUTE DISPLAY_NAMES AUTO)
+# and CHARSET_<code> with one CMake generator, and checks the archive read
+# back, that editing one PO file reruns its own conversion and the compiler
+# only, and that wrong calls stop at configure time.
+#   conv_function_test.sh CMAKE GENERATOR SOURCE_DIR MKTRANSLATIONS CONVTRANSLATIONS DUMPTRANSLATIONS
+set -euo pipefail
+cmake_exe=$1 generator=$2 source_dir=$3 compiler=$4 converter=$5 dumper=$6
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+project="$work/the project"
+build="$work/the build"
+log="$work/calls.log"
+mkdir -p "$project/locale/de/LC_MESSAGES" "$project/locale/pl/LC_MESSAGES" "$project/locale/ru/LC_MESSAGES"
+header='msgid ""
+msgstr ""
+"Language: LANG\n"
+"Content-Type: text/plain; charset=UTF-8\n"
+'
+printf '%s\nmsgid "Load game"\nmsgstr "Spiel \xe2\x80\x9eladen\xe2\x80\x9c\xe2\x80\xa6"\n' "${header/LANG/de}" \
+  >"$project/locale/de/LC_MESSAGES/app.po"
+printf '%s\nmsgid "Load game"\nmsgstr "Wczytaj gr\xc4\x99 \xe2\x86\x92 teraz"\n' "${header/LANG/pl}" \
+  >"$project/locale/pl/LC_MESSAGES/app.po"
+printf '%s\nmsgid "Load game"\nmsgstr "\xd0\x97\xd0\xb0\xd0\xb3\xd1\x80\xd1\x83\xd0\xb7\xd0\xb8\xd1\x82\xd1\x8c"\n' \
+  "${header/LANG/ru}" >"$project/locale/ru/LC_MESSAGES/app.po"
+
+for tool in mktranslations:"$compiler" convtranslations:"$converter"; do
+  name=${tool%%:*} exe=${tool#*:}
+  cat >"$work/$name" <<EOF
+#!/usr/bin/env bash
+line="$name|\$(printf '%s|' "\$@")"
+printf '%s\n' "\$line" >>"$log"
+exec "$exe" "\$@"
+EOF
+  chmod +x "$work/$name"
+done
+
+write_project() {
+  cat >"$project/CMakeLists.txt" <<EOF
+cmake_minimum_required(VERSION 3.25)
+project(conv_function_test NONE)
+add_executable(mktranslations::mktranslations IMPORTED)
+set_target_properties(mktranslations::mktranslations PROPERTIES IMPORTED_LOCATION "$work/mktranslations")
+add_executable(mktranslations::convtranslations IMPORTED)
+set_target_properties(mktranslations::convtranslations PROPERTIES IMPORTED_LOCATION "$work/convtranslations")
+set(MKTRANSLATIONS_CODEPAGE_DIR "$source_dir/codepage/maps")
+include("$source_dir/cmake/mktranslations-archive.cmake")
+$1
+EOF
+}
+
+write_project 'file(GLOB po locale/*/LC_MESSAGES/app.po)
+mktranslations_add_archive(app OUTPUT translations.dat PO ${po} CHARSET AUTO SUBSTITUTE
+                           DISPLAY_NAMES AUTO CHARSET_ru windows-1251)'
+"$cmake_exe" -S "$project" -B "$build" -G "$generator" >/dev/null
+"$cmake_exe" --build "$build" >/dev/null
+archive="$build/translations.dat"
+[ -f "$archive" ] || fail "no archive"
+dump() { "$dumper" --po "$1" "$archive"; }
+dump de | grep -qxF '"Language: Deutsch\n"' || { dump de; fail "de has no display name Deutsch"; }
+dump de | grep -qx "$(printf 'msgstr "Spiel \x84laden\x93\x85"')" || { dump de; fail "de's translation"; }
+dump pl | grep -qx "$(printf 'msgstr "Wczytaj gr\xea -> teraz"')" || { dump pl; fail "pl's translation"; }
+dump ru | grep -q 'charset=windows-1251' || { dump ru; fail "ru is not windows-1251"; }
+"$dumper" --codepage windows-1251 "$archive" >/dev/null || fail "the archive lacks windows-1251"
+# de: windows-1252 holds the quotation marks and the ellipsis; pl: no Polish
+# map holds the arrow, so the second round substitutes it, in ISO-8859-2.
+grep -qxF "# The map windows-1252 to Unicode." "$build/mktranslations/app/maps/auto-de.cp" ||
+  fail "auto-de is not windows-1252"
+"$dumper" --codepage auto-pl "$archive" >/dev/null || fail "the archive lacks auto-pl"
+echo ">> a UTF-8 gettext tree compiles with CHARSET AUTO SUBSTITUTE DISPLAY_NAMES AUTO CHARSET_ru"
+
+# A second build runs nothing; an edited PO file reruns its own conversion
+# and the compiler, nothing else.
+: >"$log"
+"$cmake_exe" --build "$build" >/dev/null
+[ ! -s "$log" ] || { cat "$log"; fail "a second build ran a command"; }
+sleep 1
+printf '\nmsgid "Quit"\nmsgstr "Beenden"\n' >>"$project/locale/de/LC_MESSAGES/app.po"
+"$cmake_exe" --build "$build" >/dev/null
+calls=$(cut -d'|' -f1 "$log" | sort | tr '\n' ' ')
+[ "$calls" = "convtranslations mktranslations " ] || { cat "$log"; fail "an edit of de ran: $calls"; }
+grep -q "^convtranslations|.*de/LC_MESSAGES/app.po|" "$log" || { cat "$log"; fail "not de's conversion"; }
+echo ">> one edited PO file reruns its own conversion and the compiler only"
+
+# A character that no map holds fails the build and keeps the old archive.
+cp "$archive" "$work/archive.before"
+printf '\nmsgid "Save"\nmsgstr "\xe4\xbf\x9d\xe5\xad\x98"\n' >>"$project/locale/de/LC_MESSAGES/app.po"
+if "$cmake_exe" --build "$build" >"$work/build.log" 2>&1; then fail "an unmappable character built"; fi
+grep -q "error: U+4FDD CJK UNIFIED IDEOGRAPH-4FDD has no byte in" "$work/build.log" ||
+  { cat "$work/build.log"; fail "no message for the unmappable character"; }
+cmp -s "$archive" "$work/archive.before" || fail "the failed build changed the archive"
+echo ">> an unmappable character fails the build, with its message, and keeps the archive"
+
+# CHARSET naming a map of the project's own, listed under CODEPAGES.
+mkdir -p "$project/maps"
+sed 's/^-1 0 # 0x41 .*/-1 0 # the letter A of our font/' "$source_dir/codepage/maps/iso-8859-2.cp" >"$project/maps/font.cp"
+write_project 'mktranslations_add_archive(own OUTPUT own.dat PO locale/pl/LC_MESSAGES/app.po CHARSET font SUBSTITUTE
+                           CODEPAGES maps/font.cp)'
+"$cmake_exe" -S "$project" -B "$work/own" -G "$generator" >/dev/null
+"$cmake_exe" --build "$work/own" >/dev/null
+"$dumper" --po pl "$work/own/own.dat" | grep -q 'charset=font' || fail "pl is not in the project's map"
+echo ">> CHARSET takes a map listed under CODEPAGES"
+
+# Wrong calls stop at configure time.
+expect_configure_error() {
+  write_project "$1"
+  rm -rf "$work/bad"
+  if "$cmake_exe" -S "$project" -B "$work/bad" -G "$generator" >"$work/bad.log" 2>&1; then
+    fail "configured: $1"
+  fi
+  grep -qF "$2" "$work/bad.log" || { cat "$work/bad.log"; fail "no message \"$2\" for: $1"; }
+}
+expect_configure_error 'mktranslations_add_archive(a OUTPUT t.dat PO locale/de/LC_MESSAGES/app.po CHARSET latin-nine)' \
+  'no shipped map is named "latin-nine"'
+expect_configure_error 'mktranslations_add_archive(a OUTPUT t.dat PO locale/de/LC_MESSAGES/app.po SUBSTITUTE)' \
+  'SUBSTITUTE and DISPLAY_NAMES need CHARSET'
+expect_configure_error 'mktranslations_add_archive(a OUTPUT t.dat PO locale/de/LC_MESSAGES/app.po CHARSET_de)' \
+  'CHARSET_de needs a charset'
+expect_configure_error 'mktranslations_add_archive(a OUTPUT t.dat PO locale/de/LC_MESSAGES/app.po locale/de/LC_MESSAGES/app.po CHARSET AUTO)' \
+  'two PO files give the language "de"'
+echo ">> wrong calls stop at configure time"

@@ -1,0 +1,24 @@
+# Reruns conv/generate_tables.py into WORK_DIR and compares with the
+# checked-in tables; skipped (77) without /usr/bin/python3 and babel.
+if(NOT EXISTS /usr/bin/python3)
+  message("no /usr/bin/python3: skipped")
+  cmake_language(EXIT 77)
+endif()
+execute_process(COMMAND /usr/bin/python3 -c "import babel" RESULT_VARIABLE has_babel)
+if(NOT has_babel EQUAL 0)
+  message("python3-babel is not installed: skipped")
+  cmake_language(EXIT 77)
+endif()
+file(REMOVE_RECURSE "${WORK_DIR}")
+execute_process(COMMAND /usr/bin/python3 -B "${SOURCE_DIR}/conv/generate_tables.py" "${WORK_DIR}"
+                RESULT_VARIABLE generated)
+if(NOT generated EQUAL 0)
+  message(FATAL_ERROR "generate_tables.py failed")
+endif()
+foreach(name CharacterNames.cpp Endonyms.cpp)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${WORK_DIR}/${name}" "${SOURCE_DIR}/conv/${name}"
+                  RESULT_VARIABLE differs)
+  if(NOT differs EQUAL 0)
+    message(FATAL_ERROR "conv/${name} differs from what generate_tables.py makes now")
+  endif()
+endforeach()
