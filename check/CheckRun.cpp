@@ -9,10 +9,17 @@
 #include "driver/ArgumentKind.h"
 #include "driver/CharsetCheck.h"
 #include "driver/CompareNoCase.h"
+#include "loader/AsciiCase.h"
+#include "loader/HexDigits.h"
 #include "po/PoReader.h"
 
 #include <algorithm>
+#include <charconv>
+#include <fstream>
+#include <map>
 #include <ostream>
+#include <set>
+#include <sstream>
 
 #ifndef MKT_VERSION_STRING
 #define MKT_VERSION_STRING "unknown"
@@ -31,21 +38,46 @@ constexpr char kUsage[] =
     "others are ignored, as mktranslations does. Nothing is written.\n"
     "\n"
     "Options, recognised only before \"--\":\n"
-    "  --json     one JSON document with every diagnostic and the counts\n"
-    "  --quiet    errors and warnings only: no notes, no summaries\n"
-    "  --werror   warnings count as errors for the exit status\n"
-    "  --help     this text\n"
-    "  --version  the version\n"
+    "  --format=FORMAT    text (the default), json, github or sarif\n"
+    "  --json             the same as --format=json\n"
+    "  --quiet            errors and warnings only: no notes, no summaries\n"
+    "  --brief            errors and warnings, then the total line alone\n"
+    "  --verbose          list every note, also those of untranslated, fuzzy and\n"
+    "                     collapsed plural entries\n"
+    "  --list CODE        list the notes of CODE (comma lists too)\n"
+    "  --error CODE       make CODE an error (repeatable, comma lists too)\n"
+    "  --warning CODE     make CODE a warning\n"
+    "  --ignore CODE      drop the diagnostics of CODE\n"
+    "  --werror           warnings count as errors for the exit status\n"
+    "  --config FILE      read these settings from FILE, one per line\n"
+    "  --min-complete N   a language with fewer than N % of the message IDs is an\n"
+    "                     error\n"
+    "  --max-length N     a translation longer than N is an error, where no\n"
+    "                     max-length:N flag says otherwise\n"
+    "  --statistics       a table of the languages' completeness after the report\n"
+    "  --list-codes       every code with its default severity and meaning\n"
+    "  --help             this text\n"
+    "  --version          the version\n"
     "\n"
     "Exit status: 0 when nothing is an error, 1 when something is, 2 for wrong\n"
     "usage. Diagnostics: FILE:LINE[:COL]: error|warning|note: TEXT [CODE].\n";
 
 // Charsets of more than one byte per character, which an 8-bit map cannot
 // mean as such.
-bool isMultibyte(std::string_view charset) {
+std::string lowerName(std::string_view charset) {
     std::string name;
     for (char c : charset)
-        name += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        name += static_cast<char>(loader::lowerAscii(static_cast<unsigned char>(c)));
+    return name;
+}
+
+bool isUtf8(std::string_view charset) {
+    std::string name = lowerName(charset);
+    return name == "utf-8" || name == "utf8";
+}
+
+bool isMultibyte(std::string_view charset) {
+    std::string name = lowerName(charset);
     for (std::string_view prefix : {"utf-", "utf8", "ucs-", "iso-2022-", "euc-"})
         if (name.starts_with(prefix))
             return true;
@@ -72,18 +104,66 @@ bool reportSize(DiagnosticList& list, const std::string& what, std::size_t value
                           std::to_string(permille / 10) + "." + std::to_string(permille % 10) +
                           " %)";
     if (value > kArchiveFieldLimit) {
-        list.add(0, 0, "over-limit", message + ": mktranslations refuses the archive" + beyond);
+        list.add(0, 0, Code::OverLimit,
+                 message + ": mktranslations refuses the archive" + beyond);
         return false;
     }
     if (value * 10 > kArchiveFieldLimit * 9)
-        list.add(0, 0, "near-limit", message);
+        list.add(0, 0, Code::NearLimit, message);
     else if (unit == "bytes")
-        list.add(0, 0, "archive-size", message);
+        list.add(0, 0, Code::ArchiveSize, message);
     return true;
+}
+
+// Appends code point as UTF-8.
+void appendUtf8(std::string& out, std::uint32_t code) {
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | ((code >> 18) & 0x07));
+        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
+// Decodes UTF-8 text into code points, calling add for each; a byte that
+// begins no sequence is skipped (the encoding check reports it).
+template <typename Add> void decodeUtf8(std::string_view text, Add add) {
+    for (std::size_t at = 0; at < text.size();) {
+        auto c = static_cast<unsigned char>(text[at]);
+        std::size_t length = c < 0x80 ? 1 : c < 0xC2 ? 0 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : c < 0xF5 ? 4 : 0;
+        if (length == 0 || at + length > text.size()) {
+            ++at;
+            continue;
+        }
+        std::uint32_t code = length == 1 ? c : c & (0x7Fu >> length);
+        bool valid = true;
+        for (std::size_t k = 1; k < length; ++k) {
+            auto trail = static_cast<unsigned char>(text[at + k]);
+            valid = valid && (trail & 0xC0) == 0x80;
+            code = (code << 6) | (trail & 0x3Fu);
+        }
+        if (!valid) {
+            ++at;
+            continue;
+        }
+        add(code);
+        at += length;
+    }
 }
 
 class Checker {
 public:
+    explicit Checker(const CheckOptions& options) : options_(options) {}
+
     CheckReport run(const std::vector<std::string>& arguments) {
         codepages_ = builtinCodepages();
         for (const std::string& argument : arguments)
@@ -91,9 +171,14 @@ public:
         pluralNotes();
         checkRepeats();
         checkCharsets();
+        checkMessageIds();
+        checkCompleteness();
         checkLimits();
-        for (InputReport& input : report_.inputs)
+        for (InputReport& input : report_.inputs) {
+            input.diagnostics.apply(options_.policy);
             input.diagnostics.sort();
+        }
+        report_.archiveDiagnostics.apply(options_.policy);
         return std::move(report_);
     }
 
@@ -109,7 +194,7 @@ private:
             break;
         case ArgumentKind::Ignored:
             input.type = InputType::Ignored;
-            input.diagnostics.add(0, 0, "ignored-argument",
+            input.diagnostics.add(0, 0, Code::IgnoredArgument,
                                   "ends in neither \"po\" nor \"cp\": mktranslations ignores it");
             break;
         }
@@ -117,7 +202,7 @@ private:
 
     void readPo(InputReport& input, const std::string& path) {
         input.type = InputType::Po;
-        PoFileCheck check(input.diagnostics);
+        PoFileCheck check(input.diagnostics, options_.po);
         std::unique_ptr<LanguageCatalog> catalog = readPoCatalog(path, ids_, discard_, &check);
         check.finish(catalog.get());
         input.counts = check.counts();
@@ -126,7 +211,7 @@ private:
             // A read that failed after the file opened was reported by the
             // reader's observer.
             if (!check.readFailed())
-                input.diagnostics.add(0, 0, "unreadable",
+                input.diagnostics.add(0, 0, Code::Unreadable,
                                       "cannot open the file: mktranslations skips it without "
                                       "a word, and the archive has no language from it");
             return;
@@ -138,6 +223,8 @@ private:
         idBytesSoFar_ = bytes;
         catalogInputs_.push_back(report_.inputs.size() - 1);
         charsetLines_.push_back(check.charsetLine());
+        byteUses_.push_back(check.byteUse());
+        nonAsciiIds_.push_back(check.nonAsciiIds());
         catalogs_.push_back(std::move(catalog));
     }
 
@@ -168,7 +255,7 @@ private:
                 if (ids_.indexOf(plural.singularId) < 0)
                     message += ", and the singular ID " + quoted(plural.singularId) +
                                " is not in the archive";
-                input.diagnostics.add(plural.line, 0, "plural-collapsed", message);
+                input.diagnostics.add(plural.line, 0, Code::PluralCollapsed, message);
             }
             ++po;
         }
@@ -182,7 +269,7 @@ private:
                 if (catalogs_[earlier]->code() != catalogs_[c]->code())
                     continue;
                 report_.inputs[catalogInputs_[c]].diagnostics.add(
-                    0, 0, "duplicate-language",
+                    0, 0, Code::DuplicateLanguage,
                     "language \"" + catalogs_[c]->code() + "\" again, after " +
                         report_.inputs[catalogInputs_[earlier]].diagnostics.file() +
                         ": the archive holds both, and a loader finds only the first");
@@ -196,7 +283,7 @@ private:
                                   map.name().c_str()) != 0)
                     continue;
                 report_.inputs[mapInputs_[m]].diagnostics.add(
-                    0, 0, "duplicate-map",
+                    0, 0, Code::DuplicateMap,
                     "map \"" + map.name() + "\" again, after " +
                         report_.inputs[mapInputs_[earlier]].diagnostics.file() +
                         ": the archive holds both, and a loader finds only the first");
@@ -216,29 +303,166 @@ private:
             if (charset.empty())
                 continue; // the header's diagnostics said why
             long line = charsetLines_[c];
+            checkBytes(input, c, map);
+            characterSet(input, c, map);
             if (!map)
-                input.diagnostics.add(line, 0, "charset-unmapped",
+                input.diagnostics.add(line, 0, Code::CharsetUnmapped,
                                       "charset \"" + charset +
                                           "\" has no codepage map: give a codepage file "
                                           "named " +
                                           charset + ".cp (any case), or mktranslations fails");
             if (!isMultibyte(charset))
                 continue;
+            // UTF-8 has a converter of its own; other multibyte charsets
+            // go through gettext's.
+            std::string convert =
+                isUtf8(charset)
+                    ? "convert the translations to an 8-bit charset with \"convtranslations "
+                      "--to auto --substitute IN.po -o OUT.po\" (mktranslations_add_archive() "
+                      "does it with CHARSET AUTO)"
+                    : "convert the catalog to an 8-bit charset (for example with gettext's "
+                      "msgconv --to-code=ISO-8859-1)";
             if (!map)
                 input.diagnostics.add(
-                    line, 0, "multibyte-charset",
+                    line, 0, Code::MultibyteCharset,
                     charset +
-                        " is a multibyte charset, which an 8-bit archive cannot carry as such: "
-                        "convert the catalog to an 8-bit charset (for example with gettext's "
-                        "msgconv --to-code=ISO-8859-1), or give a map named " +
-                        charset + " whose meaning the application defines");
+                        " is a multibyte charset, which an 8-bit archive cannot carry as such: " +
+                        convert + ", or give a map named " + charset +
+                        " whose meaning the application defines");
             else
                 input.diagnostics.add(
-                    line, 0, "multibyte-charset",
+                    line, 0, Code::MultibyteCharset,
                     charset + " is a multibyte charset; the map \"" + codepages_[*map]->name() +
                         "\" from " +
                         report_.inputs[mapInputs_[*map - kBuiltinCodepages]].diagnostics.file() +
-                        " serves it byte by byte, so the application defines what its words mean");
+                        " serves it byte by byte, so the application defines what its words "
+                        "mean" +
+                        (isUtf8(charset) ? "; to hold 8-bit text instead, " + convert
+                                         : std::string()));
+        }
+    }
+
+    // The file's bytes against its charset: UTF-8 that is no UTF-8, and
+    // bytes that the charset's map leaves undefined.
+    void checkBytes(InputReport& input, std::size_t c, std::optional<std::size_t> map) {
+        const std::string& charset = catalogs_[c]->charsetName();
+        const ByteUse& use = byteUses_[c];
+        if (isUtf8(charset)) {
+            for (const auto& [line, column] : use.invalidUtf8)
+                input.diagnostics.add(line, column, Code::InvalidUtf8,
+                                      "the file declares " + charset +
+                                          ", but the bytes here are no UTF-8");
+            return;
+        }
+        if (!map || isMultibyte(charset))
+            return;
+        const CodepageMap& codepage = *codepages_[*map];
+        bool ascii = *map == 0; // the built-in map of "ascii"
+        for (std::size_t b = 0; b < use.high.size(); ++b) {
+            const ByteUse::Place& place = use.high[b];
+            if (place.count == 0)
+                continue;
+            auto byte = static_cast<std::uint8_t>(0x80 + b);
+            if (!ascii && (codepage.lookup(byte) & 0x80000000u) == 0)
+                continue;
+            std::string hex;
+            loader::appendHexDigits(hex, byte, loader::HexCase::Upper);
+            input.diagnostics.add(
+                place.line, place.column, Code::UndefinedByte,
+                "byte 0x" + hex + " (" + std::to_string(place.count) +
+                    (place.count == 1 ? " time" : " times") + " in the file) is " +
+                    (ascii ? "no ASCII" : "undefined or a control code in the map \"" +
+                                              codepage.name() + "\"") +
+                    ": the file is probably in another charset than " + charset);
+        }
+    }
+
+    // The code points that the language's kept texts use, through its map
+    // (the word without bit 31), or decoded where the charset is UTF-8.
+    void characterSet(InputReport& input, std::size_t c, std::optional<std::size_t> map) {
+        const LanguageCatalog& catalog = *catalogs_[c];
+        bool utf8 = isUtf8(catalog.charsetName());
+        if (!map && !utf8)
+            return;
+        std::set<std::uint32_t> codes;
+        std::array<bool, 256> bytes{};
+        for (std::int32_t i = 0; i < catalog.entryCount(); ++i) {
+            const CatalogEntry* entry = catalog.entryAt(i);
+            if (!entry->msgstr)
+                continue;
+            std::string_view text = *entry->msgstr;
+            if (utf8)
+                decodeUtf8(text, [&](std::uint32_t code) { codes.insert(code); });
+            else
+                for (char b : text)
+                    bytes[static_cast<unsigned char>(b)] = true;
+        }
+        if (!utf8)
+            for (std::size_t b = 0; b < bytes.size(); ++b)
+                if (bytes[b])
+                    codes.insert(codepages_[*map]->lookup(static_cast<std::uint8_t>(b)) &
+                                 0x7FFFFFFFu);
+        input.characters.assign(codes.begin(), codes.end());
+        input.charactersKnown = true;
+    }
+
+    // A message ID that is not ASCII is looked up by its bytes: the same
+    // text in other bytes in another catalog is a second ID that the
+    // application's one lookup cannot find.
+    void checkMessageIds() {
+        struct First {
+            std::size_t catalog;
+            long line;
+            std::string bytes;
+        };
+        std::map<std::string, First> seen; // the text as UTF-8
+        for (std::size_t c = 0; c < catalogs_.size(); ++c) {
+            const std::string& charset = catalogs_[c]->charsetName();
+            std::optional<std::size_t> map = findCodepageFor(charset, codepages_);
+            bool utf8 = isUtf8(charset);
+            if (!utf8 && (!map || isMultibyte(charset)))
+                continue;
+            InputReport& input = report_.inputs[catalogInputs_[c]];
+            for (const NonAsciiId& id : nonAsciiIds_[c]) {
+                std::string text;
+                if (utf8)
+                    text = id.msgid;
+                else
+                    for (char b : id.msgid)
+                        appendUtf8(text, codepages_[*map]->lookup(static_cast<std::uint8_t>(b)) &
+                                             0x7FFFFFFFu);
+                auto [at, inserted] = seen.emplace(text, First{c, id.line, id.msgid});
+                if (inserted || at->second.bytes == id.msgid)
+                    continue;
+                const std::string& other = report_.inputs[catalogInputs_[at->second.catalog]].diagnostics.file();
+                input.diagnostics
+                    .add(id.line, 0, Code::MsgidBytesDiffer,
+                         "message ID " + quoted(id.msgid) + " in " + charset +
+                             " has other bytes than the same text in " + other +
+                             ": the archive holds two IDs, and a lookup by one never finds "
+                             "the other's translation (keep message IDs byte-identical, "
+                             "best ASCII)")
+                    .related.push_back(RelatedLocation{other, at->second.line,
+                                                       "the same message ID in other bytes"});
+            }
+        }
+    }
+
+    // Each language's kept entries against the archive's message IDs.
+    void checkCompleteness() {
+        auto total = static_cast<std::size_t>(ids_.count());
+        for (std::size_t c = 0; c < catalogs_.size(); ++c) {
+            InputReport& input = report_.inputs[catalogInputs_[c]];
+            input.completeness = total == 0 ? 100.0 : 100.0 * static_cast<double>(input.counts.kept) / static_cast<double>(total);
+            if (!options_.minComplete || input.completeness >= *options_.minComplete)
+                continue;
+            std::ostringstream text;
+            text.precision(1);
+            text << std::fixed << "language \"" << catalogs_[c]->code() << "\" is "
+                 << input.completeness << " % complete (" << input.counts.kept << " of "
+                 << total << " message IDs), below --min-complete " << *options_.minComplete
+                 << " %";
+            input.diagnostics.add(0, 0, Code::Incomplete, text.str());
         }
     }
 
@@ -288,6 +512,7 @@ private:
         return text;
     }
 
+    const CheckOptions& options_;
     std::ostream discard_{nullptr}; // the compiler's own messages: the report says more
     CheckReport report_;
     CodepageList codepages_;
@@ -296,6 +521,8 @@ private:
     std::vector<std::size_t> catalogInputs_; // input of each catalog
     std::vector<std::size_t> mapInputs_;     // input of each map read from a file
     std::vector<long> charsetLines_;
+    std::vector<ByteUse> byteUses_;                  // per catalog
+    std::vector<std::vector<NonAsciiId>> nonAsciiIds_; // per catalog
     std::vector<std::vector<PluralEntry>> plurals_;            // per PO input, in order
     std::vector<std::pair<std::size_t, std::size_t>> idBytes_; // input, new ID bytes
     std::size_t idBytesSoFar_ = 0;
@@ -304,55 +531,247 @@ private:
 
 } // namespace
 
-CheckReport checkArguments(const std::vector<std::string>& arguments) {
-    return Checker().run(arguments);
+CheckReport checkArguments(const std::vector<std::string>& arguments,
+                           const CheckOptions& options) {
+    return Checker(options).run(arguments);
 }
 
-int runCheck(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
-    bool json = false;
+namespace {
+
+// The command line, and the settings a --config file gives line by line.
+class OptionParser {
+public:
+    OptionParser(CheckOptions& options, std::ostream& err) : options_(options), err_(err) {}
+
+    // Takes the option at argv[i] (and its value, moving i); false after a
+    // message on err.
+    bool take(const std::vector<std::string>& args, std::size_t& i, bool fromConfig) {
+        std::string name = args[i];
+        std::optional<std::string> value;
+        if (std::size_t equals = name.find('='); equals != std::string::npos) {
+            value = name.substr(equals + 1);
+            name.resize(equals);
+        }
+        auto needValue = [&]() -> bool {
+            if (value)
+                return true;
+            if (i + 1 >= args.size())
+                return fail("option \"" + name + "\" needs a value");
+            value = args[++i];
+            return true;
+        };
+        auto flag = [&](bool& target) {
+            if (value)
+                return fail("option \"" + name + "\" takes no value");
+            target = true;
+            return true;
+        };
+        if (name == "--error" || name == "--warning" || name == "--ignore" || name == "--list") {
+            if (!needValue())
+                return false;
+            return codes(name, *value);
+        }
+        if (name == "--min-complete" || name == "--max-length") {
+            if (!needValue())
+                return false;
+            return number(name, *value);
+        }
+        if (name == "--werror")
+            return flag(werror);
+        if (name == "--verbose") {
+            bool verbose = false;
+            if (!flag(verbose))
+                return false;
+            options_.policy.listAll();
+            return true;
+        }
+        if (fromConfig)
+            return fail("\"" + name + "\" cannot stand in a configuration file");
+        if (name == "--format") {
+            if (!needValue())
+                return false;
+            for (auto [text, kind] : {std::pair{"text", ReportFormat::Text},
+                                      std::pair{"json", ReportFormat::Json},
+                                      std::pair{"github", ReportFormat::Github},
+                                      std::pair{"sarif", ReportFormat::Sarif}})
+                if (*value == text) {
+                    format = kind;
+                    return true;
+                }
+            return fail("unknown format \"" + *value + "\" (text, json, github or sarif)");
+        }
+        if (name == "--config") {
+            if (!needValue())
+                return false;
+            return config(*value);
+        }
+        if (name == "--json") {
+            bool json = false;
+            if (!flag(json))
+                return false;
+            format = ReportFormat::Json;
+            return true;
+        }
+        if (name == "--quiet")
+            return flag(quiet);
+        if (name == "--brief")
+            return flag(brief);
+        if (name == "--statistics")
+            return flag(statistics);
+        if (name == "--list-codes")
+            return flag(listCodes);
+        if (name == "--help")
+            return flag(help);
+        if (name == "--version")
+            return flag(version);
+        return fail("unknown option \"" + args[i] +
+                    "\" (write \"--\" before an argument that starts with \"-\")");
+    }
+
+    ReportFormat format = ReportFormat::Text;
     bool quiet = false;
+    bool brief = false;
     bool werror = false;
+    bool statistics = false;
+    bool listCodes = false;
     bool help = false;
     bool version = false;
-    bool optionsEnd = false;
+
+private:
+    bool fail(const std::string& message) {
+        err_ << "checktranslations: " << message << '\n';
+        return false;
+    }
+
+    bool codes(const std::string& option, std::string_view list) {
+        while (true) {
+            std::size_t comma = list.find(',');
+            std::string_view name = list.substr(0, comma);
+            std::optional<Code> code = findCode(name);
+            if (!code)
+                return fail("unknown diagnostic code \"" + std::string(name) + "\" for " + option +
+                            " (--list-codes lists them)");
+            if (option == "--error")
+                options_.policy.set(*code, Severity::Error);
+            else if (option == "--warning")
+                options_.policy.set(*code, Severity::Warning);
+            else if (option == "--ignore")
+                options_.policy.set(*code, std::nullopt);
+            else
+                options_.policy.list(*code);
+            if (comma == std::string_view::npos)
+                return true;
+            list.remove_prefix(comma + 1);
+        }
+    }
+
+    bool number(const std::string& option, const std::string& text) {
+        double value = 0;
+        auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (error != std::errc() || end != text.data() + text.size() || value < 0 ||
+            (option == "--min-complete" && value > 100))
+            return fail("option " + option + " needs a number" +
+                        (option == "--min-complete" ? std::string(" from 0 to 100")
+                                                    : std::string()) +
+                        ", not \"" + text + "\"");
+        if (option == "--min-complete")
+            options_.minComplete = value;
+        else
+            options_.po.maxLength = static_cast<std::size_t>(value);
+        return true;
+    }
+
+    // One setting per line: an option as on the command line, the leading
+    // "--" optional; blank lines and lines starting with "#" are skipped.
+    bool config(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        if (!in)
+            return fail("cannot open the configuration file \"" + path + "\"");
+        std::string line;
+        long number = 0;
+        while (std::getline(in, line)) {
+            ++number;
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            std::vector<std::string> words;
+            std::istringstream split(line);
+            for (std::string word; split >> word;)
+                words.push_back(word);
+            if (words.empty() || words.front().starts_with('#'))
+                continue;
+            if (!words.front().starts_with("--"))
+                words.front().insert(0, "--");
+            std::size_t i = 0;
+            if (!take(words, i, true) || i + 1 != words.size())
+                return fail(path + ":" + std::to_string(number) + ": not a setting: " + line);
+        }
+        return true;
+    }
+
+    CheckOptions& options_;
+    std::ostream& err_;
+};
+
+void writeCodes(std::ostream& out) {
+    for (const DiagnosticKind& kind : diagnosticKinds()) {
+        std::string code(kind.code);
+        code.resize(std::max<std::size_t>(code.size(), 29), ' ');
+        std::string severity(severityName(kind.severity));
+        severity.resize(8, ' ');
+        out << code << ' ' << severity << kind.meaning << '\n';
+    }
+}
+
+} // namespace
+
+int runCheck(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+    CheckOptions options;
+    OptionParser parser(options, err);
+    std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);
     std::vector<std::string> arguments;
-    for (int i = 1; i < argc; ++i) {
-        std::string_view argument = argv[i];
-        if (optionsEnd || !argument.starts_with('-')) {
-            arguments.emplace_back(argument);
+    bool optionsEnd = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (optionsEnd || !args[i].starts_with('-')) {
+            arguments.push_back(args[i]);
             continue;
         }
-        if (argument == "--")
+        if (args[i] == "--") {
             optionsEnd = true;
-        else if (argument == "--json")
-            json = true;
-        else if (argument == "--quiet")
-            quiet = true;
-        else if (argument == "--werror")
-            werror = true;
-        else if (argument == "--help")
-            help = true;
-        else if (argument == "--version")
-            version = true;
-        else {
-            err << "checktranslations: unknown option \"" << argument
-                << "\" (write \"--\" before an argument that starts with \"-\")\n"
-                << kUsage;
+            continue;
+        }
+        if (!parser.take(args, i, false)) {
+            err << kUsage;
             return kStatusUsage;
         }
     }
     int status = kStatusClean;
-    if (help) {
+    if (parser.help) {
         out << kUsage;
-    } else if (version) {
+    } else if (parser.version) {
         out << "checktranslations (mktranslations) " << MKT_VERSION_STRING << '\n';
+    } else if (parser.listCodes) {
+        writeCodes(out);
     } else {
-        CheckReport report = checkArguments(arguments);
-        if (json)
-            writeJson(report, quiet, werror, out);
-        else
-            writeText(report, quiet, out);
-        status = report.status(werror);
+        CheckReport report = checkArguments(arguments, options);
+        ReportOptions shown{options.policy, parser.quiet, parser.brief, parser.werror,
+                            MKT_VERSION_STRING};
+        switch (parser.format) {
+        case ReportFormat::Text:
+            writeText(report, shown, out);
+            break;
+        case ReportFormat::Json:
+            writeJson(report, shown, out);
+            break;
+        case ReportFormat::Github:
+            writeGithub(report, shown, out);
+            break;
+        case ReportFormat::Sarif:
+            writeSarif(report, shown, out);
+            break;
+        }
+        if (parser.statistics)
+            writeStatistics(report, out);
+        status = report.status(parser.werror);
     }
     out.flush();
     if (!out) {

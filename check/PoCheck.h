@@ -4,9 +4,13 @@
 #include "catalog/CatalogObserver.h"
 #include "catalog/LanguageCatalog.h"
 #include "check/Diagnostic.h"
+#include "check/FormatCheck.h"
 #include "po/PoReadObserver.h"
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <functional>
 #include <memory_resource>
 #include <string>
@@ -41,7 +45,33 @@ struct PluralEntry {
     long line = 0;
     std::string pluralId;
     std::string singularId;
-    std::string form; // "msgstr[2]", or empty when the forms carry no index
+    std::string form;          // "msgstr[2]", or empty when the forms carry no index
+    std::size_t forms = 0;     // msgstr[N] lines
+};
+
+// A kept entry whose message ID is not ASCII: its bytes must be the same in
+// every catalog for one lookup to find them all.
+struct NonAsciiId {
+    long line = 0;
+    std::string msgid;
+};
+
+// Where the bytes of a file stand against its charset: the first place of
+// each byte value 128 to 255 outside comment lines, and the lines whose
+// bytes are no UTF-8.
+struct ByteUse {
+    struct Place {
+        long line = 0;
+        std::size_t column = 0;
+        std::size_t count = 0;
+    };
+    std::array<Place, 128> high;
+    std::vector<std::pair<long, std::size_t>> invalidUtf8; // line, column
+};
+
+// What the run asks of every PO file.
+struct PoCheckOptions {
+    std::optional<std::size_t> maxLength; // for entries without a max-length flag
 };
 
 // Observes readPoCatalog on one file and the catalog it fills, and reports
@@ -49,7 +79,8 @@ struct PluralEntry {
 // of each kept entry, lives here.
 class PoFileCheck final : public PoReadObserver, public CatalogObserver {
 public:
-    explicit PoFileCheck(DiagnosticList& diagnostics) : diagnostics_(diagnostics) {}
+    PoFileCheck(DiagnosticList& diagnostics, const PoCheckOptions& options)
+        : diagnostics_(diagnostics), options_(options) {}
 
     // Ends the file: reports what the end of the input leaves pending, the
     // header's fields and the checks on kept entries. catalog is what the
@@ -61,6 +92,8 @@ public:
     const std::vector<PluralEntry>& plurals() const { return plurals_; }
     // The line that gave the catalog its charset; 0 when none did.
     long charsetLine() const { return charsetLine_; }
+    const ByteUse& byteUse() const { return bytes_; }
+    const std::vector<NonAsciiId>& nonAsciiIds() const { return nonAsciiIds_; }
 
     // PoReadObserver
     void catalogCreated(LanguageCatalog& catalog) override;
@@ -93,7 +126,9 @@ private:
     struct Flags {
         long fuzzyLine = 0;    // the last fuzzy flag line
         bool fuzzyWord = true; // that line names the flag fuzzy as a word of its own
-        bool cFormat = false;
+        std::uint8_t formats = 0;   // bit per FormatKind: its flag stands
+        std::uint8_t noFormats = 0; // bit per FormatKind: its "no-" flag stands
+        std::optional<std::size_t> maxLength;
     };
 
     // The entry gathered since the last boundary.
@@ -108,6 +143,7 @@ private:
         std::string msgid;           // the msgid field as last seen
         std::string singular;        // the msgid field before msgid_plural replaced it
         std::string form;            // the last indexed msgstr keyword
+        std::size_t forms = 0;       // msgstr[N] lines
         std::vector<long> longLines; // lines longer than the limit
         long fieldFullLine = 0;      // the first line past which a field is full
         long overlongLine() const;   // the first of either, or 0
@@ -159,14 +195,18 @@ private:
     void checkLineShape(bool keyword);
     void noteMsgstr(std::string_view text);
     void headerFields(std::string_view text);
-    void checkKept(const CatalogEntry& entry, long line, bool cFormat, bool plural);
+    void checkKept(const CatalogEntry& entry, long line, const Flags& flags, bool plural);
+    void checkLength(const CatalogEntry& entry, long line, const Flags& flags);
+    void scanBytes(std::string_view text);
+    void flushNoString();
     std::string describe(std::string_view msgid, std::string_view msgctxt) const;
     long storedLine(const CatalogEntry& entry) const;
-    void add(long line, std::size_t column, std::string_view code, std::string message) {
-        diagnostics_.add(line, column, code, std::move(message));
+    Diagnostic& add(long line, std::size_t column, Code code, std::string message) {
+        return diagnostics_.add(line, column, code, std::move(message));
     }
 
     DiagnosticList& diagnostics_;
+    const PoCheckOptions& options_;
     LanguageCatalog* catalog_ = nullptr;
     PoCounts counts_;
     std::vector<PluralEntry> plurals_;
@@ -196,6 +236,19 @@ private:
     // Keys and nodes of the stored entries live as long as the check.
     std::pmr::monotonic_buffer_resource memory_;
     StoredMap stored_{&memory_};
+
+    // A keyword line without string, reported unless a continuation line
+    // fills its field.
+    long noStringLine_ = 0;
+    PoField noStringField_ = PoField::MsgStr;
+
+    ByteUse bytes_;
+    std::vector<NonAsciiId> nonAsciiIds_;
+    bool pluralSeen_ = false;
+    long firstPluralLine_ = 0;
+    std::optional<std::size_t> nplurals_; // from the header's Plural-Forms
+    bool pluralFormsFound_ = false;
+    bool utf8_ = false; // the header's charset is UTF-8
 
     bool readFailed_ = false;
     bool headerFound_ = false;

@@ -1,5 +1,6 @@
 # mktranslations_add_archive(<name> OUTPUT <path> PO <files>... [CODEPAGES <files>...]
-#                            [CHECK] [INSTALL_DESTINATION <dir>])
+#                            [CHECK] [CHECK_OPTIONS <args>...]
+#                            [INSTALL_DESTINATION <dir>])
 #
 # Defines the target <name>, built by default, that compiles the PO files and
 # codepage mapping files into the archive <path>. A relative OUTPUT is taken
@@ -9,8 +10,11 @@
 # it runs in the output's folder when that is the file name, else in a folder
 # of the target's own, and the archive is then renamed onto <path>. When the
 # compiler fails, the build fails and the old archive stays. CHECK runs
-# "checktranslations --werror" on the same inputs first, so that any warning
-# fails the build before the archive is written. INSTALL_DESTINATION installs
+# "checktranslations --brief" on the same inputs first: errors fail the build
+# before the archive is written, warnings are shown, and a clean check prints
+# one total line. CHECK_OPTIONS passes a project's policy to it (for example
+# "--werror", "--config ${CMAKE_CURRENT_SOURCE_DIR}/checktranslations.cfg" or
+# "--ignore placeholder-mismatch"); it implies CHECK. INSTALL_DESTINATION installs
 # the archive into that folder. The target's property MKTRANSLATIONS_ARCHIVE
 # holds the archive's absolute path.
 #
@@ -18,7 +22,11 @@
 # mktranslations::checktranslations for CHECK), which find_package() or
 # add_subdirectory() of mktranslations defines.
 function(mktranslations_add_archive name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "CHECK" "OUTPUT;INSTALL_DESTINATION" "PO;CODEPAGES")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "CHECK" "OUTPUT;INSTALL_DESTINATION" "PO;CODEPAGES;CHECK_OPTIONS")
+  # CHECK: its options imply it.
+  if(DEFINED arg_CHECK_OPTIONS)
+    set(arg_CHECK TRUE)
+  endif()
   if(arg_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "mktranslations_add_archive(${name}): unknown arguments: ${arg_UNPARSED_ARGUMENTS}")
   endif()
@@ -74,7 +82,7 @@ function(mktranslations_add_archive name)
 
   set(commands)
   if(arg_CHECK)
-    list(APPEND commands COMMAND mktranslations::checktranslations --werror -- ${inputs})
+    list(APPEND commands COMMAND mktranslations::checktranslations --brief ${arg_CHECK_OPTIONS} -- ${inputs})
   endif()
   if(output_name STREQUAL "translations.dat")
     set(work_dir "${output_dir}")

@@ -78,7 +78,7 @@ void checkInput(const check::InputReport& input) {
     std::map<std::string, std::size_t> diagnosed;
     std::size_t total = 0;
     for (const check::Diagnostic& diagnostic : input.diagnostics.items()) {
-        auto found = kLeftOutCodes.find(std::string(diagnostic.code));
+        auto found = kLeftOutCodes.find(std::string(diagnostic.codeName()));
         if (found == kLeftOutCodes.end())
             continue;
         ++diagnosed[found->second];
@@ -133,8 +133,8 @@ TEST(CheckCorpus, EveryEntryIsKeptOrAccountedForOnce) {
             ++language;
             overlong += input.counts.overlong;
             for (const check::Diagnostic& diagnostic : input.diagnostics.items())
-                if (diagnostic.code == "unsupported-escape" ||
-                    (diagnostic.code == "trailing-backslash" &&
+                if (diagnostic.code == check::Code::UnsupportedEscape ||
+                    (diagnostic.code == check::Code::TrailingBackslash &&
                      diagnostic.message.find("line feed") != std::string::npos))
                     ++escapeMessages;
         }

@@ -18,6 +18,13 @@ const std::string kHeader = "msgid \"\"\n"
                             "\"Language: Test\\n\"\n"
                             "\"Content-Type: text/plain; charset=ASCII\\n\"\n"
                             "\n";
+// The same with two plural forms, for plural entries.
+const std::string kPluralHeader =
+    "msgid \"\"\n"
+    "msgstr \"\"\n"
+    "\"Language: Test\\nPlural-Forms: nplurals=2; plural=(n != 1);\\n\"\n"
+    "\"Content-Type: text/plain; charset=ASCII\\n\"\n"
+    "\n";
 
 // count mapping lines "-1 0", each with a line feed.
 std::string mappingLines(int count) {
@@ -39,9 +46,12 @@ Case po(const char* what, const std::string& text, const std::string& expected) 
     return Case{what, {{"xx.po", text}}, {"xx.po"}, expected};
 }
 
+// Every note is listed, also those of normal gettext life.
 void check(const std::vector<Case>& cases) {
     for (const Case& c : cases) {
-        test::RunResult result = test::runCheck(c.files, c.args);
+        std::vector<std::string> args{"--verbose"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        test::RunResult result = test::runCheck(c.files, args);
         EXPECT_EQ(test::diagnosticLines(result.out), c.expected) << c.what << "\n" << result.out;
         EXPECT_EQ(result.err, "") << c.what;
     }
@@ -54,41 +64,44 @@ TEST(CheckEntries, EachEntryLeftOutIsNamedWithItsReason) {
         po("untranslated", kHeader + "msgid \"a\"\nmsgstr \"\"\n",
            "xx.po:6: note: untranslated entry left out: \"a\" [untranslated]\n"),
         po("fuzzy", kHeader + "#, fuzzy, c-format\nmsgid \"a\"\nmsgstr \"b\"\n",
-           "xx.po:7: warning: fuzzy entry left out: \"a\" (flag at line 6) [fuzzy]\n"),
+           "xx.po:7: note: fuzzy entry left out: \"a\" (flag at line 6) [fuzzy]\n"),
         po("fuzzy inside another word", kHeader + "#, nonfuzzy\nmsgid \"a\"\nmsgstr \"b\"\n",
            "xx.po:7: warning: entry \"a\" left out as fuzzy: the flags at line 6 hold \"fuzzy\" "
            "only inside another word, which the reader takes as the flag [fuzzy-in-word]\n"),
         po("fuzzy flag between msgid and msgstr marks the next entry",
            kHeader + "msgid \"a\"\n#, fuzzy\nmsgstr \"b\"\n\nmsgid \"c\"\nmsgstr \"d\"\n",
-           "xx.po:10: warning: fuzzy entry left out: \"c\" (flag at line 7) [fuzzy]\n"),
+           "xx.po:10: note: fuzzy entry left out: \"c\" (flag at line 7) [fuzzy]\n"),
         po("duplicate with another translation",
            kHeader + "msgid \"a\"\nmsgstr \"b\"\n\nmsgid \"a\"\nmsgstr \"c\"\n",
            "xx.po:9: error: duplicate of \"a\" at line 6: that one's translation \"b\" is kept, "
-           "this one's \"c\" is lost [duplicate]\n"),
+           "this one's \"c\" is lost [duplicate]\n"
+           "xx.po:6: note: the entry kept is here [duplicate]\n"),
         po("duplicate with the same translation",
            kHeader + "msgctxt \"m\"\nmsgid \"a\"\nmsgstr \"b\"\n\nmsgctxt \"m\"\nmsgid \"a\"\n"
                      "msgstr \"b\"\n",
            "xx.po:11: warning: duplicate of \"a\" (context \"m\") at line 7, translation "
-           "included; left out [duplicate-same]\n"),
+           "included; left out [duplicate-same]\n"
+           "xx.po:7: note: the entry kept is here [duplicate-same]\n"),
         po("context entry repeating the entry without context",
            kHeader + "msgid \"a\"\nmsgstr \"b\"\n\nmsgctxt \"m\"\nmsgid \"a\"\nmsgstr \"b\"\n",
            "xx.po:10: note: context entry \"a\" (context \"m\") left out: its translation "
            "equals that of the entry without context at line 6, which a loader falls back to "
-           "[redundant-context]\n"),
+           "[redundant-context]\n"
+           "xx.po:6: note: the entry without context is here [redundant-context]\n"),
         po("context entry removed by a later entry without context",
            kHeader + "msgctxt \"m\"\nmsgid \"a\"\nmsgstr \"b\"\n\nmsgid \"a\"\nmsgstr \"b\"\n",
            "xx.po:7: note: context entry \"a\" (context \"m\") removed: the entry without "
            "context at line 10 has the same translation, which a loader falls back to "
            "[redundant-context]\n"),
         po("overlong line", kHeader + "msgid \"a\"\nmsgstr \"" + longText + "\"\n",
-           "xx.po:7: error: entry \"a\" (line 6) left out: its text is longer than 1023 "
+           "xx.po:7: warning: entry \"a\" (line 6) left out: its text is longer than 1023 "
            "characters [overlong-entry]\n"),
         po("field grown past the limit by continuation lines",
            kHeader + "msgid \"a\"\nmsgstr \"\"\n\"" + halfText + "\"\n\"" + halfText + "\"\n",
-           "xx.po:9: error: entry \"a\" (line 6) left out: its text is longer than 1023 "
+           "xx.po:9: warning: entry \"a\" (line 6) left out: its text is longer than 1023 "
            "characters [overlong-entry]\n"),
         po("empty last plural form",
-           kHeader + "msgid \"a\"\nmsgid_plural \"as\"\nmsgstr[0] \"x\"\nmsgstr[1] \"\"\n",
+           kPluralHeader + "msgid \"a\"\nmsgid_plural \"as\"\nmsgstr[0] \"x\"\nmsgstr[1] \"\"\n",
            "xx.po:6: warning: plural entry \"as\" left out: its last form msgstr[1] is empty, "
            "and only the last form is kept [empty-translation]\n"),
         po("translation of dropped escapes only", kHeader + "msgid \"a\"\nmsgstr \"\\r\"\n",
@@ -112,12 +125,12 @@ TEST(CheckEntries, EachEntryLeftOutIsNamedWithItsReason) {
 TEST(CheckEntries, PluralKeepsTheLastFormUnderThePluralId) {
     check({
         po("singular not in the archive",
-           kHeader + "msgid \"one\"\nmsgid_plural \"many\"\nmsgstr[0] \"x\"\nmsgstr[1] \"y\"\n",
+           kPluralHeader + "msgid \"one\"\nmsgid_plural \"many\"\nmsgstr[0] \"x\"\nmsgstr[1] \"y\"\n",
            "xx.po:6: note: plural entry: only its last form (msgstr[1]) is kept, under the "
            "plural ID \"many\"; a program must look up that ID, and the singular ID \"one\" is "
            "not in the archive [plural-collapsed]\n"),
         po("singular in the archive through another entry",
-           kHeader + "msgid \"one\"\nmsgstr \"z\"\n\nmsgid \"one\"\nmsgid_plural \"many\"\n"
+           kPluralHeader + "msgid \"one\"\nmsgstr \"z\"\n\nmsgid \"one\"\nmsgid_plural \"many\"\n"
                      "msgstr[0] \"x\"\nmsgstr[1] \"y\"\n",
            "xx.po:9: note: plural entry: only its last form (msgstr[1]) is kept, under the "
            "plural ID \"many\"; a program must look up that ID [plural-collapsed]\n"),
@@ -178,8 +191,15 @@ TEST(CheckLines, LinesReadOtherwiseThanTheyLookAreNamed) {
            "line, line feed included [unterminated-string]\n"),
         po("keyword line without a string", kHeader + "msgid \"a\"\nmsgstr\n",
            "xx.po:6: note: untranslated entry left out: \"a\" [untranslated]\n"
-           "xx.po:7: warning: msgstr line without a quoted string: the field is left empty "
-           "[no-string]\n"),
+           "xx.po:7: warning: msgstr line without a quoted string, and no string line follows: "
+           "the field is left empty [no-string]\n"),
+        po("keyword line without a string, filled by the next lines",
+           kHeader + "msgid \"a\"\nmsgstr\n\"b\"\n\"c\"\n", ""),
+        po("keyword line without a string, then only an empty string",
+           kHeader + "msgid \"a\"\nmsgstr\n\"\"\n",
+           "xx.po:6: note: untranslated entry left out: \"a\" [untranslated]\n"
+           "xx.po:7: warning: msgstr line without a quoted string, and no string line follows: "
+           "the field is left empty [no-string]\n"),
         po("continuation after a blank line", kHeader + "msgid \"a\"\nmsgstr \"b\"\n\n\"c\"\n",
            "xx.po:9:1: warning: string after a blank or comment line: it is added to the "
            "msgstr of the entry at line 6 [stray-continuation]\n"),
@@ -233,15 +253,25 @@ TEST(CheckHeader, CharsetsWithoutMapAreErrorsNamingTheFile) {
            "xx.po:4: error: charset \"UTF-8\" has no codepage map: give a codepage file named "
            "UTF-8.cp (any case), or mktranslations fails [charset-unmapped]\n"
            "xx.po:4: note: UTF-8 is a multibyte charset, which an 8-bit archive cannot carry "
+           "as such: convert the translations to an 8-bit charset with \"convtranslations "
+           "--to auto --substitute IN.po -o OUT.po\" (mktranslations_add_archive() does it "
+           "with CHARSET AUTO), or give a map named UTF-8 whose meaning the application "
+           "defines [multibyte-charset]\n"),
+        po("Big5 without map", header("Big5"),
+           "xx.po:4: error: charset \"Big5\" has no codepage map: give a codepage file named "
+           "Big5.cp (any case), or mktranslations fails [charset-unmapped]\n"
+           "xx.po:4: note: Big5 is a multibyte charset, which an 8-bit archive cannot carry "
            "as such: convert the catalog to an 8-bit charset (for example with gettext's "
-           "msgconv --to-code=ISO-8859-1), or give a map named UTF-8 whose meaning the "
+           "msgconv --to-code=ISO-8859-1), or give a map named Big5 whose meaning the "
            "application defines [multibyte-charset]\n"),
         Case{"UTF-8 with a map",
              {{"xx.po", header("UTF-8")}, {"utf-8.cp", mappingLines(256)}},
              {"xx.po", "utf-8.cp"},
              "xx.po:4: note: UTF-8 is a multibyte charset; the map \"utf-8\" from utf-8.cp "
-             "serves it byte by byte, so the application defines what its words mean "
-             "[multibyte-charset]\n"},
+             "serves it byte by byte, so the application defines what its words mean; to hold "
+             "8-bit text instead, convert the translations to an 8-bit charset with "
+             "\"convtranslations --to auto --substitute IN.po -o OUT.po\" "
+             "(mktranslations_add_archive() does it with CHARSET AUTO) [multibyte-charset]\n"},
         Case{"map given after the PO file, in another case",
              {{"xx.po", header("koi8-r")}, {"KOI8-R.cp", mappingLines(256)}},
              {"xx.po", "KOI8-R.cp"},
@@ -286,7 +316,7 @@ TEST(CheckFiles, ArgumentsThatGiveNothingAreNamed) {
         Case{"PO file that cannot be opened",
              {},
              {"missing.po"},
-             "missing.po: warning: cannot open the file: mktranslations skips it without a "
+             "missing.po: error: cannot open the file: mktranslations skips it without a "
              "word, and the archive has no language from it [unreadable]\n"},
         Case{"codepage file that cannot be opened",
              {},
@@ -296,7 +326,7 @@ TEST(CheckFiles, ArgumentsThatGiveNothingAreNamed) {
         Case{"ignored argument",
              {},
              {"notes.txt"},
-             "notes.txt: note: ends in neither \"po\" nor \"cp\": mktranslations ignores it "
+             "notes.txt: warning: ends in neither \"po\" nor \"cp\": mktranslations ignores it "
              "[ignored-argument]\n"},
     });
 }
@@ -359,7 +389,7 @@ TEST(CheckKept, FormatsAndLineFeedsOfKeptEntriesAreChecked) {
            kHeader + "msgid \"%d of %s\"\nmsgstr \"%s von %d\"\n", ""),
         po("fuzzy entries are not checked",
            kHeader + "#, fuzzy, c-format\nmsgid \"%d\"\nmsgstr \"%s\"\n",
-           "xx.po:7: warning: fuzzy entry left out: \"%d\" (flag at line 6) [fuzzy]\n"),
+           "xx.po:7: note: fuzzy entry left out: \"%d\" (flag at line 6) [fuzzy]\n"),
         po("flags of an obsolete entry stay with it",
            kHeader + "#, c-format\n#~ msgid \"old\"\n#~ msgstr \"alt\"\n\nmsgid \"%d\"\n"
                      "msgstr \"%s\"\n",

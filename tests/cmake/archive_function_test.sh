@@ -88,8 +88,8 @@ cmp "$renamed" "$expected/renamed/translations.dat" || fail "renamed archive dif
 [ ! -e "$build/out dir/translations.dat" ] || fail "translations.dat left beside the renamed archive"
 grep -qxF "mktranslations $build|$project/po files/de.po|$project/po files/pl.po|$project/maps/iso-8859-2.cp|" "$log" ||
   { cat "$log"; fail "the compiler did not run in the output's folder with absolute paths"; }
-grep -qxF "checktranslations|--werror|--|$project/fr.po|" "$log" ||
-  { cat "$log"; fail "CHECK did not run checktranslations --werror on the inputs"; }
+grep -qxF "checktranslations|--brief|--|$project/fr.po|" "$log" ||
+  { cat "$log"; fail "CHECK did not run checktranslations --brief on the inputs"; }
 check_line=$(grep -n '^checktranslations|' "$log" | cut -d: -f1)
 compile_line=$(grep -n "^mktranslations $build/mktranslations/renamed|" "$log" | cut -d: -f1)
 [ "$(calls)" -eq 3 ] && [ "$check_line" -lt "$compile_line" ] ||
@@ -162,6 +162,26 @@ mktranslations_add_archive(a OUTPUT a.dat PO fr.po CODEPAGES fr.po)|"fr.po" is l
 mktranslations_add_archive(a OUTPUT a.dat)|PO needs at least one file
 mktranslations_add_archive(a PO fr.po)|OUTPUT <path> is required
 mktranslations_add_archive(a OUTPUT a.dat PO fr.po CHECK)|CHECK needs the target
+mktranslations_add_archive(a OUTPUT a.dat PO fr.po CHECK_OPTIONS --werror)|CHECK needs the target
 mktranslations_add_archive(a LANGUAGES de OUTPUT a.dat PO fr.po)|unknown arguments: LANGUAGES
 EOF
+# CHECK_OPTIONS passes a project's policy before the inputs, and implies CHECK.
+policy="$work/policy"
+rm -rf "$policy" "$work/policy-build"
+mkdir -p "$policy"
+cp "$project/fr.po" "$policy/fr.po"
+{
+  preamble
+  cat <<EOF
+add_executable(mktranslations::checktranslations IMPORTED)
+set_target_properties(mktranslations::checktranslations PROPERTIES IMPORTED_LOCATION "$work/checktranslations")
+mktranslations_add_archive(strict OUTPUT strict.dat PO fr.po CHECK_OPTIONS --werror --ignore fuzzy)
+EOF
+} >"$policy/CMakeLists.txt"
+: >"$log"
+"$cmake_exe" -S "$policy" -B "$work/policy-build" -G "$generator" >"$work/policy.log" 2>&1 &&
+  "$cmake_exe" --build "$work/policy-build" >>"$work/policy.log" 2>&1 || { cat "$work/policy.log"; fail "CHECK_OPTIONS build"; }
+grep -qxF "checktranslations|--brief|--werror|--ignore|fuzzy|--|$policy/fr.po|" "$log" ||
+  { cat "$log"; fail "CHECK_OPTIONS did not reach checktranslations before the inputs"; }
+
 echo "mktranslations_add_archive with $generator: all checks passed"
