@@ -104,8 +104,7 @@ bool reportSize(DiagnosticList& list, const std::string& what, std::size_t value
                           std::to_string(permille / 10) + "." + std::to_string(permille % 10) +
                           " %)";
     if (value > kArchiveFieldLimit) {
-        list.add(0, 0, Code::OverLimit,
-                 message + ": mktranslations refuses the archive" + beyond);
+        list.add(0, 0, Code::OverLimit, message + ": mktranslations refuses the archive" + beyond);
         return false;
     }
     if (value * 10 > kArchiveFieldLimit * 9)
@@ -139,7 +138,12 @@ void appendUtf8(std::string& out, std::uint32_t code) {
 template <typename Add> void decodeUtf8(std::string_view text, Add add) {
     for (std::size_t at = 0; at < text.size();) {
         auto c = static_cast<unsigned char>(text[at]);
-        std::size_t length = c < 0x80 ? 1 : c < 0xC2 ? 0 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : c < 0xF5 ? 4 : 0;
+        std::size_t length = c < 0x80   ? 1
+                             : c < 0xC2 ? 0
+                             : c < 0xE0 ? 2
+                             : c < 0xF0 ? 3
+                             : c < 0xF5 ? 4
+                                        : 0;
         if (length == 0 || at + length > text.size()) {
             ++at;
             continue;
@@ -371,8 +375,8 @@ private:
                 place.line, place.column, Code::UndefinedByte,
                 "byte 0x" + hex + " (" + std::to_string(place.count) +
                     (place.count == 1 ? " time" : " times") + " in the file) is " +
-                    (ascii ? "no ASCII" : "undefined or a control code in the map \"" +
-                                              codepage.name() + "\"") +
+                    (ascii ? "no ASCII"
+                           : "undefined or a control code in the map \"" + codepage.name() + "\"") +
                     ": the file is probably in another charset than " + charset);
         }
     }
@@ -434,7 +438,8 @@ private:
                 auto [at, inserted] = seen.emplace(text, First{c, id.line, id.msgid});
                 if (inserted || at->second.bytes == id.msgid)
                     continue;
-                const std::string& other = report_.inputs[catalogInputs_[at->second.catalog]].diagnostics.file();
+                const std::string& other =
+                    report_.inputs[catalogInputs_[at->second.catalog]].diagnostics.file();
                 input.diagnostics
                     .add(id.line, 0, Code::MsgidBytesDiffer,
                          "message ID " + quoted(id.msgid) + " in " + charset +
@@ -453,15 +458,16 @@ private:
         auto total = static_cast<std::size_t>(ids_.count());
         for (std::size_t c = 0; c < catalogs_.size(); ++c) {
             InputReport& input = report_.inputs[catalogInputs_[c]];
-            input.completeness = total == 0 ? 100.0 : 100.0 * static_cast<double>(input.counts.kept) / static_cast<double>(total);
+            input.completeness = total == 0 ? 100.0
+                                            : 100.0 * static_cast<double>(input.counts.kept) /
+                                                  static_cast<double>(total);
             if (!options_.minComplete || input.completeness >= *options_.minComplete)
                 continue;
             std::ostringstream text;
             text.precision(1);
             text << std::fixed << "language \"" << catalogs_[c]->code() << "\" is "
-                 << input.completeness << " % complete (" << input.counts.kept << " of "
-                 << total << " message IDs), below --min-complete " << *options_.minComplete
-                 << " %";
+                 << input.completeness << " % complete (" << input.counts.kept << " of " << total
+                 << " message IDs), below --min-complete " << *options_.minComplete << " %";
             input.diagnostics.add(0, 0, Code::Incomplete, text.str());
         }
     }
@@ -521,8 +527,8 @@ private:
     std::vector<std::size_t> catalogInputs_; // input of each catalog
     std::vector<std::size_t> mapInputs_;     // input of each map read from a file
     std::vector<long> charsetLines_;
-    std::vector<ByteUse> byteUses_;                  // per catalog
-    std::vector<std::vector<NonAsciiId>> nonAsciiIds_; // per catalog
+    std::vector<ByteUse> byteUses_;                            // per catalog
+    std::vector<std::vector<NonAsciiId>> nonAsciiIds_;         // per catalog
     std::vector<std::vector<PluralEntry>> plurals_;            // per PO input, in order
     std::vector<std::pair<std::size_t, std::size_t>> idBytes_; // input, new ID bytes
     std::size_t idBytesSoFar_ = 0;
@@ -531,8 +537,7 @@ private:
 
 } // namespace
 
-CheckReport checkArguments(const std::vector<std::string>& arguments,
-                           const CheckOptions& options) {
+CheckReport checkArguments(const std::vector<std::string>& arguments, const CheckOptions& options) {
     return Checker(options).run(arguments);
 }
 
@@ -590,10 +595,10 @@ public:
         if (name == "--format") {
             if (!needValue())
                 return false;
-            for (auto [text, kind] : {std::pair{"text", ReportFormat::Text},
-                                      std::pair{"json", ReportFormat::Json},
-                                      std::pair{"github", ReportFormat::Github},
-                                      std::pair{"sarif", ReportFormat::Sarif}})
+            for (auto [text, kind] :
+                 {std::pair{"text", ReportFormat::Text}, std::pair{"json", ReportFormat::Json},
+                  std::pair{"github", ReportFormat::Github},
+                  std::pair{"sarif", ReportFormat::Sarif}})
                 if (*value == text) {
                     format = kind;
                     return true;
@@ -670,10 +675,10 @@ private:
         auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
         if (error != std::errc() || end != text.data() + text.size() || value < 0 ||
             (option == "--min-complete" && value > 100))
-            return fail("option " + option + " needs a number" +
-                        (option == "--min-complete" ? std::string(" from 0 to 100")
-                                                    : std::string()) +
-                        ", not \"" + text + "\"");
+            return fail(
+                "option " + option + " needs a number" +
+                (option == "--min-complete" ? std::string(" from 0 to 100") : std::string()) +
+                ", not \"" + text + "\"");
         if (option == "--min-complete")
             options_.minComplete = value;
         else

@@ -150,7 +150,6 @@ constexpr bool inCodeOrder() {
 }
 static_assert(inCodeOrder(), "the table's rows follow the order of Code");
 
-
 } // namespace
 
 std::string_view severityName(Severity severity) {

@@ -217,7 +217,6 @@ std::string countOf(std::size_t count) {
     return std::to_string(count) + (count == 1 ? " argument" : " arguments");
 }
 
-
 // Python's %-formats and the javascript-format of gettext: directives
 // reduced to a class of argument, by position or, for Python, by name.
 enum class ArgClass { Integer, Float, Character, String, Json };
@@ -302,8 +301,8 @@ PercentParsed parsePercent(FormatKind kind, std::string_view text) {
         if (style == Style::Unknown)
             style = keyed ? Style::Keyed : Style::Sequential;
         else if ((style == Style::Keyed) != keyed)
-            return fail("named and unnamed directives mixed in \"" +
-                        std::string(directive.text) + "\"");
+            return fail("named and unnamed directives mixed in \"" + std::string(directive.text) +
+                        "\"");
         if (!directive.name.empty()) {
             auto [at, inserted] = result.named.emplace(directive.name, directive);
             if (!inserted && at->second.type != directive.type &&
@@ -344,7 +343,8 @@ PercentParsed parsePercent(FormatKind kind, std::string_view text) {
                 at = probe + 1;
             }
         }
-        while (at < text.size() && std::string_view("#0- +").find(text[at]) != std::string_view::npos)
+        while (at < text.size() &&
+               std::string_view("#0- +").find(text[at]) != std::string_view::npos)
             ++at;
         auto widthOrPrecision = [&] {
             if (at < text.size() && text[at] == '*') {
@@ -401,8 +401,8 @@ std::optional<std::string> checkPercent(FormatKind kind, std::string_view msgid,
         for (const auto& [name, used] : translation.named) {
             auto found = source.named.find(name);
             if (found == source.named.end())
-                return "msgstr's \"" + std::string(used.text) + "\" names \"" +
-                       std::string(name) + "\", which msgid does not pass";
+                return "msgstr's \"" + std::string(used.text) + "\" names \"" + std::string(name) +
+                       "\", which msgid does not pass";
             if (!accepts(found->second.type, used.type))
                 return "\"" + std::string(name) + "\" is \"" + std::string(found->second.text) +
                        "\" in msgid but \"" + std::string(used.text) + "\" in msgstr";
@@ -566,8 +566,7 @@ std::map<unsigned, std::string_view> qtMarkers(std::string_view text) {
     return markers;
 }
 
-std::optional<std::string> checkQt(std::string_view msgid, std::string_view msgstr,
-                                   bool plural) {
+std::optional<std::string> checkQt(std::string_view msgid, std::string_view msgstr, bool plural) {
     std::map<unsigned, std::string_view> source = qtMarkers(msgid);
     std::map<unsigned, std::string_view> translation = qtMarkers(msgstr);
     for (const auto& [number, marker] : translation)

@@ -66,7 +66,7 @@ bool isExactKeyword(std::string_view word) {
 }
 
 constexpr std::array kFormatKindList{FormatKind::C, FormatKind::Python, FormatKind::PythonBrace,
-                                      FormatKind::Javascript, FormatKind::Qt};
+                                     FormatKind::Javascript, FormatKind::Qt};
 
 std::uint8_t formatBit(FormatKind kind) {
     return static_cast<std::uint8_t>(1u << static_cast<unsigned>(kind));
@@ -101,8 +101,8 @@ std::size_t utf8Length(std::string_view text, std::size_t at) {
         if ((static_cast<unsigned char>(text[at + k]) & 0xC0) != 0x80)
             return 0;
     auto next = static_cast<unsigned char>(text[at + 1]);
-    if ((c == 0xE0 && next < 0xA0) || (c == 0xED && next >= 0xA0) ||
-        (c == 0xF0 && next < 0x90) || (c == 0xF4 && next >= 0x90))
+    if ((c == 0xE0 && next < 0xA0) || (c == 0xED && next >= 0xA0) || (c == 0xF0 && next < 0x90) ||
+        (c == 0xF4 && next >= 0x90))
         return 0;
     return length;
 }
@@ -242,7 +242,8 @@ void PoFileCheck::commentLine(std::string_view text) {
         if (word.starts_with("max-length:")) {
             std::size_t value = 0;
             std::string_view digits = word.substr(11);
-            auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+            auto [end, error] =
+                std::from_chars(digits.data(), digits.data() + digits.size(), value);
             if (error == std::errc() && end == digits.data() + digits.size())
                 flags_.maxLength = value;
             continue;
@@ -486,8 +487,14 @@ void PoFileCheck::entryCommitted(PoEntryFate fate, std::string_view msgid, std::
     long line = done.line();
 
     if (msgid.empty()) {
-        if (done.msgidLine != 0)
+        // A header without msgid line (quoted lines before the first keyword,
+        // or msgctxt and msgstr alone) is applied all the same: it counts.
+        if (done.msgidLine != 0) {
             ++counts_.headers;
+        } else if (fate == PoEntryFate::Passed) {
+            ++counts_.headers;
+            ++counts_.headersWithoutMsgid;
+        }
         if (fate == PoEntryFate::Fuzzy) {
             fuzzyHeader_ = true;
             add(line, 0, Code::FuzzyHeader,
@@ -667,8 +674,7 @@ void PoFileCheck::entryPurged(const CatalogEntry& removed) {
 
 // The checks on an entry the archive keeps; an entry removed later takes
 // back what they said.
-void PoFileCheck::checkKept(const CatalogEntry& entry, long line, const Flags& flags,
-                            bool plural) {
+void PoFileCheck::checkKept(const CatalogEntry& entry, long line, const Flags& flags, bool plural) {
     std::string_view msgid = view(entry.msgid);
     std::string_view msgstr = view(entry.msgstr);
     for (FormatKind kind : kFormatKindList) {
@@ -751,9 +757,8 @@ void PoFileCheck::finish(LanguageCatalog* catalog) {
     for (const PluralEntry& plural : plurals_)
         if (plural.forms != 0 && plural.forms != *nplurals_)
             add(plural.line, 0, Code::PluralCount,
-                "plural entry " + quoted(plural.pluralId) + " has " +
-                    std::to_string(plural.forms) + " msgstr[N] forms, the header's nplurals " +
-                    std::to_string(*nplurals_));
+                "plural entry " + quoted(plural.pluralId) + " has " + std::to_string(plural.forms) +
+                    " msgstr[N] forms, the header's nplurals " + std::to_string(*nplurals_));
 }
 
 } // namespace mkt::check

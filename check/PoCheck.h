@@ -10,9 +10,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <functional>
 #include <memory_resource>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -21,10 +21,12 @@
 namespace mkt::check {
 
 // What became of the entries of one PO file. Every msgid line of the file
-// (msgid_plural lines aside) is counted exactly once: as a header, as kept,
-// or under one reason for leaving it out.
+// (msgid_plural lines aside, unless one begins an entry) is counted exactly
+// once: as a header, as kept, or under one reason for leaving it out; a
+// header applied without msgid line counts as a header too.
 struct PoCounts {
-    std::size_t headers = 0; // header entries, whatever became of them
+    std::size_t headers = 0;             // header entries, whatever became of them
+    std::size_t headersWithoutMsgid = 0; // of those, applied without a msgid line
     std::size_t kept = 0;
     std::size_t untranslated = 0;
     std::size_t fuzzy = 0;
@@ -45,8 +47,8 @@ struct PluralEntry {
     long line = 0;
     std::string pluralId;
     std::string singularId;
-    std::string form;          // "msgstr[2]", or empty when the forms carry no index
-    std::size_t forms = 0;     // msgstr[N] lines
+    std::string form;      // "msgstr[2]", or empty when the forms carry no index
+    std::size_t forms = 0; // msgstr[N] lines
 };
 
 // A kept entry whose message ID is not ASCII: its bytes must be the same in
@@ -124,8 +126,8 @@ private:
     // Flags lines since the last entry boundary; they belong to the entry
     // that begins at the next one.
     struct Flags {
-        long fuzzyLine = 0;    // the last fuzzy flag line
-        bool fuzzyWord = true; // that line names the flag fuzzy as a word of its own
+        long fuzzyLine = 0;         // the last fuzzy flag line
+        bool fuzzyWord = true;      // that line names the flag fuzzy as a word of its own
         std::uint8_t formats = 0;   // bit per FormatKind: its flag stands
         std::uint8_t noFormats = 0; // bit per FormatKind: its "no-" flag stands
         std::optional<std::size_t> maxLength;

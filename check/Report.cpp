@@ -379,8 +379,7 @@ std::string uriOf(std::string_view path) {
     return out;
 }
 
-void writeSarifLocation(const std::string& file, long line, std::size_t column,
-                        std::ostream& out) {
+void writeSarifLocation(const std::string& file, long line, std::size_t column, std::ostream& out) {
     out << "{\"physicalLocation\": {\"artifactLocation\": {\"uri\": ";
     writeJsonString(uriOf(file), out);
     out << '}';
@@ -432,9 +431,8 @@ void writeSarif(const CheckReport& report, const ReportOptions& options, std::os
         if (!listed(options, diagnostic))
             return;
         out << (first ? "\n" : ",\n") << "      {\"ruleId\": \"" << diagnostic.codeName()
-            << "\", \"ruleIndex\": " << static_cast<unsigned>(diagnostic.code)
-            << ", \"level\": \"" << sarifLevel(diagnostic.severity)
-            << "\", \"message\": {\"text\": ";
+            << "\", \"ruleIndex\": " << static_cast<unsigned>(diagnostic.code) << ", \"level\": \""
+            << sarifLevel(diagnostic.severity) << "\", \"message\": {\"text\": ";
         first = false;
         writeJsonString(diagnostic.message, out);
         out << "}, \"locations\": [";

@@ -97,8 +97,9 @@ TEST(CheckCommand, ListingAndSeverityOptionsChangeWhatIsShownAndTheStatus) {
 }
 
 TEST(CheckCommand, ConfigFileHoldsThePolicyOnePerLine) {
-    const std::string po = "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=ASCII\\n\"\n"
-                           "\"Language: Test\\n\"\n\n#, fuzzy\nmsgid \"a\"\nmsgstr \"b\"\n";
+    const std::string po =
+        "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=ASCII\\n\"\n"
+        "\"Language: Test\\n\"\n\n#, fuzzy\nmsgid \"a\"\nmsgstr \"b\"\n";
     struct Case {
         std::string config;
         int status;
@@ -108,12 +109,10 @@ TEST(CheckCommand, ConfigFileHoldsThePolicyOnePerLine) {
         {"# policy\n\nerror fuzzy\r\n--ignore archive-size\n", 1, ""},
         {"warning=fuzzy\nwerror\n", 1, ""},
         {"ignore fuzzy,archive-size\n", 0, ""},
-        {"error fuzy\n",
-         2,
+        {"error fuzy\n", 2,
          "checktranslations: unknown diagnostic code \"fuzy\" for --error (--list-codes lists "
          "them)\nchecktranslations: check.cfg:1: not a setting: error fuzy\n"},
-        {"format json\n",
-         2,
+        {"format json\n", 2,
          "checktranslations: \"--format\" cannot stand in a configuration file\n"
          "checktranslations: check.cfg:1: not a setting: format json\n"},
     };
@@ -138,10 +137,11 @@ TEST(CheckCommand, CodesAreListedWithTheirDefaults) {
                               "left out\n"),
               std::string::npos)
         << result.out;
-    std::size_t lines = static_cast<std::size_t>(std::count(result.out.begin(), result.out.end(), '\n'));
+    std::size_t lines =
+        static_cast<std::size_t>(std::count(result.out.begin(), result.out.end(), '\n'));
     EXPECT_EQ(lines, check::diagnosticKinds().size());
-    for (const char* bad : {"--error", "--error=nope", "--min-complete=101", "--max-length=x",
-                            "--format=xml"})
+    for (const char* bad :
+         {"--error", "--error=nope", "--min-complete=101", "--max-length=x", "--format=xml"})
         EXPECT_EQ(runCheck({}, {bad}).exitCode, 2) << bad;
 }
 
@@ -285,6 +285,33 @@ TEST(CheckCommand, ManualAndDocsListEveryCode) {
             docs.find("| `" + code + "` | " + std::string(check::severityName(kind.severity))),
             std::string::npos)
             << code;
+    }
+}
+
+TEST(CheckCommand, HeadersAndLeftOutEntriesAreCountedAsMsgfmtCountsThem) {
+    struct Case {
+        const char* what;
+        std::string po;
+        std::string counts; // the start of the file's JSON counts
+    };
+    const std::string charset = "Content-Type: text/plain; charset=ASCII\\n";
+    const Case cases[] = {
+        {"quoted lines before the first keyword",
+         "\"" + charset + "\"\nmsgid \"a\"\nmsgstr \"b\"\n", "\"headers\": 1, \"kept\": 1"},
+        {"msgctxt and msgstr without msgid",
+         "msgctxt \"x\"\nmsgstr \"" + charset + "\"\n\nmsgid \"a\"\nmsgstr \"b\"\n",
+         "\"headers\": 1, \"kept\": 1"},
+        {"an empty header entry before the real one",
+         "msgid \"\"\nmsgstr \"\"\n\nmsgid \"\"\nmsgstr \"" + charset +
+             "\"\n\nmsgid \"a\"\nmsgstr \"b\"\n",
+         "\"headers\": 2, \"kept\": 1"},
+        {"fuzzy and untranslated is untranslated",
+         "msgid \"\"\nmsgstr \"" + charset + "\"\n\n#, fuzzy\nmsgid \"a\"\nmsgstr \"\"\n",
+         "\"headers\": 1, \"kept\": 0, \"left_out\": {\"fuzzy\": 0, \"untranslated\": 1"},
+    };
+    for (const Case& c : cases) {
+        test::RunResult result = runCheck({{"xx.po", c.po}}, {"--json", "xx.po"});
+        EXPECT_NE(result.out.find(c.counts), std::string::npos) << c.what << "\n" << result.out;
     }
 }
 

@@ -87,7 +87,8 @@ void checkInput(const check::InputReport& input) {
     EXPECT_EQ(total, counts.leftOut()) << "one diagnostic for each entry left out";
     for (const auto& [reason, count] : reasonCounts(counts))
         EXPECT_EQ(diagnosed[reason], count) << reason;
-    EXPECT_EQ(msgidLines(input.diagnostics.file()), counts.headers + counts.kept + counts.leftOut())
+    EXPECT_EQ(msgidLines(input.diagnostics.file()),
+              counts.headers - counts.headersWithoutMsgid + counts.kept + counts.leftOut())
         << "every entry's msgid line is a header, kept, or left out for one reason";
 }
 

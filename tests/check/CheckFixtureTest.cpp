@@ -125,13 +125,14 @@ TEST(CheckEntries, EachEntryLeftOutIsNamedWithItsReason) {
 TEST(CheckEntries, PluralKeepsTheLastFormUnderThePluralId) {
     check({
         po("singular not in the archive",
-           kPluralHeader + "msgid \"one\"\nmsgid_plural \"many\"\nmsgstr[0] \"x\"\nmsgstr[1] \"y\"\n",
+           kPluralHeader +
+               "msgid \"one\"\nmsgid_plural \"many\"\nmsgstr[0] \"x\"\nmsgstr[1] \"y\"\n",
            "xx.po:6: note: plural entry: only its last form (msgstr[1]) is kept, under the "
            "plural ID \"many\"; a program must look up that ID, and the singular ID \"one\" is "
            "not in the archive [plural-collapsed]\n"),
         po("singular in the archive through another entry",
            kPluralHeader + "msgid \"one\"\nmsgstr \"z\"\n\nmsgid \"one\"\nmsgid_plural \"many\"\n"
-                     "msgstr[0] \"x\"\nmsgstr[1] \"y\"\n",
+                           "msgstr[0] \"x\"\nmsgstr[1] \"y\"\n",
            "xx.po:9: note: plural entry: only its last form (msgstr[1]) is kept, under the "
            "plural ID \"many\"; a program must look up that ID [plural-collapsed]\n"),
     });
@@ -409,6 +410,165 @@ TEST(CheckKept, FormatsAndLineFeedsOfKeptEntriesAreChecked) {
            "xx.po:10: warning: entry \"a\\n\": msgid ends with a line feed but msgstr does not "
            "[newline-mismatch]\n"),
     });
+}
+
+TEST(CheckKept, EachFormatFlagChecksItsLanguageAndItsNoFlagTurnsItOff) {
+    check({
+        po("python-format name dropped",
+           kHeader + "#, python-format\nmsgid \"%(dir)s: %(err)s\"\nmsgstr \"%(err)s\"\n",
+           "xx.po:7: error: python-format entry \"%(dir)s: %(err)s\": msgstr leaves out "
+           "\"%(dir)s\" [python-format-mismatch]\n"),
+        po("python-brace-format field renamed",
+           kHeader + "#, python-brace-format\nmsgid \"Hi {name}\"\nmsgstr \"Salut {nam}\"\n",
+           "xx.po:7: error: python-brace-format entry \"Hi {name}\": msgstr's \"{nam}\" asks "
+           "for an argument that msgid's fields do not name [python-brace-format-mismatch]\n"),
+        po("javascript-format reordered by type",
+           kHeader + "#, javascript-format\nmsgid \"%s: %d\"\nmsgstr \"%d: %s\"\n",
+           "xx.po:7: error: javascript-format entry \"%s: %d\": argument 1 is \"%s\" (string) "
+           "in msgid but \"%d\" (integer) in msgstr [javascript-format-mismatch]\n"),
+        po("qt-format marker dropped", kHeader + "#, qt-format\nmsgid \"%1 / %2\"\nmsgstr \"%1\"\n",
+           "xx.po:7: error: qt-format entry \"%1 / %2\": msgstr leaves out \"%2\" "
+           "[qt-format-mismatch]\n"),
+        po("no-python-format turns the check off",
+           kHeader + "#, python-format, no-python-format\nmsgid \"%(a)s\"\nmsgstr \"x\"\n", ""),
+        po("no-c-format turns the check off",
+           kHeader + "#, c-format\n#, no-c-format\nmsgid \"%d\"\nmsgstr \"%s\"\n", ""),
+        po("a stray brace without flag",
+           kHeader + "msgid \"File {} is here\"\nmsgstr \"El archivo {]} aqu\"\n",
+           "xx.po:6: warning: entry \"File {} is here\": msgstr leaves out \"{}\" "
+           "[placeholder-mismatch]\n"),
+        po("no-python-brace-format turns the flag-free check off",
+           kHeader + "#, no-python-brace-format\nmsgid \"File {}\"\nmsgstr \"Archivo\"\n", ""),
+    });
+}
+
+TEST(CheckKept, LengthLimitsCountBytesOrUtf8Characters) {
+    const std::string utf8Header = "msgid \"\"\nmsgstr \"\"\n\"Language: Test\\n\"\n"
+                                   "\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n";
+    const std::string map = mappingLines(256);
+    check({
+        po("max-length flag in bytes", kHeader + "#, max-length:3\nmsgid \"a\"\nmsgstr \"abcd\"\n",
+           "xx.po:7: error: translation of \"a\" holds 4 bytes, more than the 3 of its "
+           "max-length flag [max-length]\n"),
+        po("within the flag", kHeader + "#, max-length:4\nmsgid \"a\"\nmsgstr \"abcd\"\n", ""),
+        Case{"UTF-8 counts characters",
+             {{"xx.po",
+               utf8Header +
+                   "#, max-length:4\nmsgid \"a\"\nmsgstr \"\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\"\n"},
+              {"utf-8.cp", map}},
+             {"--ignore", "multibyte-charset", "xx.po", "utf-8.cp"},
+             ""},
+        Case{"--max-length for entries without flag",
+             {{"xx.po", kHeader + "msgid \"a\"\nmsgstr \"abc\"\n\n#, max-length:9\nmsgid \"b\"\n"
+                                  "msgstr \"abc\"\n"}},
+             {"--max-length", "2", "xx.po"},
+             "xx.po:6: error: translation of \"a\" holds 3 bytes, more than the 2 that "
+             "--max-length allows [max-length]\n"},
+    });
+}
+
+TEST(CheckKept, PluralFormsAgainstTheHeader) {
+    const std::string entry = "msgid \"a\"\nmsgid_plural \"as\"\nmsgstr[0] \"x\"\nmsgstr[1] \"y\"\n"
+                              "msgstr[2] \"z\"\n";
+    auto header = [](const std::string& forms) {
+        return "msgid \"\"\nmsgstr \"\"\n\"Language: Test\\n" + forms +
+               "\"\n\"Content-Type: text/plain; charset=ASCII\\n\"\n\n";
+    };
+    check({
+        po("three forms, nplurals=3", header("Plural-Forms: nplurals=3; plural=n%3;\\n") + entry,
+           "xx.po:6: note: plural entry: only its last form (msgstr[2]) is kept, under the "
+           "plural ID \"as\"; a program must look up that ID, and the singular ID \"a\" is "
+           "not in the archive [plural-collapsed]\n"),
+        po("three forms, nplurals=2", header("Plural-Forms: nplurals=2; plural=n!=1;\\n") + entry,
+           "xx.po:6: warning: plural entry \"as\" has 3 msgstr[N] forms, the header's nplurals "
+           "2 [plural-count]\n"
+           "xx.po:6: note: plural entry: only its last form (msgstr[2]) is kept, under the "
+           "plural ID \"as\"; a program must look up that ID, and the singular ID \"a\" is "
+           "not in the archive [plural-collapsed]\n"),
+        po("nplurals malformed", header("Plural-Forms: nplurals=x; plural=0;\\n") + entry,
+           "xx.po:1: warning: the header's Plural-Forms has no valid nplurals, though the file "
+           "holds plural entries (the first at line 7) [plural-forms]\n"
+           "xx.po:6: note: plural entry: only its last form (msgstr[2]) is kept, under the "
+           "plural ID \"as\"; a program must look up that ID, and the singular ID \"a\" is "
+           "not in the archive [plural-collapsed]\n"),
+    });
+}
+
+TEST(CheckHeader, BytesMustBelongToTheDeclaredCharset) {
+    const std::string utf8Header = "msgid \"\"\nmsgstr \"\"\n\"Language: Test\\n\"\n"
+                                   "\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n";
+    const std::string latin2Header = "msgid \"\"\nmsgstr \"\"\n\"Language: Test\\n\"\n"
+                                     "\"Content-Type: text/plain; charset=ISO-8859-2\\n\"\n\n";
+    const std::string examples = std::string(MKT_SOURCE_DIR) + "/examples/iso-8859-2.cp";
+    const std::string latin2Map = test::readFile(examples);
+    check({
+        Case{"a Latin-1 byte in a UTF-8 file",
+             {{"xx.po",
+               utf8Header +
+                   "# comment \xE4 is not checked\nmsgid \"a\"\nmsgstr \"caf\xC3\xA9 \xE4\"\n"},
+              {"utf-8.cp", mappingLines(256)}},
+             {"--ignore", "multibyte-charset", "xx.po", "utf-8.cp"},
+             "xx.po:8:15: error: the file declares UTF-8, but the bytes here are no UTF-8 "
+             "[invalid-utf8]\n"},
+        Case{"a control code of the map",
+             {{"xx.po", latin2Header + "msgid \"a\"\nmsgstr \"\x92x\xB1\x92\"\n"},
+              {"iso-8859-2.cp", latin2Map}},
+             {"xx.po", "iso-8859-2.cp"},
+             "xx.po:7:9: error: byte 0x92 (2 times in the file) is undefined or a control code "
+             "in the map \"iso-8859-2\": the file is probably in another charset than "
+             "ISO-8859-2 [undefined-byte]\n"},
+        po("a high byte in an ASCII file", kHeader + "msgid \"a\"\nmsgstr \"\xE4\"\n",
+           "xx.po:7:9: error: byte 0xE4 (1 time in the file) is no ASCII: the file is probably "
+           "in another charset than ASCII [undefined-byte]\n"),
+    });
+}
+
+TEST(CheckFiles, NonAsciiMessageIdsMustHaveTheSameBytesInEveryCatalog) {
+    const std::string latin1 = "msgid \"\"\nmsgstr \"\"\n\"Language: Test\\n\"\n"
+                               "\"Content-Type: text/plain; charset=ISO-8859-1\\n\"\n\n";
+    const std::string utf8 = "msgid \"\"\nmsgstr \"\"\n\"Language: Test\\n\"\n"
+                             "\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n";
+    check({
+        Case{"caf\xE9 in Latin-1 and in UTF-8",
+             {{"de.po", utf8 + "msgid \"caf\xC3\xA9\"\nmsgstr \"Kaffee\"\n"},
+              {"fr.po", latin1 + "msgid \"caf\xE9\"\nmsgstr \"caf\xE9\"\n"},
+              {"utf-8.cp", mappingLines(256)}},
+             {"--ignore", "multibyte-charset", "de.po", "fr.po", "utf-8.cp"},
+             "fr.po:6: error: message ID \"caf\xE9\" in ISO-8859-1 has other bytes than the "
+             "same text in de.po: the archive holds two IDs, and a lookup by one never finds "
+             "the other's translation (keep message IDs byte-identical, best ASCII) "
+             "[msgid-bytes-differ]\n"
+             "de.po:6: note: the same message ID in other bytes [msgid-bytes-differ]\n"},
+        Case{"the same bytes are one ID",
+             {{"de.po", utf8 + "msgid \"caf\xC3\xA9\"\nmsgstr \"Kaffee\"\n"},
+              {"fr.po", utf8 + "msgid \"caf\xC3\xA9\"\nmsgstr \"caf\xC3\xA9\"\n"},
+              {"utf-8.cp", mappingLines(256)}},
+             {"--ignore", "multibyte-charset", "de.po", "fr.po", "utf-8.cp"},
+             ""},
+    });
+}
+
+TEST(CheckFiles, CompletenessAgainstTheArchivesMessageIds) {
+    std::vector<FileText> files{
+        {"de.po", kHeader + "msgid \"a\"\nmsgstr \"A\"\n\nmsgid \"b\"\nmsgstr \"B\"\n"},
+        {"fr.po", kHeader + "msgid \"a\"\nmsgstr \"A\"\n\nmsgid \"b\"\nmsgstr \"\"\n"},
+        {"it.po", kHeader + "msgid \"c\"\nmsgstr \"C\"\n"}};
+    check({
+        Case{"below --min-complete",
+             files,
+             {"--min-complete", "50", "de.po", "fr.po", "it.po"},
+             "fr.po:9: note: untranslated entry left out: \"b\" [untranslated]\n"
+             "fr.po: error: language \"fr\" is 33.3 % complete (1 of 3 message IDs), below "
+             "--min-complete 50.0 % [incomplete]\n"
+             "it.po: error: language \"it\" is 33.3 % complete (1 of 3 message IDs), below "
+             "--min-complete 50.0 % [incomplete]\n"},
+    });
+    test::RunResult table =
+        test::runCheck(files, {"--quiet", "--statistics", "it.po", "fr.po", "de.po"});
+    EXPECT_EQ(table.out, "language  file   complete      kept  untranslated  fuzzy  other\n"
+                         "de        de.po    66.7 %         2             0      0      0\n"
+                         "fr        fr.po    33.3 %         1             1      0      0\n"
+                         "it        it.po    33.3 %         1             0      0      0\n");
 }
 
 } // namespace
