@@ -389,7 +389,7 @@ void writeSarifLocation(const std::string& file, long line, std::size_t column, 
             out << ", \"startColumn\": " << column;
         out << '}';
     }
-    out << '}';
+    out << "}}";
 }
 
 } // namespace
