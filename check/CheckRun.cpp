@@ -308,7 +308,8 @@ private:
                 continue; // the header's diagnostics said why
             long line = charsetLines_[c];
             checkBytes(input, c, map);
-            characterSet(input, c, map);
+            if (options_.characterSets)
+                characterSet(input, c, map);
             if (!map)
                 input.diagnostics.add(line, 0, Code::CharsetUnmapped,
                                       "charset \"" + charset +
@@ -388,7 +389,8 @@ private:
         bool utf8 = isUtf8(catalog.charsetName());
         if (!map && !utf8)
             return;
-        std::set<std::uint32_t> codes;
+        // One bit per code point: far cheaper than a set for long texts.
+        std::vector<bool> used(0x110000);
         std::array<bool, 256> bytes{};
         for (std::int32_t i = 0; i < catalog.entryCount(); ++i) {
             const CatalogEntry* entry = catalog.entryAt(i);
@@ -396,17 +398,28 @@ private:
                 continue;
             std::string_view text = *entry->msgstr;
             if (utf8)
-                decodeUtf8(text, [&](std::uint32_t code) { codes.insert(code); });
+                decodeUtf8(text, [&](std::uint32_t code) {
+                    if (code < used.size())
+                        used[code] = true;
+                });
             else
                 for (char b : text)
                     bytes[static_cast<unsigned char>(b)] = true;
         }
-        if (!utf8)
+        std::vector<std::uint32_t> codes;
+        if (utf8) {
+            for (std::uint32_t code = 0; code < used.size(); ++code)
+                if (used[code])
+                    codes.push_back(code);
+        } else {
+            std::set<std::uint32_t> mapped;
             for (std::size_t b = 0; b < bytes.size(); ++b)
                 if (bytes[b])
-                    codes.insert(codepages_[*map]->lookup(static_cast<std::uint8_t>(b)) &
-                                 0x7FFFFFFFu);
-        input.characters.assign(codes.begin(), codes.end());
+                    mapped.insert(codepages_[*map]->lookup(static_cast<std::uint8_t>(b)) &
+                                  0x7FFFFFFFu);
+            codes.assign(mapped.begin(), mapped.end());
+        }
+        input.characters = std::move(codes);
         input.charactersKnown = true;
     }
 
@@ -757,6 +770,8 @@ int runCheck(int argc, const char* const* argv, std::ostream& out, std::ostream&
     } else if (parser.listCodes) {
         writeCodes(out);
     } else {
+        // Only the JSON document carries the character sets.
+        options.characterSets = parser.format == ReportFormat::Json;
         CheckReport report = checkArguments(arguments, options);
         ReportOptions shown{options.policy, parser.quiet, parser.brief, parser.werror,
                             MKT_VERSION_STRING};

@@ -21,6 +21,7 @@ struct CheckOptions {
     PoCheckOptions po;
     std::optional<double> minComplete; // percent
     SeverityPolicy policy;
+    bool characterSets = true; // each language's code points, for the JSON document
 };
 
 // Reads every argument as mktranslations would, through its own readers and

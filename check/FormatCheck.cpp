@@ -638,6 +638,12 @@ std::optional<std::string> checkFormat(FormatKind kind, std::string_view msgid,
 }
 
 std::optional<std::string> checkPlaceholders(std::string_view msgid, std::string_view msgstr) {
+    // Most texts hold no brace at all; memchr finds that fastest.
+    auto holdsBrace = [](std::string_view text) {
+        return text.find('{') != std::string_view::npos || text.find('}') != std::string_view::npos;
+    };
+    if (!holdsBrace(msgid) && !holdsBrace(msgstr))
+        return std::nullopt;
     auto count = [](std::string_view text, char c) {
         return std::count(text.begin(), text.end(), c);
     };

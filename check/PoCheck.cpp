@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 
 namespace mkt::check {
 
@@ -187,40 +188,57 @@ void PoFileCheck::lineRead(long lineNumber, std::string_view text) {
         scanBytes(bomLine_ ? text.substr(3) : text);
 }
 
+// The first byte from at on with its high bit set, or text.size(); eight
+// bytes at a time, since most lines are ASCII.
+std::size_t firstHighByte(std::string_view text, std::size_t at) {
+    constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+    for (; at + 8 <= text.size(); at += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, text.data() + at, 8);
+        if ((word & kHighBits) != 0)
+            break;
+    }
+    while (at < text.size() && static_cast<unsigned char>(text[at]) < 0x80)
+        ++at;
+    return at;
+}
+
 // Comments reach no archive; every other line's bytes are the file's text.
+// Until the header names the charset, the bytes are checked both as UTF-8
+// and for the 8-bit map; after it, only as the charset needs.
 void PoFileCheck::scanBytes(std::string_view text) {
     // Columns count from the start of the line, a byte-order mark included.
     std::size_t offset = text_.size() - text.size();
-    bool invalid = false;
-    for (std::size_t at = 0; at < text.size();) {
-        auto c = static_cast<unsigned char>(text[at]);
-        if (c < 0x80) {
-            ++at;
-            continue;
-        }
-        ByteUse::Place& place = bytes_.high[c - 0x80];
+    bool asUtf8 = !charsetFound_ || utf8_;
+    bool asBytes = !charsetFound_ || !utf8_;
+    auto note = [&](std::size_t at) {
+        ByteUse::Place& place = bytes_.high[static_cast<unsigned char>(text[at]) - 0x80];
         if (place.count++ == 0) {
             place.line = line_;
             place.column = offset + at + 1;
+        }
+    };
+    bool invalid = false;
+    for (std::size_t at = firstHighByte(text, 0); at < text.size(); at = firstHighByte(text, at)) {
+        if (!asUtf8) {
+            note(at++);
+            continue;
         }
         std::size_t length = utf8Length(text, at);
         if (length == 0 && text.size() >= kPoTextLimit && text.size() - at < 4)
             break; // a line cut at the limit may end inside a character
         if (length == 0) {
+            if (asBytes)
+                note(at);
             if (!invalid)
                 bytes_.invalidUtf8.emplace_back(line_, offset + at + 1);
             invalid = true;
             ++at;
             continue;
         }
-        for (std::size_t k = 1; k < length; ++k) {
-            auto trail = static_cast<unsigned char>(text[at + k]);
-            ByteUse::Place& more = bytes_.high[trail - 0x80];
-            if (more.count++ == 0) {
-                more.line = line_;
-                more.column = offset + at + k + 1;
-            }
-        }
+        if (asBytes)
+            for (std::size_t k = 0; k < length; ++k)
+                note(at + k);
         at += length;
     }
 }
