@@ -5,9 +5,9 @@
 # second build runs nothing, a failing compiler or check fails the build and
 # keeps the old archive, and wrong calls stop at configure time. The compiler
 # and the check run through wrappers that log every call.
-#   archive_function_test.sh CMAKE GENERATOR SOURCE_DIR MKTRANSLATIONS
+#   archive_function_test.sh CMAKE GENERATOR SOURCE_DIR MKTRANSLATIONS CHECKTRANSLATIONS
 set -euo pipefail
-cmake_exe=$1 generator=$2 source_dir=$3 compiler=$4
+cmake_exe=$1 generator=$2 source_dir=$3 compiler=$4 checker=${5:-}
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -163,6 +163,8 @@ mktranslations_add_archive(a OUTPUT a.dat)|PO needs at least one file
 mktranslations_add_archive(a PO fr.po)|OUTPUT <path> is required
 mktranslations_add_archive(a OUTPUT a.dat PO fr.po CHECK)|CHECK needs the target
 mktranslations_add_archive(a OUTPUT a.dat PO fr.po CHECK_OPTIONS --werror)|CHECK needs the target
+mktranslations_add_archive(a OUTPUT a.dat PO fr.po MIN_COMPLETE 50)|MIN_COMPLETE needs the target
+mktranslations_add_archive(a OUTPUT a.dat PO fr.po MIN_COMPLETE lots)|MIN_COMPLETE needs a percent
 mktranslations_add_archive(a LANGUAGES de OUTPUT a.dat PO fr.po)|unknown arguments: LANGUAGES
 EOF
 # CHECK_OPTIONS passes a project's policy before the inputs, and implies CHECK.
@@ -183,5 +185,37 @@ EOF
   "$cmake_exe" --build "$work/policy-build" >>"$work/policy.log" 2>&1 || { cat "$work/policy.log"; fail "CHECK_OPTIONS build"; }
 grep -qxF "checktranslations|--brief|--werror|--ignore|fuzzy|--|$policy/fr.po|" "$log" ||
   { cat "$log"; fail "CHECK_OPTIONS did not reach checktranslations before the inputs"; }
+
+# MIN_COMPLETE leaves out, with a message, a PO file below the threshold,
+# measured by the real checktranslations, and compiles the others.
+if [ -n "$checker" ]; then
+  release="$work/release"
+  rm -rf "$release" "$work/release-build"
+  mkdir -p "$release"
+  cp "$source_dir/examples/de.po" "$source_dir/examples/fr.po" "$release/"
+  printf 'msgid ""\nmsgstr ""\n"Content-Type: text/plain; charset=ASCII\\n"\n\nmsgid "Only here"\nmsgstr "Nur hier"\n' \
+    >"$release/it.po"
+  {
+    preamble
+    cat <<EOF
+add_executable(mktranslations::checktranslations IMPORTED)
+set_target_properties(mktranslations::checktranslations PROPERTIES IMPORTED_LOCATION "$checker")
+mktranslations_add_archive(release OUTPUT release.dat PO de.po fr.po it.po MIN_COMPLETE 50)
+EOF
+  } >"$release/CMakeLists.txt"
+  : >"$log"
+  "$cmake_exe" -S "$release" -B "$work/release-build" -G "$generator" >"$work/release.log" 2>&1 &&
+    "$cmake_exe" --build "$work/release-build" >>"$work/release.log" 2>&1 ||
+    { cat "$work/release.log"; fail "MIN_COMPLETE build"; }
+  tr -s ' \n' '  ' <"$work/release.log" |
+    grep -qF "$release/it.po is left out of the archive: 14.3 % complete, below MIN_COMPLETE 50 %" ||
+    { cat "$work/release.log"; fail "MIN_COMPLETE did not name the PO file it left out"; }
+  grep -qxF "mktranslations $work/release-build/mktranslations/release|$release/de.po|$release/fr.po|" "$log" ||
+    { cat "$log"; fail "MIN_COMPLETE did not compile the other PO files alone"; }
+  mkdir -p "$expected/release"
+  (cd "$expected/release" && "$compiler" "$release/de.po" "$release/fr.po")
+  cmp "$work/release-build/release.dat" "$expected/release/translations.dat" ||
+    fail "the MIN_COMPLETE archive differs from a direct run on the complete files"
+fi
 
 echo "mktranslations_add_archive with $generator: all checks passed"
