@@ -272,11 +272,14 @@ private:
             for (std::size_t earlier = 0; earlier < c; ++earlier) {
                 if (catalogs_[earlier]->code() != catalogs_[c]->code())
                     continue;
-                report_.inputs[catalogInputs_[c]].diagnostics.add(
-                    0, 0, Code::DuplicateLanguage,
-                    "language \"" + catalogs_[c]->code() + "\" again, after " +
-                        report_.inputs[catalogInputs_[earlier]].diagnostics.file() +
-                        ": the archive holds both, and a loader finds only the first");
+                const std::string& first =
+                    report_.inputs[catalogInputs_[earlier]].diagnostics.file();
+                report_.inputs[catalogInputs_[c]]
+                    .diagnostics
+                    .add(0, 0, Code::DuplicateLanguage,
+                         "language \"" + catalogs_[c]->code() + "\" again, after " + first +
+                             ": the archive holds both, and a loader finds only the first")
+                    .related.push_back(RelatedLocation{first, 0, "the language a loader finds"});
                 break;
             }
         }
@@ -286,11 +289,13 @@ private:
                 if (compareNoCase(codepages_[earlier + kBuiltinCodepages]->name().c_str(),
                                   map.name().c_str()) != 0)
                     continue;
-                report_.inputs[mapInputs_[m]].diagnostics.add(
-                    0, 0, Code::DuplicateMap,
-                    "map \"" + map.name() + "\" again, after " +
-                        report_.inputs[mapInputs_[earlier]].diagnostics.file() +
-                        ": the archive holds both, and a loader finds only the first");
+                const std::string& first = report_.inputs[mapInputs_[earlier]].diagnostics.file();
+                report_.inputs[mapInputs_[m]]
+                    .diagnostics
+                    .add(0, 0, Code::DuplicateMap,
+                         "map \"" + map.name() + "\" again, after " + first +
+                             ": the archive holds both, and a loader finds only the first")
+                    .related.push_back(RelatedLocation{first, 0, "the map a loader finds"});
                 break;
             }
         }

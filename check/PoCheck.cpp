@@ -600,13 +600,15 @@ void PoFileCheck::headerApplied(std::string_view text) {
                 nplurals_ = value;
         }
     }
-    if (extractHeaderField(text, "Language:"))
+    // The fields as the catalog reads them.
+    PoHeaderFields fields = readHeaderFields(text);
+    if (fields.displayName)
         languageFound_ = true;
-    if (std::optional<std::string> charset = extractHeaderField(text, "charset=")) {
+    if (fields.charset) {
         charsetFound_ = true;
-        std::string_view name = *charset;
-        utf8_ = isUtf8Charset(name.substr(0, name.find_first_of(" \t\r;")));
+        utf8_ = isUtf8Charset(*fields.charset);
         charsetLine_ = done_.line();
+        // The header line whose text holds the key.
         std::size_t at = text.find("charset=");
         for (const auto& [line, size] : done_.headerLines) {
             if (size > at) {

@@ -227,7 +227,12 @@ void writeRelatedJson(const std::string& file, const Diagnostic& diagnostic, std
         const RelatedLocation& related = diagnostic.related[i];
         out << (i ? ", " : "") << "{\"file\": ";
         writeJsonString(related.file.empty() ? file : related.file, out);
-        out << ", \"line\": " << related.line << ", \"message\": ";
+        out << ", \"line\": ";
+        if (related.line != 0)
+            out << related.line;
+        else
+            out << "null";
+        out << ", \"message\": ";
         writeJsonString(related.message, out);
         out << '}';
     }

@@ -338,12 +338,14 @@ TEST(CheckFiles, SecondLanguagesAndMapsOfTheSameNameAreNamed) {
              {{"de.po", kHeader}, {"de.utf8.po", kHeader}},
              {"de.po", "de.utf8.po"},
              "de.utf8.po: warning: language \"de\" again, after de.po: the archive holds "
-             "both, and a loader finds only the first [duplicate-language]\n"},
+             "both, and a loader finds only the first [duplicate-language]\n"
+             "de.po: note: the language a loader finds [duplicate-language]\n"},
         Case{"the same map twice, case aside",
              {{"latin2.cp", mappingLines(256)}, {"LATIN2.cp", mappingLines(256)}},
              {"latin2.cp", "LATIN2.cp"},
              "LATIN2.cp: warning: map \"LATIN2\" again, after latin2.cp: the archive holds "
-             "both, and a loader finds only the first [duplicate-map]\n"},
+             "both, and a loader finds only the first [duplicate-map]\n"
+             "latin2.cp: note: the map a loader finds [duplicate-map]\n"},
     });
 }
 
