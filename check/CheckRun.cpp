@@ -5,6 +5,7 @@
 #include "archive/ArchiveWriter.h"
 #include "check/CodepageCheck.h"
 #include "check/PoCheck.h"
+#include "check/Utf8.h"
 #include "codepage/CodepageReader.h"
 #include "driver/ArgumentKind.h"
 #include "driver/CharsetCheck.h"
@@ -71,11 +72,6 @@ std::string lowerName(std::string_view charset) {
     return name;
 }
 
-bool isUtf8(std::string_view charset) {
-    std::string name = lowerName(charset);
-    return name == "utf-8" || name == "utf8";
-}
-
 bool isMultibyte(std::string_view charset) {
     std::string name = lowerName(charset);
     for (std::string_view prefix : {"utf-", "utf8", "ucs-", "iso-2022-", "euc-"})
@@ -112,56 +108,6 @@ bool reportSize(DiagnosticList& list, const std::string& what, std::size_t value
     else if (unit == "bytes")
         list.add(0, 0, Code::ArchiveSize, message);
     return true;
-}
-
-// Appends code point as UTF-8.
-void appendUtf8(std::string& out, std::uint32_t code) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | ((code >> 18) & 0x07));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
-
-// Decodes UTF-8 text into code points, calling add for each; a byte that
-// begins no sequence is skipped (the encoding check reports it).
-template <typename Add> void decodeUtf8(std::string_view text, Add add) {
-    for (std::size_t at = 0; at < text.size();) {
-        auto c = static_cast<unsigned char>(text[at]);
-        std::size_t length = c < 0x80   ? 1
-                             : c < 0xC2 ? 0
-                             : c < 0xE0 ? 2
-                             : c < 0xF0 ? 3
-                             : c < 0xF5 ? 4
-                                        : 0;
-        if (length == 0 || at + length > text.size()) {
-            ++at;
-            continue;
-        }
-        std::uint32_t code = length == 1 ? c : c & (0x7Fu >> length);
-        bool valid = true;
-        for (std::size_t k = 1; k < length; ++k) {
-            auto trail = static_cast<unsigned char>(text[at + k]);
-            valid = valid && (trail & 0xC0) == 0x80;
-            code = (code << 6) | (trail & 0x3Fu);
-        }
-        if (!valid) {
-            ++at;
-            continue;
-        }
-        add(code);
-        at += length;
-    }
 }
 
 class Checker {
@@ -326,7 +272,7 @@ private:
             // UTF-8 has a converter of its own; other multibyte charsets
             // go through gettext's.
             std::string convert =
-                isUtf8(charset)
+                isUtf8Charset(charset)
                     ? "convert the translations to an 8-bit charset with \"convtranslations "
                       "--to auto --substitute IN.po -o OUT.po\" (mktranslations_add_archive() "
                       "does it with CHARSET AUTO)"
@@ -347,8 +293,8 @@ private:
                         report_.inputs[mapInputs_[*map - kBuiltinCodepages]].diagnostics.file() +
                         " serves it byte by byte, so the application defines what its words "
                         "mean" +
-                        (isUtf8(charset) ? "; to hold 8-bit text instead, " + convert
-                                         : std::string()));
+                        (isUtf8Charset(charset) ? "; to hold 8-bit text instead, " + convert
+                                                : std::string()));
         }
     }
 
@@ -357,7 +303,7 @@ private:
     void checkBytes(InputReport& input, std::size_t c, std::optional<std::size_t> map) {
         const std::string& charset = catalogs_[c]->charsetName();
         const ByteUse& use = byteUses_[c];
-        if (isUtf8(charset)) {
+        if (isUtf8Charset(charset)) {
             for (const auto& [line, column] : use.invalidUtf8)
                 input.diagnostics.add(line, column, Code::InvalidUtf8,
                                       "the file declares " + charset +
@@ -391,7 +337,7 @@ private:
     // (the word without bit 31), or decoded where the charset is UTF-8.
     void characterSet(InputReport& input, std::size_t c, std::optional<std::size_t> map) {
         const LanguageCatalog& catalog = *catalogs_[c];
-        bool utf8 = isUtf8(catalog.charsetName());
+        bool utf8 = isUtf8Charset(catalog.charsetName());
         if (!map && !utf8)
             return;
         // One bit per code point: far cheaper than a set for long texts.
@@ -441,7 +387,7 @@ private:
         for (std::size_t c = 0; c < catalogs_.size(); ++c) {
             const std::string& charset = catalogs_[c]->charsetName();
             std::optional<std::size_t> map = findCodepageFor(charset, codepages_);
-            bool utf8 = isUtf8(charset);
+            bool utf8 = isUtf8Charset(charset);
             if (!utf8 && (!map || isMultibyte(charset)))
                 continue;
             InputReport& input = report_.inputs[catalogInputs_[c]];

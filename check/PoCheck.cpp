@@ -3,7 +3,7 @@
 
 #include "catalog/HeaderField.h"
 #include "check/FormatCheck.h"
-#include "loader/AsciiCase.h"
+#include "check/Utf8.h"
 #include "po/PoLimits.h"
 #include "po/PoReader.h"
 
@@ -89,40 +89,14 @@ Code mismatchCode(FormatKind kind) {
     return Code::QtFormatMismatch;
 }
 
-// The length of a well-formed UTF-8 sequence at text[at], or 0.
-std::size_t utf8Length(std::string_view text, std::size_t at) {
-    auto c = static_cast<unsigned char>(text[at]);
-    std::size_t length = c >= 0xC2 && c <= 0xDF   ? 2
-                         : c >= 0xE0 && c <= 0xEF ? 3
-                         : c >= 0xF0 && c <= 0xF4 ? 4
-                                                  : 0;
-    if (length == 0 || at + length > text.size())
-        return 0;
-    for (std::size_t k = 1; k < length; ++k)
-        if ((static_cast<unsigned char>(text[at + k]) & 0xC0) != 0x80)
-            return 0;
-    auto next = static_cast<unsigned char>(text[at + 1]);
-    if ((c == 0xE0 && next < 0xA0) || (c == 0xED && next >= 0xA0) || (c == 0xF0 && next < 0x90) ||
-        (c == 0xF4 && next >= 0x90))
-        return 0;
-    return length;
-}
-
 // The characters of UTF-8 text; a byte that begins no sequence counts as one.
 std::size_t utf8Characters(std::string_view text) {
     std::size_t count = 0;
     for (std::size_t at = 0; at < text.size(); ++count) {
-        std::size_t length = static_cast<unsigned char>(text[at]) < 0x80 ? 1 : utf8Length(text, at);
+        std::size_t length = utf8SequenceLength(text, at);
         at += length == 0 ? 1 : length;
     }
     return count;
-}
-
-bool isUtf8Charset(std::string_view charset) {
-    std::string name;
-    for (char c : charset)
-        name += static_cast<char>(loader::lowerAscii(static_cast<unsigned char>(c)));
-    return name == "utf-8" || name == "utf8";
 }
 
 } // namespace
@@ -224,7 +198,7 @@ void PoFileCheck::scanBytes(std::string_view text) {
             note(at++);
             continue;
         }
-        std::size_t length = utf8Length(text, at);
+        std::size_t length = utf8SequenceLength(text, at);
         if (length == 0 && text.size() >= kPoTextLimit && text.size() - at < 4)
             break; // a line cut at the limit may end inside a character
         if (length == 0) {

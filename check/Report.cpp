@@ -2,6 +2,7 @@
 #include "check/Report.h"
 
 #include "archive/ArchiveWriter.h"
+#include "check/Utf8.h"
 #include "loader/HexDigits.h"
 
 #include <algorithm>
@@ -76,22 +77,8 @@ void writeJsonString(std::string_view text, std::ostream& out) {
             ++i;
             continue;
         }
-        // The length of a well-formed UTF-8 sequence starting here, or 0.
-        std::size_t length = c >= 0xC2 && c <= 0xDF   ? 2
-                             : c >= 0xE0 && c <= 0xEF ? 3
-                             : c >= 0xF0 && c <= 0xF4 ? 4
-                                                      : 0;
-        bool valid = length != 0 && i + length <= text.size();
-        for (std::size_t k = 1; valid && k < length; ++k)
-            valid = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
-        if (valid && length == 3) {
-            auto next = static_cast<unsigned char>(text[i + 1]);
-            valid = !(c == 0xE0 && next < 0xA0) && !(c == 0xED && next >= 0xA0);
-        }
-        if (valid && length == 4) {
-            auto next = static_cast<unsigned char>(text[i + 1]);
-            valid = !(c == 0xF0 && next < 0x90) && !(c == 0xF4 && next >= 0x90);
-        }
+        std::size_t length = utf8SequenceLength(text, i);
+        bool valid = length != 0;
         if (!valid) {
             escapeByte(c);
             ++i;
