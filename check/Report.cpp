@@ -114,6 +114,9 @@ std::size_t CheckReport::count(Severity severity) const {
 }
 
 int CheckReport::status(bool werror) const {
+    // No policy makes a run that mktranslations refuses pass.
+    if (!archive.accepted)
+        return 1;
     if (count(Severity::Error) != 0 || (werror && count(Severity::Warning) != 0))
         return 1;
     return 0;

@@ -49,7 +49,7 @@ struct CheckReport {
     // Counts of every diagnostic, shown or not.
     std::size_t count(Severity severity) const;
     // The exit status: 1 when something is an error (warnings too, with
-    // werror), else 0.
+    // werror) or mktranslations would write no archive, else 0.
     int status(bool werror) const;
 };
 

@@ -96,6 +96,14 @@ TEST(CheckCommand, ListingAndSeverityOptionsChangeWhatIsShownAndTheStatus) {
     EXPECT_NE(verbose.find("[plural-collapsed]"), std::string::npos) << verbose;
 }
 
+TEST(CheckCommand, NoPolicyMakesARefusedArchivePass) {
+    test::RunResult result =
+        runCheck({{"xx.po", "msgid \"a\"\nmsgstr \"b\"\n"}}, {"--ignore", "no-header", "xx.po"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.out.find("[no-header]"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("no archive: mktranslations would fail"), std::string::npos);
+}
+
 TEST(CheckCommand, ConfigFileHoldsThePolicyOnePerLine) {
     const std::string po =
         "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=ASCII\\n\"\n"
