@@ -3,7 +3,8 @@
 examples and every corpus set: each SARIF log must validate against the
 SARIF 2.1.0 schema excerpt beside this file and name the same diagnostics as
 the JSON document; each GitHub line must be a workflow command of the
-documented form. Needs Debian's python3-jsonschema (run it with
+documented form; the problem matcher in docs/ must read every diagnostic
+line of the text output. Needs Debian's python3-jsonschema (run it with
 /usr/bin/python3)."""
 import json
 import os
@@ -19,6 +20,10 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 # CR, LF, ":" and ",", the text %, CR and LF.
 GITHUB = re.compile(r"^::(error|warning|notice) file=[^,:\r\n]+(,line=[1-9][0-9]*(,col=[1-9][0-9]*)?)?"
                     r",title=[a-z0-9-]+::[^\r\n]*$")
+
+
+with open(os.path.join(HERE, "..", "..", "docs", "checktranslations-matcher.json")) as f:
+    MATCHER = re.compile(json.load(f)["problemMatcher"][0]["pattern"][0]["regexp"])
 
 
 def run(exe, cwd, args):
@@ -46,6 +51,16 @@ def check(exe, validator, cwd, args):
         assert region.get("startLine") == diagnostic["line"], args
         assert len(result.get("relatedLocations", [])) == len(diagnostic.get("related", [])), args
     assert sarif.returncode == doc["status"], args
+
+    text = run(exe, cwd, args).stdout.decode("utf-8", "replace").splitlines()
+    matched = [MATCHER.match(line) for line in text]
+    diagnostics = [m for m in matched if m]
+    # Each listed diagnostic, and each related note line after one.
+    related = sum(len(d.get("related", [])) for d in listed)
+    assert len(diagnostics) == len(listed) + related, (args, len(diagnostics), len(listed))
+    for line, m in zip(text, matched):
+        if m is None:
+            assert line.startswith("total: ") or ": " in line and not line.endswith("]"), (args, line)
 
     github = run(exe, cwd, ["--format=github"] + args)
     lines = github.stdout.decode("utf-8").splitlines()
