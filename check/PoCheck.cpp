@@ -119,21 +119,6 @@ void PoFileCheck::Pending::clear() {
     flags = Flags{};
 }
 
-std::size_t PoFileCheck::KeyHash::operator()(EntryKey key) const {
-    std::hash<std::string_view> hash;
-    return hash(key.msgid) ^ (hash(key.msgctxt) * 0x9E3779B97F4A7C15u);
-}
-
-std::size_t PoFileCheck::KeyHash::operator()(const std::pmr::string& key) const {
-    return (*this)(KeyEqual::split(key));
-}
-
-PoFileCheck::EntryKey PoFileCheck::KeyEqual::split(const std::pmr::string& key) {
-    std::string_view text = key;
-    std::size_t separator = text.find('\0');
-    return EntryKey{text.substr(separator + 1), text.substr(0, separator)};
-}
-
 void PoFileCheck::catalogCreated(LanguageCatalog& catalog) {
     catalog_ = &catalog;
     catalog.setObserver(this);
@@ -595,21 +580,15 @@ void PoFileCheck::headerApplied(std::string_view text) {
 
 void PoFileCheck::entryStored(const CatalogEntry& entry) {
     std::string_view msgid = view(entry.msgid);
-    std::string_view msgctxt = view(entry.msgctxt);
-    std::pmr::string key(&memory_);
-    key.reserve(msgctxt.size() + 1 + msgid.size());
-    key.append(msgctxt);
-    key.push_back('\0');
-    key.append(msgid);
     long line = done_.line();
-    stored_.insert_or_assign(std::move(key), Stored{line, done_.plural});
+    stored_.insert_or_assign(&entry, Stored{line, done_.plural});
     if (std::any_of(msgid.begin(), msgid.end(), [](char c) { return (c & 0x80) != 0; }))
         nonAsciiIds_.push_back(NonAsciiId{line, std::string(msgid)});
     checkKept(entry, line, done_.flags, done_.plural);
 }
 
 long PoFileCheck::storedLine(const CatalogEntry& entry) const {
-    auto found = stored_.find(EntryKey{view(entry.msgid), view(entry.msgctxt)});
+    auto found = stored_.find(&entry);
     return found == stored_.end() ? 0 : found->second.line;
 }
 
@@ -645,7 +624,7 @@ void PoFileCheck::entryRedundant(const CatalogEntry& lead) {
 
 void PoFileCheck::entryPurged(const CatalogEntry& removed) {
     ++counts_.redundant;
-    auto found = stored_.find(EntryKey{view(removed.msgid), view(removed.msgctxt)});
+    auto found = stored_.find(&removed);
     long line = found == stored_.end() ? 0 : found->second.line;
     add(line, 0, Code::RedundantContext,
         "context entry " + describe(view(removed.msgid), view(removed.msgctxt)) +

@@ -11,7 +11,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <memory_resource>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -164,35 +163,6 @@ private:
         bool plural = false;
     };
 
-    // The catalog's key of an entry, (msgid, context), stored as the context,
-    // a NUL and the msgid: no field the reader passes on holds a NUL.
-    struct EntryKey {
-        std::string_view msgid;
-        std::string_view msgctxt;
-    };
-    struct KeyHash {
-        using is_transparent = void;
-        std::size_t operator()(EntryKey key) const;
-        std::size_t operator()(const std::pmr::string& key) const;
-    };
-    struct KeyEqual {
-        using is_transparent = void;
-        static EntryKey split(const std::pmr::string& key);
-        bool operator()(EntryKey a, EntryKey b) const {
-            return a.msgid == b.msgid && a.msgctxt == b.msgctxt;
-        }
-        bool operator()(const std::pmr::string& a, EntryKey b) const {
-            return (*this)(split(a), b);
-        }
-        bool operator()(EntryKey a, const std::pmr::string& b) const {
-            return (*this)(a, split(b));
-        }
-        bool operator()(const std::pmr::string& a, const std::pmr::string& b) const {
-            return a == b;
-        }
-    };
-    using StoredMap = std::pmr::unordered_map<std::pmr::string, Stored, KeyHash, KeyEqual>;
-
     void commentLine(std::string_view text);
     void checkLineShape(bool keyword);
     void noteMsgstr(std::string_view text);
@@ -235,9 +205,9 @@ private:
     Pending done_;
     std::string_view committingMsgstr_;
     std::string_view committingMsgctxt_;
-    // Keys and nodes of the stored entries live as long as the check.
-    std::pmr::monotonic_buffer_resource memory_;
-    StoredMap stored_{&memory_};
+    // The stored entries by address: the catalog keeps each entry in place
+    // while it lives and names the same object in its later callbacks.
+    std::unordered_map<const CatalogEntry*, Stored> stored_;
 
     // A keyword line without string, reported unless a continuation line
     // fills its field.
