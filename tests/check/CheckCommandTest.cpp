@@ -278,6 +278,27 @@ TEST(CheckCommand, OutputThatCannotBeWrittenIsNoSuccess) {
     }
 }
 
+TEST(CheckCommand, ManualAndDocsDescribeEveryOptionOfTheHelp) {
+    const std::string manual =
+        test::readFile(std::string(MKT_SOURCE_DIR) + "/man/checktranslations.1");
+    const std::string docs =
+        test::readFile(std::string(MKT_SOURCE_DIR) + "/docs/checktranslations.md");
+    std::istringstream help(runCheck({}, {"--help"}).out);
+    std::size_t options = 0;
+    for (std::string line; std::getline(help, line);) {
+        if (!line.starts_with("  --"))
+            continue;
+        std::string option = line.substr(2, line.find_first_of(" =", 2) - 2);
+        ++options;
+        std::string roff;
+        for (char c : option)
+            roff += c == '-' ? std::string("\\-") : std::string(1, c);
+        EXPECT_NE(manual.find(roff), std::string::npos) << option;
+        EXPECT_NE(docs.find("`" + option), std::string::npos) << option;
+    }
+    EXPECT_GT(options, 10u);
+}
+
 TEST(CheckCommand, ManualAndDocsListEveryCode) {
     const std::string manual =
         test::readFile(std::string(MKT_SOURCE_DIR) + "/man/checktranslations.1");
