@@ -63,6 +63,13 @@ constexpr char kUsage[] =
     "Exit status: 0 when nothing is an error, 1 when something is, 2 for wrong\n"
     "usage. Diagnostics: FILE:LINE[:COL]: error|warning|note: TEXT [CODE].\n";
 
+// Bit 31 of a map's word marks a byte the charset leaves undefined or makes
+// a control code; the rest of the word is the character's code point.
+constexpr std::uint32_t kMarkBit = 0x80000000u;
+constexpr std::uint32_t kCodePointBits = ~kMarkBit;
+// One past the largest code point.
+constexpr std::uint32_t kCodePointEnd = 0x110000;
+
 // Charsets of more than one byte per character, which an 8-bit map cannot
 // mean as such.
 std::string lowerName(std::string_view charset) {
@@ -319,7 +326,7 @@ private:
             if (place.count == 0)
                 continue;
             auto byte = static_cast<std::uint8_t>(0x80 + b);
-            if (!ascii && (codepage.lookup(byte) & 0x80000000u) == 0)
+            if (!ascii && (codepage.lookup(byte) & kMarkBit) == 0)
                 continue;
             std::string hex;
             loader::appendHexDigits(hex, byte, loader::HexCase::Upper);
@@ -341,7 +348,7 @@ private:
         if (!map && !utf8)
             return;
         // One bit per code point: far cheaper than a set for long texts.
-        std::vector<bool> used(0x110000);
+        std::vector<bool> used(kCodePointEnd);
         std::array<bool, 256> bytes{};
         for (std::int32_t i = 0; i < catalog.entryCount(); ++i) {
             const CatalogEntry* entry = catalog.entryAt(i);
@@ -367,7 +374,7 @@ private:
             for (std::size_t b = 0; b < bytes.size(); ++b)
                 if (bytes[b])
                     mapped.insert(codepages_[*map]->lookup(static_cast<std::uint8_t>(b)) &
-                                  0x7FFFFFFFu);
+                                  kCodePointBits);
             codes.assign(mapped.begin(), mapped.end());
         }
         input.characters = std::move(codes);
@@ -398,7 +405,7 @@ private:
                 else
                     for (char b : id.msgid)
                         appendUtf8(text, codepages_[*map]->lookup(static_cast<std::uint8_t>(b)) &
-                                             0x7FFFFFFFu);
+                                             kCodePointBits);
                 auto [at, inserted] = seen.emplace(text, First{c, id.line, id.msgid});
                 if (inserted || at->second.bytes == id.msgid)
                     continue;
