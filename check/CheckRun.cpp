@@ -5,14 +5,22 @@
 #include "archive/ArchiveWriter.h"
 #include "check/CodepageCheck.h"
 #include "check/PoCheck.h"
+#include "check/Utf8.h"
 #include "codepage/CodepageReader.h"
 #include "driver/ArgumentKind.h"
 #include "driver/CharsetCheck.h"
 #include "driver/CompareNoCase.h"
+#include "loader/AsciiCase.h"
+#include "loader/HexDigits.h"
 #include "po/PoReader.h"
 
 #include <algorithm>
+#include <charconv>
+#include <fstream>
+#include <map>
 #include <ostream>
+#include <set>
+#include <sstream>
 
 #ifndef MKT_VERSION_STRING
 #define MKT_VERSION_STRING "unknown"
@@ -31,21 +39,48 @@ constexpr char kUsage[] =
     "others are ignored, as mktranslations does. Nothing is written.\n"
     "\n"
     "Options, recognised only before \"--\":\n"
-    "  --json     one JSON document with every diagnostic and the counts\n"
-    "  --quiet    errors and warnings only: no notes, no summaries\n"
-    "  --werror   warnings count as errors for the exit status\n"
-    "  --help     this text\n"
-    "  --version  the version\n"
+    "  --format=FORMAT    text (the default), json, github or sarif\n"
+    "  --json             the same as --format=json\n"
+    "  --quiet            errors and warnings only: no notes, no summaries\n"
+    "  --brief            errors and warnings, then the total line alone\n"
+    "  --verbose          list every note, also those of untranslated, fuzzy and\n"
+    "                     collapsed plural entries\n"
+    "  --list CODE        list the notes of CODE (comma lists too)\n"
+    "  --error CODE       make CODE an error (repeatable, comma lists too)\n"
+    "  --warning CODE     make CODE a warning\n"
+    "  --ignore CODE      drop the diagnostics of CODE\n"
+    "  --werror           warnings count as errors for the exit status\n"
+    "  --config FILE      read these settings from FILE, one per line\n"
+    "  --min-complete N   a language with fewer than N % of the message IDs is an\n"
+    "                     error\n"
+    "  --max-length N     a translation longer than N is an error, where no\n"
+    "                     max-length:N flag says otherwise\n"
+    "  --statistics       a table of the languages' completeness after the report\n"
+    "  --list-codes       every code with its default severity and meaning\n"
+    "  --help             this text\n"
+    "  --version          the version\n"
     "\n"
     "Exit status: 0 when nothing is an error, 1 when something is, 2 for wrong\n"
     "usage. Diagnostics: FILE:LINE[:COL]: error|warning|note: TEXT [CODE].\n";
 
+// Bit 31 of a map's word marks a byte the charset leaves undefined or makes
+// a control code; the rest of the word is the character's code point.
+constexpr std::uint32_t kMarkBit = 0x80000000u;
+constexpr std::uint32_t kCodePointBits = ~kMarkBit;
+// One past the largest code point.
+constexpr std::uint32_t kCodePointEnd = 0x110000;
+
 // Charsets of more than one byte per character, which an 8-bit map cannot
 // mean as such.
-bool isMultibyte(std::string_view charset) {
+std::string lowerName(std::string_view charset) {
     std::string name;
     for (char c : charset)
-        name += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        name += static_cast<char>(loader::lowerAscii(static_cast<unsigned char>(c)));
+    return name;
+}
+
+bool isMultibyte(std::string_view charset) {
+    std::string name = lowerName(charset);
     for (std::string_view prefix : {"utf-", "utf8", "ucs-", "iso-2022-", "euc-"})
         if (name.starts_with(prefix))
             return true;
@@ -72,18 +107,20 @@ bool reportSize(DiagnosticList& list, const std::string& what, std::size_t value
                           std::to_string(permille / 10) + "." + std::to_string(permille % 10) +
                           " %)";
     if (value > kArchiveFieldLimit) {
-        list.add(0, 0, "over-limit", message + ": mktranslations refuses the archive" + beyond);
+        list.add(0, 0, Code::OverLimit, message + ": mktranslations refuses the archive" + beyond);
         return false;
     }
     if (value * 10 > kArchiveFieldLimit * 9)
-        list.add(0, 0, "near-limit", message);
+        list.add(0, 0, Code::NearLimit, message);
     else if (unit == "bytes")
-        list.add(0, 0, "archive-size", message);
+        list.add(0, 0, Code::ArchiveSize, message);
     return true;
 }
 
 class Checker {
 public:
+    explicit Checker(const CheckOptions& options) : options_(options) {}
+
     CheckReport run(const std::vector<std::string>& arguments) {
         codepages_ = builtinCodepages();
         for (const std::string& argument : arguments)
@@ -91,9 +128,14 @@ public:
         pluralNotes();
         checkRepeats();
         checkCharsets();
+        checkMessageIds();
+        checkCompleteness();
         checkLimits();
-        for (InputReport& input : report_.inputs)
+        for (InputReport& input : report_.inputs) {
+            input.diagnostics.apply(options_.policy);
             input.diagnostics.sort();
+        }
+        report_.archiveDiagnostics.apply(options_.policy);
         return std::move(report_);
     }
 
@@ -109,7 +151,7 @@ private:
             break;
         case ArgumentKind::Ignored:
             input.type = InputType::Ignored;
-            input.diagnostics.add(0, 0, "ignored-argument",
+            input.diagnostics.add(0, 0, Code::IgnoredArgument,
                                   "ends in neither \"po\" nor \"cp\": mktranslations ignores it");
             break;
         }
@@ -117,7 +159,7 @@ private:
 
     void readPo(InputReport& input, const std::string& path) {
         input.type = InputType::Po;
-        PoFileCheck check(input.diagnostics);
+        PoFileCheck check(input.diagnostics, options_.po);
         std::unique_ptr<LanguageCatalog> catalog = readPoCatalog(path, ids_, discard_, &check);
         check.finish(catalog.get());
         input.counts = check.counts();
@@ -126,7 +168,7 @@ private:
             // A read that failed after the file opened was reported by the
             // reader's observer.
             if (!check.readFailed())
-                input.diagnostics.add(0, 0, "unreadable",
+                input.diagnostics.add(0, 0, Code::Unreadable,
                                       "cannot open the file: mktranslations skips it without "
                                       "a word, and the archive has no language from it");
             return;
@@ -138,6 +180,8 @@ private:
         idBytesSoFar_ = bytes;
         catalogInputs_.push_back(report_.inputs.size() - 1);
         charsetLines_.push_back(check.charsetLine());
+        byteUses_.push_back(check.byteUse());
+        nonAsciiIds_.push_back(check.nonAsciiIds());
         catalogs_.push_back(std::move(catalog));
     }
 
@@ -168,7 +212,7 @@ private:
                 if (ids_.indexOf(plural.singularId) < 0)
                     message += ", and the singular ID " + quoted(plural.singularId) +
                                " is not in the archive";
-                input.diagnostics.add(plural.line, 0, "plural-collapsed", message);
+                input.diagnostics.add(plural.line, 0, Code::PluralCollapsed, message);
             }
             ++po;
         }
@@ -181,11 +225,14 @@ private:
             for (std::size_t earlier = 0; earlier < c; ++earlier) {
                 if (catalogs_[earlier]->code() != catalogs_[c]->code())
                     continue;
-                report_.inputs[catalogInputs_[c]].diagnostics.add(
-                    0, 0, "duplicate-language",
-                    "language \"" + catalogs_[c]->code() + "\" again, after " +
-                        report_.inputs[catalogInputs_[earlier]].diagnostics.file() +
-                        ": the archive holds both, and a loader finds only the first");
+                const std::string& first =
+                    report_.inputs[catalogInputs_[earlier]].diagnostics.file();
+                report_.inputs[catalogInputs_[c]]
+                    .diagnostics
+                    .add(0, 0, Code::DuplicateLanguage,
+                         "language \"" + catalogs_[c]->code() + "\" again, after " + first +
+                             ": the archive holds both, and a loader finds only the first")
+                    .related.push_back(RelatedLocation{first, 0, "the language a loader finds"});
                 break;
             }
         }
@@ -195,11 +242,13 @@ private:
                 if (compareNoCase(codepages_[earlier + kBuiltinCodepages]->name().c_str(),
                                   map.name().c_str()) != 0)
                     continue;
-                report_.inputs[mapInputs_[m]].diagnostics.add(
-                    0, 0, "duplicate-map",
-                    "map \"" + map.name() + "\" again, after " +
-                        report_.inputs[mapInputs_[earlier]].diagnostics.file() +
-                        ": the archive holds both, and a loader finds only the first");
+                const std::string& first = report_.inputs[mapInputs_[earlier]].diagnostics.file();
+                report_.inputs[mapInputs_[m]]
+                    .diagnostics
+                    .add(0, 0, Code::DuplicateMap,
+                         "map \"" + map.name() + "\" again, after " + first +
+                             ": the archive holds both, and a loader finds only the first")
+                    .related.push_back(RelatedLocation{first, 0, "the map a loader finds"});
                 break;
             }
         }
@@ -216,29 +265,181 @@ private:
             if (charset.empty())
                 continue; // the header's diagnostics said why
             long line = charsetLines_[c];
+            checkBytes(input, c, map);
+            if (options_.characterSets)
+                characterSet(input, c, map);
             if (!map)
-                input.diagnostics.add(line, 0, "charset-unmapped",
+                input.diagnostics.add(line, 0, Code::CharsetUnmapped,
                                       "charset \"" + charset +
                                           "\" has no codepage map: give a codepage file "
                                           "named " +
                                           charset + ".cp (any case), or mktranslations fails");
             if (!isMultibyte(charset))
                 continue;
+            // UTF-8 has a converter of its own; other multibyte charsets
+            // go through gettext's.
+            std::string convert =
+                isUtf8Charset(charset)
+                    ? "convert the translations to an 8-bit charset with \"convtranslations "
+                      "--to auto --substitute IN.po -o OUT.po\" (mktranslations_add_archive() "
+                      "does it with CHARSET AUTO)"
+                    : "convert the catalog to an 8-bit charset (for example with gettext's "
+                      "msgconv --to-code=ISO-8859-1)";
             if (!map)
                 input.diagnostics.add(
-                    line, 0, "multibyte-charset",
+                    line, 0, Code::MultibyteCharset,
                     charset +
-                        " is a multibyte charset, which an 8-bit archive cannot carry as such: "
-                        "convert the catalog to an 8-bit charset (for example with gettext's "
-                        "msgconv --to-code=ISO-8859-1), or give a map named " +
-                        charset + " whose meaning the application defines");
+                        " is a multibyte charset, which an 8-bit archive cannot carry as such: " +
+                        convert + ", or give a map named " + charset +
+                        " whose meaning the application defines");
             else
                 input.diagnostics.add(
-                    line, 0, "multibyte-charset",
+                    line, 0, Code::MultibyteCharset,
                     charset + " is a multibyte charset; the map \"" + codepages_[*map]->name() +
                         "\" from " +
                         report_.inputs[mapInputs_[*map - kBuiltinCodepages]].diagnostics.file() +
-                        " serves it byte by byte, so the application defines what its words mean");
+                        " serves it byte by byte, so the application defines what its words "
+                        "mean" +
+                        (isUtf8Charset(charset) ? "; to hold 8-bit text instead, " + convert
+                                                : std::string()));
+        }
+    }
+
+    // The file's bytes against its charset: UTF-8 that is no UTF-8, and
+    // bytes that the charset's map leaves undefined.
+    void checkBytes(InputReport& input, std::size_t c, std::optional<std::size_t> map) {
+        const std::string& charset = catalogs_[c]->charsetName();
+        const ByteUse& use = byteUses_[c];
+        if (isUtf8Charset(charset)) {
+            for (const auto& [line, column] : use.invalidUtf8)
+                input.diagnostics.add(line, column, Code::InvalidUtf8,
+                                      "the file declares " + charset +
+                                          ", but the bytes here are no UTF-8");
+            return;
+        }
+        if (!map || isMultibyte(charset))
+            return;
+        const CodepageMap& codepage = *codepages_[*map];
+        bool ascii = *map == 0; // the built-in map of "ascii"
+        for (std::size_t b = 0; b < use.high.size(); ++b) {
+            const ByteUse::Place& place = use.high[b];
+            if (place.count == 0)
+                continue;
+            auto byte = static_cast<std::uint8_t>(0x80 + b);
+            if (!ascii && (codepage.lookup(byte) & kMarkBit) == 0)
+                continue;
+            std::string hex;
+            loader::appendHexDigits(hex, byte, loader::HexCase::Upper);
+            input.diagnostics.add(
+                place.line, place.column, Code::UndefinedByte,
+                "byte 0x" + hex + " (" + std::to_string(place.count) +
+                    (place.count == 1 ? " time" : " times") + " in the file) is " +
+                    (ascii ? "no ASCII"
+                           : "undefined or a control code in the map \"" + codepage.name() + "\"") +
+                    ": the file is probably in another charset than " + charset);
+        }
+    }
+
+    // The code points that the language's kept texts use, through its map
+    // (the word without bit 31), or decoded where the charset is UTF-8.
+    void characterSet(InputReport& input, std::size_t c, std::optional<std::size_t> map) {
+        const LanguageCatalog& catalog = *catalogs_[c];
+        bool utf8 = isUtf8Charset(catalog.charsetName());
+        if (!map && !utf8)
+            return;
+        // One bit per code point: far cheaper than a set for long texts.
+        std::vector<bool> used(kCodePointEnd);
+        std::array<bool, 256> bytes{};
+        for (std::int32_t i = 0; i < catalog.entryCount(); ++i) {
+            const CatalogEntry* entry = catalog.entryAt(i);
+            if (!entry->msgstr)
+                continue;
+            std::string_view text = *entry->msgstr;
+            if (utf8)
+                decodeUtf8(text, [&](std::uint32_t code) {
+                    if (code < used.size())
+                        used[code] = true;
+                });
+            else
+                for (char b : text)
+                    bytes[static_cast<unsigned char>(b)] = true;
+        }
+        std::vector<std::uint32_t> codes;
+        if (utf8) {
+            for (std::uint32_t code = 0; code < used.size(); ++code)
+                if (used[code])
+                    codes.push_back(code);
+        } else {
+            std::set<std::uint32_t> mapped;
+            for (std::size_t b = 0; b < bytes.size(); ++b)
+                if (bytes[b])
+                    mapped.insert(codepages_[*map]->lookup(static_cast<std::uint8_t>(b)) &
+                                  kCodePointBits);
+            codes.assign(mapped.begin(), mapped.end());
+        }
+        input.characters = std::move(codes);
+        input.charactersKnown = true;
+    }
+
+    // A message ID that is not ASCII is looked up by its bytes: the same
+    // text in other bytes in another catalog is a second ID that the
+    // application's one lookup cannot find.
+    void checkMessageIds() {
+        struct First {
+            std::size_t catalog;
+            long line;
+            std::string bytes;
+        };
+        std::map<std::string, First> seen; // the text as UTF-8
+        for (std::size_t c = 0; c < catalogs_.size(); ++c) {
+            const std::string& charset = catalogs_[c]->charsetName();
+            std::optional<std::size_t> map = findCodepageFor(charset, codepages_);
+            bool utf8 = isUtf8Charset(charset);
+            if (!utf8 && (!map || isMultibyte(charset)))
+                continue;
+            InputReport& input = report_.inputs[catalogInputs_[c]];
+            for (const NonAsciiId& id : nonAsciiIds_[c]) {
+                std::string text;
+                if (utf8)
+                    text = id.msgid;
+                else
+                    for (char b : id.msgid)
+                        appendUtf8(text, codepages_[*map]->lookup(static_cast<std::uint8_t>(b)) &
+                                             kCodePointBits);
+                auto [at, inserted] = seen.emplace(text, First{c, id.line, id.msgid});
+                if (inserted || at->second.bytes == id.msgid)
+                    continue;
+                const std::string& other =
+                    report_.inputs[catalogInputs_[at->second.catalog]].diagnostics.file();
+                input.diagnostics
+                    .add(id.line, 0, Code::MsgidBytesDiffer,
+                         "message ID " + quoted(id.msgid) + " in " + charset +
+                             " has other bytes than the same text in " + other +
+                             ": the archive holds two IDs, and a lookup by one never finds "
+                             "the other's translation (keep message IDs byte-identical, "
+                             "best ASCII)")
+                    .related.push_back(RelatedLocation{other, at->second.line,
+                                                       "the same message ID in other bytes"});
+            }
+        }
+    }
+
+    // Each language's kept entries against the archive's message IDs.
+    void checkCompleteness() {
+        auto total = static_cast<std::size_t>(ids_.count());
+        for (std::size_t c = 0; c < catalogs_.size(); ++c) {
+            InputReport& input = report_.inputs[catalogInputs_[c]];
+            input.completeness = total == 0 ? 100.0
+                                            : 100.0 * static_cast<double>(input.counts.kept) /
+                                                  static_cast<double>(total);
+            if (!options_.minComplete || input.completeness >= *options_.minComplete)
+                continue;
+            std::ostringstream text;
+            text.precision(1);
+            text << std::fixed << "language \"" << catalogs_[c]->code() << "\" is "
+                 << input.completeness << " % complete (" << input.counts.kept << " of " << total
+                 << " message IDs), below --min-complete " << *options_.minComplete << " %";
+            input.diagnostics.add(0, 0, Code::Incomplete, text.str());
         }
     }
 
@@ -288,6 +489,7 @@ private:
         return text;
     }
 
+    const CheckOptions& options_;
     std::ostream discard_{nullptr}; // the compiler's own messages: the report says more
     CheckReport report_;
     CodepageList codepages_;
@@ -296,6 +498,8 @@ private:
     std::vector<std::size_t> catalogInputs_; // input of each catalog
     std::vector<std::size_t> mapInputs_;     // input of each map read from a file
     std::vector<long> charsetLines_;
+    std::vector<ByteUse> byteUses_;                            // per catalog
+    std::vector<std::vector<NonAsciiId>> nonAsciiIds_;         // per catalog
     std::vector<std::vector<PluralEntry>> plurals_;            // per PO input, in order
     std::vector<std::pair<std::size_t, std::size_t>> idBytes_; // input, new ID bytes
     std::size_t idBytesSoFar_ = 0;
@@ -304,55 +508,248 @@ private:
 
 } // namespace
 
-CheckReport checkArguments(const std::vector<std::string>& arguments) {
-    return Checker().run(arguments);
+CheckReport checkArguments(const std::vector<std::string>& arguments, const CheckOptions& options) {
+    return Checker(options).run(arguments);
 }
 
-int runCheck(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
-    bool json = false;
+namespace {
+
+// The command line, and the settings a --config file gives line by line.
+class OptionParser {
+public:
+    OptionParser(CheckOptions& options, std::ostream& err) : options_(options), err_(err) {}
+
+    // Takes the option at argv[i] (and its value, moving i); false after a
+    // message on err.
+    bool take(const std::vector<std::string>& args, std::size_t& i, bool fromConfig) {
+        std::string name = args[i];
+        std::optional<std::string> value;
+        if (std::size_t equals = name.find('='); equals != std::string::npos) {
+            value = name.substr(equals + 1);
+            name.resize(equals);
+        }
+        auto needValue = [&]() -> bool {
+            if (value)
+                return true;
+            if (i + 1 >= args.size())
+                return fail("option \"" + name + "\" needs a value");
+            value = args[++i];
+            return true;
+        };
+        auto flag = [&](bool& target) {
+            if (value)
+                return fail("option \"" + name + "\" takes no value");
+            target = true;
+            return true;
+        };
+        if (name == "--error" || name == "--warning" || name == "--ignore" || name == "--list") {
+            if (!needValue())
+                return false;
+            return codes(name, *value);
+        }
+        if (name == "--min-complete" || name == "--max-length") {
+            if (!needValue())
+                return false;
+            return number(name, *value);
+        }
+        if (name == "--werror")
+            return flag(werror);
+        if (name == "--verbose") {
+            bool verbose = false;
+            if (!flag(verbose))
+                return false;
+            options_.policy.listAll();
+            return true;
+        }
+        if (fromConfig)
+            return fail("\"" + name + "\" cannot stand in a configuration file");
+        if (name == "--format") {
+            if (!needValue())
+                return false;
+            for (auto [text, kind] :
+                 {std::pair{"text", ReportFormat::Text}, std::pair{"json", ReportFormat::Json},
+                  std::pair{"github", ReportFormat::Github},
+                  std::pair{"sarif", ReportFormat::Sarif}})
+                if (*value == text) {
+                    format = kind;
+                    return true;
+                }
+            return fail("unknown format \"" + *value + "\" (text, json, github or sarif)");
+        }
+        if (name == "--config") {
+            if (!needValue())
+                return false;
+            return config(*value);
+        }
+        if (name == "--json") {
+            bool json = false;
+            if (!flag(json))
+                return false;
+            format = ReportFormat::Json;
+            return true;
+        }
+        if (name == "--quiet")
+            return flag(quiet);
+        if (name == "--brief")
+            return flag(brief);
+        if (name == "--statistics")
+            return flag(statistics);
+        if (name == "--list-codes")
+            return flag(listCodes);
+        if (name == "--help")
+            return flag(help);
+        if (name == "--version")
+            return flag(version);
+        return fail("unknown option \"" + args[i] +
+                    "\" (write \"--\" before an argument that starts with \"-\")");
+    }
+
+    ReportFormat format = ReportFormat::Text;
     bool quiet = false;
+    bool brief = false;
     bool werror = false;
+    bool statistics = false;
+    bool listCodes = false;
     bool help = false;
     bool version = false;
-    bool optionsEnd = false;
+
+private:
+    bool fail(const std::string& message) {
+        err_ << "checktranslations: " << message << '\n';
+        return false;
+    }
+
+    bool codes(const std::string& option, std::string_view list) {
+        while (true) {
+            std::size_t comma = list.find(',');
+            std::string_view name = list.substr(0, comma);
+            std::optional<Code> code = findCode(name);
+            if (!code)
+                return fail("unknown diagnostic code \"" + std::string(name) + "\" for " + option +
+                            " (--list-codes lists them)");
+            if (option == "--error")
+                options_.policy.set(*code, Severity::Error);
+            else if (option == "--warning")
+                options_.policy.set(*code, Severity::Warning);
+            else if (option == "--ignore")
+                options_.policy.set(*code, std::nullopt);
+            else
+                options_.policy.list(*code);
+            if (comma == std::string_view::npos)
+                return true;
+            list.remove_prefix(comma + 1);
+        }
+    }
+
+    bool number(const std::string& option, const std::string& text) {
+        double value = 0;
+        auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (error != std::errc() || end != text.data() + text.size() || value < 0 ||
+            (option == "--min-complete" && value > 100))
+            return fail(
+                "option " + option + " needs a number" +
+                (option == "--min-complete" ? std::string(" from 0 to 100") : std::string()) +
+                ", not \"" + text + "\"");
+        if (option == "--min-complete")
+            options_.minComplete = value;
+        else
+            options_.po.maxLength = static_cast<std::size_t>(value);
+        return true;
+    }
+
+    // One setting per line: an option as on the command line, the leading
+    // "--" optional; blank lines and lines starting with "#" are skipped.
+    bool config(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        if (!in)
+            return fail("cannot open the configuration file \"" + path + "\"");
+        std::string line;
+        long number = 0;
+        while (std::getline(in, line)) {
+            ++number;
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            std::vector<std::string> words;
+            std::istringstream split(line);
+            for (std::string word; split >> word;)
+                words.push_back(word);
+            if (words.empty() || words.front().starts_with('#'))
+                continue;
+            if (!words.front().starts_with("--"))
+                words.front().insert(0, "--");
+            std::size_t i = 0;
+            if (!take(words, i, true) || i + 1 != words.size())
+                return fail(path + ":" + std::to_string(number) + ": not a setting: " + line);
+        }
+        return true;
+    }
+
+    CheckOptions& options_;
+    std::ostream& err_;
+};
+
+void writeCodes(std::ostream& out) {
+    for (const DiagnosticKind& kind : diagnosticKinds()) {
+        std::string code(kind.code);
+        code.resize(std::max<std::size_t>(code.size(), 29), ' ');
+        std::string severity(severityName(kind.severity));
+        severity.resize(8, ' ');
+        out << code << ' ' << severity << kind.meaning << '\n';
+    }
+}
+
+} // namespace
+
+int runCheck(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+    CheckOptions options;
+    OptionParser parser(options, err);
+    std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);
     std::vector<std::string> arguments;
-    for (int i = 1; i < argc; ++i) {
-        std::string_view argument = argv[i];
-        if (optionsEnd || !argument.starts_with('-')) {
-            arguments.emplace_back(argument);
+    bool optionsEnd = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (optionsEnd || !args[i].starts_with('-')) {
+            arguments.push_back(args[i]);
             continue;
         }
-        if (argument == "--")
+        if (args[i] == "--") {
             optionsEnd = true;
-        else if (argument == "--json")
-            json = true;
-        else if (argument == "--quiet")
-            quiet = true;
-        else if (argument == "--werror")
-            werror = true;
-        else if (argument == "--help")
-            help = true;
-        else if (argument == "--version")
-            version = true;
-        else {
-            err << "checktranslations: unknown option \"" << argument
-                << "\" (write \"--\" before an argument that starts with \"-\")\n"
-                << kUsage;
+            continue;
+        }
+        if (!parser.take(args, i, false)) {
+            err << kUsage;
             return kStatusUsage;
         }
     }
     int status = kStatusClean;
-    if (help) {
+    if (parser.help) {
         out << kUsage;
-    } else if (version) {
+    } else if (parser.version) {
         out << "checktranslations (mktranslations) " << MKT_VERSION_STRING << '\n';
+    } else if (parser.listCodes) {
+        writeCodes(out);
     } else {
-        CheckReport report = checkArguments(arguments);
-        if (json)
-            writeJson(report, quiet, werror, out);
-        else
-            writeText(report, quiet, out);
-        status = report.status(werror);
+        // Only the JSON document carries the character sets.
+        options.characterSets = parser.format == ReportFormat::Json;
+        CheckReport report = checkArguments(arguments, options);
+        ReportOptions shown{options.policy, parser.quiet, parser.brief, parser.werror,
+                            MKT_VERSION_STRING};
+        switch (parser.format) {
+        case ReportFormat::Text:
+            writeText(report, shown, out);
+            break;
+        case ReportFormat::Json:
+            writeJson(report, shown, out);
+            break;
+        case ReportFormat::Github:
+            writeGithub(report, shown, out);
+            break;
+        case ReportFormat::Sarif:
+            writeSarif(report, shown, out);
+            break;
+        }
+        if (parser.statistics)
+            writeStatistics(report, out);
+        status = report.status(parser.werror);
     }
     out.flush();
     if (!out) {

@@ -1,9 +1,12 @@
 // The run of checktranslations.
 #pragma once
 
+#include "check/Diagnostic.h"
+#include "check/PoCheck.h"
 #include "check/Report.h"
 
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,10 +16,19 @@ inline constexpr int kStatusClean = 0;
 inline constexpr int kStatusErrors = 1;
 inline constexpr int kStatusUsage = 2;
 
+// What a run asks beyond the arguments.
+struct CheckOptions {
+    PoCheckOptions po;
+    std::optional<double> minComplete; // percent
+    SeverityPolicy policy;
+    bool characterSets = true; // each language's code points, for the JSON document
+};
+
 // Reads every argument as mktranslations would, through its own readers and
-// catalog, and reports what the build leaves out, changes or refuses.
-// Writes no archive.
-CheckReport checkArguments(const std::vector<std::string>& arguments);
+// catalog, and reports what the build leaves out, changes or refuses, with
+// the policy's severities. Writes no archive.
+CheckReport checkArguments(const std::vector<std::string>& arguments,
+                           const CheckOptions& options = {});
 
 // The command: options, then checkArguments; the report goes to out, usage
 // errors to err. Returns the exit status; 1 also when out fails.

@@ -1,11 +1,15 @@
 // Turning what the codepage reader decides into diagnostics.
 #include "check/CodepageCheck.h"
 
+#include "loader/HexDigits.h"
+
 #include <string>
 
 namespace mkt::check {
 
 namespace {
+
+constexpr std::uint32_t kMappingCount = 256; // one per byte value
 
 bool isScanSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
@@ -18,7 +22,7 @@ void CodepageFileCheck::lineRead(std::string_view text, bool lineFeed) {
     text_ = text;
     lineFeed_ = lineFeed;
     if (!lineFeed)
-        diagnostics_.add(line_, 0, "no-final-newline",
+        diagnostics_.add(line_, 0, Code::NoFinalNewline,
                          "the last line ends without a line feed; it is read all the same");
 }
 
@@ -29,7 +33,7 @@ void CodepageFileCheck::mappingScanned(int numbers, const MappingScanDetail& det
         ++first;
     if (numbers == 0) {
         if (detail.outOfRange) {
-            diagnostics_.add(line_, first + 1, "number-out-of-range",
+            diagnostics_.add(line_, first + 1, Code::NumberOutOfRange,
                              "number beyond the range -2147483648 to 2147483647: the line is "
                              "malformed, and the file is rejected");
             return;
@@ -37,7 +41,7 @@ void CodepageFileCheck::mappingScanned(int numbers, const MappingScanDetail& det
         std::string why = first == text_.size() ? "a line of white space only"
                           : text_[first] == '#' ? "a comment must start in the first column"
                                                 : "it does not start with a decimal number";
-        diagnostics_.add(line_, first + 1, "malformed-mapping",
+        diagnostics_.add(line_, first + 1, Code::MalformedMapping,
                          "malformed mapping line (" + why + "): the file is rejected");
         return;
     }
@@ -51,21 +55,18 @@ void CodepageFileCheck::mappingScanned(int numbers, const MappingScanDetail& det
             message += " with no second number, so bit 31 is set (the word is 0x";
         else
             message += " (the word is 0x";
-        char hex[9];
-        static constexpr char kDigits[] = "0123456789ABCDEF";
-        for (int i = 0; i < 8; ++i)
-            hex[i] = kDigits[(word >> (28 - 4 * i)) & 0xFu];
-        hex[8] = '\0';
-        message += hex;
+        for (int shift = 24; shift >= 0; shift -= 8)
+            loader::appendHexDigits(message, static_cast<unsigned char>(word >> shift),
+                                    loader::HexCase::Upper);
         message += ")";
-        diagnostics_.add(line_, end + 1, "glued-number", message);
+        diagnostics_.add(line_, end + 1, Code::GluedNumber, message);
     }
 }
 
 void CodepageFileCheck::readingEnded(std::uint32_t count) {
     ended_ = true;
-    if (count != 256)
-        diagnostics_.add(0, 0, "mapping-count",
+    if (count != kMappingCount)
+        diagnostics_.add(0, 0, Code::MappingCount,
                          "the file holds " + std::to_string(count) +
                              " mappings; a codepage file needs one for each byte value 0 to "
                              "255: it is rejected");
@@ -75,9 +76,9 @@ void CodepageFileCheck::finish(bool mapped) {
     if (mapped)
         return;
     if (failed_)
-        diagnostics_.add(0, 0, "read-failed", "reading the file failed: it is skipped");
+        diagnostics_.add(0, 0, Code::ReadFailed, "reading the file failed: it is skipped");
     else if (line_ == 0 && !ended_)
-        diagnostics_.add(0, 0, "unreadable", Severity::Error,
+        diagnostics_.add(0, 0, Code::Unreadable,
                          "cannot open the file: mktranslations reports it and goes on without");
 }
 

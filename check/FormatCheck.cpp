@@ -1,7 +1,11 @@
-// C format strings as printf reads them, reduced to the argument types.
+// Format strings as printf, Python, JavaScript and Qt read them, reduced to
+// what each consumes.
 #include "check/FormatCheck.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <map>
+#include <set>
 #include <vector>
 
 namespace mkt::check {
@@ -213,7 +217,451 @@ std::string countOf(std::size_t count) {
     return std::to_string(count) + (count == 1 ? " argument" : " arguments");
 }
 
+// Python's %-formats and the javascript-format of gettext: directives
+// reduced to a class of argument, by position or, for Python, by name.
+enum class ArgClass { Integer, Float, Character, String, Json };
+
+std::string_view className(ArgClass type) {
+    switch (type) {
+    case ArgClass::Integer:
+        return "integer";
+    case ArgClass::Float:
+        return "float";
+    case ArgClass::Character:
+        return "character";
+    case ArgClass::Json:
+        return "JSON";
+    case ArgClass::String:
+        break;
+    }
+    return "string";
+}
+
+struct PercentDirective {
+    std::string_view text; // as written
+    std::string_view name; // Python's %(name)s; empty otherwise
+    ArgClass type = ArgClass::String;
+};
+
+struct PercentParsed {
+    std::vector<PercentDirective> positional; // in order; javascript: by position from 1
+    std::map<std::string_view, PercentDirective> named;
+    std::optional<std::string> error;
+};
+
+std::optional<ArgClass> percentClass(FormatKind kind, char conversion) {
+    switch (conversion) {
+    case 'd':
+    case 'i':
+    case 'o':
+    case 'u':
+    case 'x':
+    case 'X':
+        return ArgClass::Integer;
+    case 'e':
+    case 'E':
+    case 'f':
+    case 'F':
+    case 'g':
+    case 'G':
+        return ArgClass::Float;
+    case 'c':
+        return ArgClass::Character;
+    case 's':
+        return ArgClass::String;
+    case 'r':
+    case 'a':
+        if (kind == FormatKind::Python)
+            return ArgClass::String;
+        return std::nullopt;
+    case 'j':
+        if (kind == FormatKind::Javascript)
+            return ArgClass::Json;
+        return std::nullopt;
+    case 'b':
+        if (kind == FormatKind::Javascript)
+            return ArgClass::Integer;
+        return std::nullopt;
+    default:
+        return std::nullopt;
+    }
+}
+
+PercentParsed parsePercent(FormatKind kind, std::string_view text) {
+    PercentParsed result;
+    bool javascript = kind == FormatKind::Javascript;
+    enum class Style { Unknown, Sequential, Keyed } style = Style::Unknown;
+    std::size_t next = 0;
+    auto fail = [&](std::string message) {
+        if (!result.error)
+            result.error = std::move(message);
+    };
+    auto store = [&](std::optional<std::size_t> position, PercentDirective directive) {
+        bool keyed = position.has_value() || !directive.name.empty();
+        if (style == Style::Unknown)
+            style = keyed ? Style::Keyed : Style::Sequential;
+        else if ((style == Style::Keyed) != keyed)
+            return fail("named and unnamed directives mixed in \"" + std::string(directive.text) +
+                        "\"");
+        if (!directive.name.empty()) {
+            auto [at, inserted] = result.named.emplace(directive.name, directive);
+            if (!inserted && at->second.type != directive.type &&
+                directive.type != ArgClass::String && at->second.type != ArgClass::String)
+                fail("\"" + std::string(directive.name) + "\" is used as " +
+                     std::string(className(at->second.type)) + " and as " +
+                     std::string(className(directive.type)));
+            return;
+        }
+        std::size_t index = position ? *position : ++next;
+        if (index == 0 || index > 1000)
+            return fail("argument number out of range");
+        if (result.positional.size() < index)
+            result.positional.resize(index);
+        result.positional[index - 1] = directive;
+    };
+    for (std::size_t at = 0; at < text.size() && !result.error; ++at) {
+        if (text[at] != '%')
+            continue;
+        std::size_t start = at++;
+        if (at < text.size() && text[at] == '%')
+            continue;
+        std::string_view name;
+        std::optional<std::size_t> position;
+        if (kind == FormatKind::Python && at < text.size() && text[at] == '(') {
+            std::size_t close = text.find(')', at);
+            if (close == std::string_view::npos) {
+                fail("\"" + std::string(text.substr(start)) + "\" is not closed by ')'");
+                break;
+            }
+            name = text.substr(at + 1, close - at - 1);
+            at = close + 1;
+        } else if (javascript) {
+            std::size_t probe = at;
+            std::optional<std::size_t> number = readNumber(text, probe);
+            if (number && probe < text.size() && text[probe] == '$') {
+                position = number;
+                at = probe + 1;
+            }
+        }
+        while (at < text.size() &&
+               std::string_view("#0- +").find(text[at]) != std::string_view::npos)
+            ++at;
+        auto widthOrPrecision = [&] {
+            if (at < text.size() && text[at] == '*') {
+                ++at;
+                if (!name.empty() || position)
+                    fail("\"*\" with a named or numbered directive");
+                else
+                    store(std::nullopt, PercentDirective{"*", {}, ArgClass::Integer});
+                return;
+            }
+            readNumber(text, at);
+        };
+        widthOrPrecision();
+        if (at < text.size() && text[at] == '.') {
+            ++at;
+            widthOrPrecision();
+        }
+        if (kind == FormatKind::Python)
+            while (at < text.size() && (text[at] == 'h' || text[at] == 'l' || text[at] == 'L'))
+                ++at;
+        if (at >= text.size()) {
+            fail("\"" + std::string(text.substr(start)) + "\" ends without conversion");
+            break;
+        }
+        std::optional<ArgClass> type = percentClass(kind, text[at]);
+        std::string_view directive = text.substr(start, at + 1 - start);
+        if (!type) {
+            fail("\"" + std::string(directive) + "\" is no directive");
+            break;
+        }
+        store(position, PercentDirective{directive, name, *type});
+    }
+    return result;
+}
+
+// A directive of msgstr may ask for the msgid's argument as a string, which
+// takes any value; otherwise the classes must agree.
+bool accepts(ArgClass given, ArgClass asked) {
+    return asked == ArgClass::String || given == asked;
+}
+
+std::optional<std::string> checkPercent(FormatKind kind, std::string_view msgid,
+                                        std::string_view msgstr, bool plural) {
+    PercentParsed source = parsePercent(kind, msgid);
+    if (source.error)
+        return std::nullopt;
+    PercentParsed translation = parsePercent(kind, msgstr);
+    if (translation.error)
+        return "msgstr is no valid format: " + *translation.error;
+    if (!source.named.empty() || !translation.named.empty()) {
+        if (!translation.positional.empty())
+            return "msgstr's \"" + std::string(translation.positional.front().text) +
+                   "\" takes no name, but msgid's directives are named";
+        for (const auto& [name, used] : translation.named) {
+            auto found = source.named.find(name);
+            if (found == source.named.end())
+                return "msgstr's \"" + std::string(used.text) + "\" names \"" + std::string(name) +
+                       "\", which msgid does not pass";
+            if (!accepts(found->second.type, used.type))
+                return "\"" + std::string(name) + "\" is \"" + std::string(found->second.text) +
+                       "\" in msgid but \"" + std::string(used.text) + "\" in msgstr";
+        }
+        if (plural)
+            return std::nullopt;
+        for (const auto& [name, given] : source.named)
+            if (!translation.named.contains(name))
+                return "msgstr leaves out \"" + std::string(given.text) + "\"";
+        return std::nullopt;
+    }
+    // Python fails on too many or too few positional arguments, in every
+    // form; a JavaScript plural form may leave out trailing ones.
+    std::size_t given = source.positional.size();
+    std::size_t asked = translation.positional.size();
+    for (std::size_t i = 0; i < asked; ++i) {
+        const PercentDirective& used = translation.positional[i];
+        if (used.text.empty())
+            continue;
+        if (i >= given || source.positional[i].text.empty())
+            return "msgstr's \"" + std::string(used.text) + "\" asks for argument " +
+                   std::to_string(i + 1) + ", but msgid passes " + countOf(given);
+        if (!accepts(source.positional[i].type, used.type))
+            return "argument " + std::to_string(i + 1) + " is \"" +
+                   std::string(source.positional[i].text) + "\" (" +
+                   std::string(className(source.positional[i].type)) + ") in msgid but \"" +
+                   std::string(used.text) + "\" (" + std::string(className(used.type)) +
+                   ") in msgstr";
+    }
+    if (plural && kind == FormatKind::Javascript)
+        return std::nullopt;
+    for (std::size_t i = 0; i < given; ++i) {
+        bool used = i < asked && !translation.positional[i].text.empty();
+        if (!source.positional[i].text.empty() && !used)
+            return "msgstr leaves out argument " + std::to_string(i + 1) + " (\"" +
+                   std::string(source.positional[i].text) + "\" in msgid)";
+    }
+    return std::nullopt;
+}
+
+// Python's str.format: the fields by argument name or number, "{}" numbered
+// from 0 in order.
+struct BraceParsed {
+    std::map<std::string, std::string_view> fields; // argument: the first field naming it
+    std::optional<std::string> error;
+};
+
+bool isIdentifierStart(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
+
+BraceParsed parseBrace(std::string_view text) {
+    BraceParsed result;
+    enum class Style { Unknown, Automatic, Manual } style = Style::Unknown;
+    std::size_t next = 0;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        char c = text[at];
+        if (c == '}') {
+            if (at + 1 < text.size() && text[at + 1] == '}') {
+                ++at;
+                continue;
+            }
+            result.error = "a single \"}\" at byte " + std::to_string(at + 1);
+            return result;
+        }
+        if (c != '{')
+            continue;
+        if (at + 1 < text.size() && text[at + 1] == '{') {
+            ++at;
+            continue;
+        }
+        // The field runs to its matching brace; the format spec may nest
+        // one level of fields.
+        std::size_t start = at;
+        int depth = 1;
+        while (++at < text.size() && depth > 0) {
+            if (text[at] == '{')
+                ++depth;
+            else if (text[at] == '}')
+                --depth;
+        }
+        if (depth != 0) {
+            result.error = "\"" + std::string(text.substr(start)) + "\" is not closed by \"}\"";
+            return result;
+        }
+        --at; // on the closing brace
+        std::string_view field = text.substr(start, at + 1 - start);
+        std::string_view inner = field.substr(1, field.size() - 2);
+        std::string_view argument = inner.substr(0, inner.find_first_of("!:.["));
+        if (argument.find_first_of("{}") != std::string_view::npos) {
+            result.error = "\"" + std::string(field) + "\" is no field";
+            return result;
+        }
+        std::string key;
+        if (argument.empty()) {
+            if (style == Style::Manual) {
+                result.error = "\"" + std::string(field) + "\" after numbered fields";
+                return result;
+            }
+            style = Style::Automatic;
+            key = std::to_string(next++);
+        } else if (std::all_of(argument.begin(), argument.end(),
+                               [](char d) { return isDigit(d); })) {
+            if (style == Style::Automatic) {
+                result.error = "\"" + std::string(field) + "\" after unnumbered fields";
+                return result;
+            }
+            style = Style::Manual;
+            key = std::to_string(std::stoul(std::string(argument.substr(0, 9))));
+        } else if (isIdentifierStart(argument.front()) &&
+                   std::all_of(argument.begin(), argument.end(),
+                               [](char d) { return isIdentifierStart(d) || isDigit(d); })) {
+            key = std::string(argument);
+        } else {
+            result.error = "\"" + std::string(field) + "\" is no field";
+            return result;
+        }
+        result.fields.emplace(std::move(key), field);
+    }
+    return result;
+}
+
+std::optional<std::string> checkBrace(std::string_view msgid, std::string_view msgstr,
+                                      bool plural) {
+    BraceParsed source = parseBrace(msgid);
+    if (source.error)
+        return std::nullopt;
+    BraceParsed translation = parseBrace(msgstr);
+    if (translation.error)
+        return "msgstr is no valid format: " + *translation.error;
+    for (const auto& [key, field] : translation.fields)
+        if (!source.fields.contains(key))
+            return "msgstr's \"" + std::string(field) + "\" asks for an argument that msgid's " +
+                   (source.fields.empty() ? std::string("text does not pass")
+                                          : "fields do not name");
+    if (plural)
+        return std::nullopt;
+    for (const auto& [key, field] : source.fields)
+        if (!translation.fields.contains(key))
+            return "msgstr leaves out \"" + std::string(field) + "\"";
+    return std::nullopt;
+}
+
+// Qt's QString::arg markers: "%1" to "%99", "%L1" for a localised number.
+std::map<unsigned, std::string_view> qtMarkers(std::string_view text) {
+    std::map<unsigned, std::string_view> markers;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (text[at] != '%')
+            continue;
+        std::size_t probe = at + 1;
+        if (probe < text.size() && text[probe] == 'L')
+            ++probe;
+        if (probe >= text.size() || text[probe] < '1' || text[probe] > '9')
+            continue;
+        unsigned number = static_cast<unsigned>(text[probe++] - '0');
+        if (probe < text.size() && isDigit(text[probe]))
+            number = number * 10 + static_cast<unsigned>(text[probe++] - '0');
+        markers.emplace(number, text.substr(at, probe - at));
+        at = probe - 1;
+    }
+    return markers;
+}
+
+std::optional<std::string> checkQt(std::string_view msgid, std::string_view msgstr, bool plural) {
+    std::map<unsigned, std::string_view> source = qtMarkers(msgid);
+    std::map<unsigned, std::string_view> translation = qtMarkers(msgstr);
+    for (const auto& [number, marker] : translation)
+        if (!source.contains(number))
+            return "msgstr's \"" + std::string(marker) + "\" has no argument in msgid";
+    if (plural)
+        return std::nullopt;
+    for (const auto& [number, marker] : source)
+        if (!translation.contains(number))
+            return "msgstr leaves out \"" + std::string(marker) + "\"";
+    return std::nullopt;
+}
+
+// The positional "{}" and "{0}" placeholders that a text without format
+// flag may hold. Named ones such as "{fname}" stand in documentation text
+// too often, translated with the text, to be compared without a flag.
+std::multiset<std::string_view> positionalPlaceholders(std::string_view text) {
+    std::multiset<std::string_view> found;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (text[at] != '{')
+            continue;
+        if (at + 1 < text.size() && text[at + 1] == '{') {
+            ++at;
+            continue;
+        }
+        std::size_t close = at + 1;
+        while (close < text.size() && isDigit(text[close]))
+            ++close;
+        if (close < text.size() && text[close] == '}')
+            found.insert(text.substr(at, close + 1 - at));
+    }
+    return found;
+}
+
 } // namespace
+
+std::string_view formatFlag(FormatKind kind) {
+    switch (kind) {
+    case FormatKind::C:
+        return "c-format";
+    case FormatKind::Python:
+        return "python-format";
+    case FormatKind::PythonBrace:
+        return "python-brace-format";
+    case FormatKind::Javascript:
+        return "javascript-format";
+    case FormatKind::Qt:
+        break;
+    }
+    return "qt-format";
+}
+
+std::optional<std::string> checkFormat(FormatKind kind, std::string_view msgid,
+                                       std::string_view msgstr, bool plural) {
+    switch (kind) {
+    case FormatKind::C:
+        return checkCFormat(msgid, msgstr, plural);
+    case FormatKind::Python:
+    case FormatKind::Javascript:
+        if (msgid.find('%') == std::string_view::npos && msgstr.find('%') == std::string_view::npos)
+            return std::nullopt;
+        return checkPercent(kind, msgid, msgstr, plural);
+    case FormatKind::PythonBrace:
+        return checkBrace(msgid, msgstr, plural);
+    case FormatKind::Qt:
+        break;
+    }
+    return checkQt(msgid, msgstr, plural);
+}
+
+std::optional<std::string> checkPlaceholders(std::string_view msgid, std::string_view msgstr) {
+    // Most texts hold no brace at all; memchr finds that fastest.
+    auto holdsBrace = [](std::string_view text) {
+        return text.find('{') != std::string_view::npos || text.find('}') != std::string_view::npos;
+    };
+    if (!holdsBrace(msgid) && !holdsBrace(msgstr))
+        return std::nullopt;
+    auto count = [](std::string_view text, char c) {
+        return std::count(text.begin(), text.end(), c);
+    };
+    // A text that speaks of a brace holds one alone; one that holds pairs
+    // must keep them.
+    auto opening = count(msgid, '{');
+    if (opening != 0 && opening == count(msgid, '}') && count(msgstr, '{') != count(msgstr, '}'))
+        return std::string("msgstr's braces are unbalanced, msgid's are not");
+    std::multiset<std::string_view> source = positionalPlaceholders(msgid);
+    std::multiset<std::string_view> translation = positionalPlaceholders(msgstr);
+    for (std::string_view placeholder : translation)
+        if (!source.contains(placeholder))
+            return "msgstr's \"" + std::string(placeholder) + "\" is not in msgid";
+    for (std::string_view placeholder : source)
+        if (!translation.contains(placeholder))
+            return "msgstr leaves out \"" + std::string(placeholder) + "\"";
+    return std::nullopt;
+}
 
 std::optional<std::string> checkCFormat(std::string_view msgid, std::string_view msgstr,
                                         bool plural) {

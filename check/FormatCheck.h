@@ -1,7 +1,10 @@
-// Checks on kept entries that protect a running program: C format
-// conversions and line feeds at the ends.
+// Checks on kept entries that protect a running program: the format
+// directives of each flagged language, placeholders without flag, and line
+// feeds at the ends.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +18,29 @@ namespace mkt::check {
 // number need not print it.
 std::optional<std::string> checkCFormat(std::string_view msgid, std::string_view msgstr,
                                         bool plural);
+
+// The format languages an entry's flags can name.
+enum class FormatKind : std::uint8_t { C, Python, PythonBrace, Javascript, Qt };
+inline constexpr std::size_t kFormatKinds = 5;
+
+// The flag that names kind, "c-format" and so on; "no-" before it turns the
+// check off.
+std::string_view formatFlag(FormatKind kind);
+
+// What is wrong with msgstr's directives against msgid's in the format
+// language kind, or nothing when they agree or msgid is no valid format
+// itself. python-format: "%(name)s" by name, "%s" by count, type and order;
+// python-brace-format: "{}", "{0}", "{name!r:>10}" by name or position,
+// "{{" and "}}" escapes; javascript-format: "%s", "%d", "%1$s" as C is
+// checked; qt-format: "%1" to "%99" by number, in any order. A plural form
+// may leave out named or numbered arguments.
+std::optional<std::string> checkFormat(FormatKind kind, std::string_view msgid,
+                                       std::string_view msgstr, bool plural);
+
+// For an entry without format flag: what looks broken in msgstr's "{}"
+// placeholders or braces against msgid's, or nothing. Catches a renamed
+// "{name}", a dropped "{}" and a stray brace such as "{]}".
+std::optional<std::string> checkPlaceholders(std::string_view msgid, std::string_view msgstr);
 
 // What is wrong with the line feeds at the start and the end of msgstr
 // against msgid, or nothing.

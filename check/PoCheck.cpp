@@ -3,9 +3,13 @@
 
 #include "catalog/HeaderField.h"
 #include "check/FormatCheck.h"
+#include "check/Utf8.h"
+#include "po/PoLimits.h"
 #include "po/PoReader.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstring>
 
 namespace mkt::check {
 
@@ -62,6 +66,39 @@ bool isExactKeyword(std::string_view word) {
     return std::all_of(index.begin(), index.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+constexpr std::array kFormatKindList{FormatKind::C, FormatKind::Python, FormatKind::PythonBrace,
+                                     FormatKind::Javascript, FormatKind::Qt};
+
+std::uint8_t formatBit(FormatKind kind) {
+    return static_cast<std::uint8_t>(1u << static_cast<unsigned>(kind));
+}
+
+Code mismatchCode(FormatKind kind) {
+    switch (kind) {
+    case FormatKind::C:
+        return Code::FormatMismatch;
+    case FormatKind::Python:
+        return Code::PythonFormatMismatch;
+    case FormatKind::PythonBrace:
+        return Code::PythonBraceFormatMismatch;
+    case FormatKind::Javascript:
+        return Code::JavascriptFormatMismatch;
+    case FormatKind::Qt:
+        break;
+    }
+    return Code::QtFormatMismatch;
+}
+
+// The characters of UTF-8 text; a byte that begins no sequence counts as one.
+std::size_t utf8Characters(std::string_view text) {
+    std::size_t count = 0;
+    for (std::size_t at = 0; at < text.size(); ++count) {
+        std::size_t length = utf8SequenceLength(text, at);
+        at += length == 0 ? 1 : length;
+    }
+    return count;
+}
+
 } // namespace
 
 void PoFileCheck::Pending::clear() {
@@ -75,25 +112,11 @@ void PoFileCheck::Pending::clear() {
     msgid.clear();
     singular.clear();
     form.clear();
+    forms = 0;
     longLines.clear();
     fieldFullLine = 0;
     headerLines.clear();
     flags = Flags{};
-}
-
-std::size_t PoFileCheck::KeyHash::operator()(EntryKey key) const {
-    std::hash<std::string_view> hash;
-    return hash(key.msgid) ^ (hash(key.msgctxt) * 0x9E3779B97F4A7C15u);
-}
-
-std::size_t PoFileCheck::KeyHash::operator()(const std::pmr::string& key) const {
-    return (*this)(KeyEqual::split(key));
-}
-
-PoFileCheck::EntryKey PoFileCheck::KeyEqual::split(const std::pmr::string& key) {
-    std::string_view text = key;
-    std::size_t separator = text.find('\0');
-    return EntryKey{text.substr(separator + 1), text.substr(0, separator)};
 }
 
 void PoFileCheck::catalogCreated(LanguageCatalog& catalog) {
@@ -114,12 +137,69 @@ void PoFileCheck::lineRead(long lineNumber, std::string_view text) {
     nulLine_ = false;
     if (lineNumber == 1 && text.starts_with("\xEF\xBB\xBF")) {
         bomLine_ = true;
-        add(1, 1, "byte-order-mark",
+        add(1, 1, Code::ByteOrderMark,
             "byte-order mark at the start of the file: the first line is read as a "
             "continuation line, not as what follows the mark; save the file without it");
     }
     if (!text.empty() && text[0] == '#')
         commentLine(text.substr(0, text.find('\0')));
+    else
+        scanBytes(bomLine_ ? text.substr(3) : text);
+}
+
+// The first byte from at on with its high bit set, or text.size(); eight
+// bytes at a time, since most lines are ASCII.
+std::size_t firstHighByte(std::string_view text, std::size_t at) {
+    constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+    for (; at + 8 <= text.size(); at += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, text.data() + at, 8);
+        if ((word & kHighBits) != 0)
+            break;
+    }
+    while (at < text.size() && static_cast<unsigned char>(text[at]) < 0x80)
+        ++at;
+    return at;
+}
+
+// Comments reach no archive; every other line's bytes are the file's text.
+// Until the header names the charset, the bytes are checked both as UTF-8
+// and for the 8-bit map; after it, only as the charset needs.
+void PoFileCheck::scanBytes(std::string_view text) {
+    // Columns count from the start of the line, a byte-order mark included.
+    std::size_t offset = text_.size() - text.size();
+    bool asUtf8 = !charsetFound_ || utf8_;
+    bool asBytes = !charsetFound_ || !utf8_;
+    auto note = [&](std::size_t at) {
+        ByteUse::Place& place = bytes_.high[static_cast<unsigned char>(text[at]) - 0x80];
+        if (place.count++ == 0) {
+            place.line = line_;
+            place.column = offset + at + 1;
+        }
+    };
+    bool invalid = false;
+    for (std::size_t at = firstHighByte(text, 0); at < text.size(); at = firstHighByte(text, at)) {
+        if (!asUtf8) {
+            note(at++);
+            continue;
+        }
+        std::size_t length = utf8SequenceLength(text, at);
+        if (length == 0 && text.size() >= kPoTextLimit && text.size() - at < 4)
+            break; // a line cut at the limit may end inside a character
+        if (length == 0) {
+            if (asBytes)
+                note(at);
+            if (!invalid)
+                bytes_.invalidUtf8.emplace_back(line_, offset + at + 1);
+            invalid = true;
+            ++at;
+            continue;
+        }
+        if (asBytes)
+            for (std::size_t k = 0; k < length; ++k)
+                note(at + k);
+        at += length;
+    }
 }
 
 void PoFileCheck::commentLine(std::string_view text) {
@@ -132,12 +212,28 @@ void PoFileCheck::commentLine(std::string_view text) {
         return;
     lineFuzzyWord_ = false;
     for (std::string_view word : flagWords(text)) {
-        if (word == "fuzzy")
+        if (word == "fuzzy") {
             lineFuzzyWord_ = true;
-        else if (word == "c-format")
-            flags_.cFormat = true;
-        else if (word == "no-c-format")
-            flags_.cFormat = false;
+            continue;
+        }
+        if (word.starts_with("max-length:")) {
+            std::size_t value = 0;
+            std::string_view digits = word.substr(11);
+            auto [end, error] =
+                std::from_chars(digits.data(), digits.data() + digits.size(), value);
+            if (error == std::errc() && end == digits.data() + digits.size())
+                flags_.maxLength = value;
+            continue;
+        }
+        bool negated = word.starts_with("no-");
+        std::string_view name = negated ? word.substr(3) : word;
+        for (FormatKind kind : kFormatKindList) {
+            if (name != formatFlag(kind))
+                continue;
+            std::uint8_t bit = formatBit(kind);
+            flags_.formats = negated ? flags_.formats & ~bit : flags_.formats | bit;
+            flags_.noFormats = negated ? flags_.noFormats | bit : flags_.noFormats & ~bit;
+        }
     }
 }
 
@@ -149,7 +245,7 @@ void PoFileCheck::fuzzyFlag() {
 void PoFileCheck::nulByte(std::size_t column) {
     text_ = text_.substr(0, column - 1);
     nulLine_ = true;
-    add(line_, column, "nul-byte", "NUL byte: the rest of the line is ignored");
+    add(line_, column, Code::NulByte, "NUL byte: the rest of the line is ignored");
 }
 
 long PoFileCheck::Pending::overlongLine() const {
@@ -171,22 +267,26 @@ void PoFileCheck::overlong() {
 
 void PoFileCheck::escapeDropped(std::size_t column, char escaped) {
     ++lineEscapes_;
-    if (escaped == '\n')
-        return add(line_, column, "trailing-backslash",
-                   "backslash at the end of the line: it and the line feed are dropped (a PO "
-                   "string does not continue on the next line)");
-    if (escaped == '\0')
-        return add(line_, column, "trailing-backslash",
-                   "backslash at the end of the text: it is dropped");
+    if (escaped == '\n') {
+        add(line_, column, Code::TrailingBackslash,
+            "backslash at the end of the line: it and the line feed are dropped (a PO "
+            "string does not continue on the next line)");
+        return;
+    }
+    if (escaped == '\0') {
+        add(line_, column, Code::TrailingBackslash,
+            "backslash at the end of the text: it is dropped");
+        return;
+    }
     std::string pair = "\\";
     pair += escaped;
-    add(line_, column, "unsupported-escape",
+    add(line_, column, Code::UnsupportedEscape,
         "unsupported escape \"" + pair + "\": both characters are dropped");
 }
 
 void PoFileCheck::readFailed(long lineNumber) {
     readFailed_ = true;
-    add(0, 0, "read-failed",
+    add(0, 0, Code::ReadFailed,
         lineNumber == 0
             ? std::string("reading the file failed: mktranslations fails")
             : "reading the file failed after " + lineRef(lineNumber) + ": mktranslations fails");
@@ -201,7 +301,18 @@ void PoFileCheck::noteMsgstr(std::string_view text) {
         pending_.headerLines.emplace_back(line_, text.size());
 }
 
+void PoFileCheck::flushNoString() {
+    if (noStringLine_ == 0)
+        return;
+    add(noStringLine_, 0, Code::NoString,
+        std::string(fieldName(noStringField_)) +
+            " line without a quoted string, and no string line follows: the field is left "
+            "empty");
+    noStringLine_ = 0;
+}
+
 void PoFileCheck::keywordLine(PoField field, std::string_view text) {
+    flushNoString();
     lineIsField_ = true;
     current_ = field;
     checkLineShape(true);
@@ -213,6 +324,9 @@ void PoFileCheck::keywordLine(PoField field, std::string_view text) {
     case PoField::MsgId:
         if (text_.starts_with("msgid_plural")) {
             pending_.plural = true;
+            if (!pluralSeen_)
+                firstPluralLine_ = line_;
+            pluralSeen_ = true;
             pending_.singular = pending_.msgid;
             // A msgid_plural line that begins an entry stands for its msgid.
             if (pending_.msgidLine == 0)
@@ -223,7 +337,7 @@ void PoFileCheck::keywordLine(PoField field, std::string_view text) {
             // between them.
             if (pending_.msgidLine != 0) {
                 ++counts_.missingMsgstr;
-                add(pending_.msgidLine, 0, "missing-msgstr",
+                add(pending_.msgidLine, 0, Code::MissingMsgstr,
                     "msgid " + quoted(pending_.msgid) + " has no msgstr: the msgid at " +
                         lineRef(line_) + " replaces it, and the entry is lost");
                 pending_.plural = false;
@@ -238,8 +352,10 @@ void PoFileCheck::keywordLine(PoField field, std::string_view text) {
     case PoField::MsgStr:
         if (pending_.msgstrLine == 0)
             pending_.msgstrLine = line_;
-        if (text_.starts_with("msgstr["))
+        if (text_.starts_with("msgstr[")) {
             pending_.form = text_.substr(0, text_.find_first_of(" \t\""));
+            ++pending_.forms;
+        }
         noteMsgstr(text);
         break;
     }
@@ -248,6 +364,8 @@ void PoFileCheck::keywordLine(PoField field, std::string_view text) {
 void PoFileCheck::continuationLine(PoField field, std::string_view text) {
     lineIsField_ = true;
     checkLineShape(false);
+    if (noStringLine_ != 0 && field == noStringField_ && !text.empty())
+        noStringLine_ = 0; // the string lines fill the field after all
     if (!pending_.anyField)
         pending_.firstLine = line_;
     pending_.anyField = true;
@@ -270,13 +388,13 @@ void PoFileCheck::checkLineShape(bool keyword) {
             std::string_view taken = word.starts_with("msgid")     ? "msgid"
                                      : word.starts_with("msgctxt") ? "msgctxt"
                                                                    : "msgstr";
-            add(line_, 1, "unknown-keyword",
+            add(line_, 1, Code::UnknownKeyword,
                 "\"" + std::string(word) + "\" is no keyword; it is read as " + std::string(taken));
         }
-        if (noString_)
-            add(line_, 0, "no-string",
-                std::string(fieldName(current_)) + " line without a quoted string: the field "
-                                                   "is left empty");
+        if (noString_) {
+            noStringLine_ = line_;
+            noStringField_ = current_;
+        }
     } else {
         std::size_t first = 0;
         while (first < text.size() && isBlank(text[first]))
@@ -293,28 +411,28 @@ void PoFileCheck::checkLineShape(bool keyword) {
                 noString_ ? "it adds nothing" : "its string is added to the " + into + " field";
             if (first > 0 && (word.starts_with("msgid") || word.starts_with("msgstr") ||
                               word.starts_with("msgctxt")))
-                add(line_, first + 1, "indented-keyword",
+                add(line_, first + 1, Code::IndentedKeyword,
                     "keyword \"" + word +
                         "\" after white space: the line is read as a continuation line, and " +
                         effect);
             else
-                add(line_, first + 1, "unknown-keyword",
+                add(line_, first + 1, Code::UnknownKeyword,
                     "\"" + word +
                         "\" is no keyword: the line is read as a continuation line, and " + effect);
             return;
         }
         if (!keywordSeen_)
-            add(line_, first + 1, "stray-continuation",
+            add(line_, first + 1, Code::StrayContinuation,
                 "string before the first keyword line: it is read into the msgstr of a header");
         else if (!previousIsField_)
-            add(line_, first + 1, "stray-continuation",
+            add(line_, first + 1, Code::StrayContinuation,
                 "string after a blank or comment line: it is added to the " +
                     std::string(fieldName(current_)) + " of the entry at " +
                     lineRef(pending_.line()));
     }
     // A NUL or the length limit that cuts a string short is reported as such.
     if (unterminated_ && !nulLine_ && text.size() < kPoTextLimit) {
-        add(line_, text.find('"') + 1, "unterminated-string",
+        add(line_, text.find('"') + 1, Code::UnterminatedString,
             "string without closing quote: its text runs to the end of the line, line feed "
             "included");
     } else if (closeColumn_ != 0) {
@@ -322,7 +440,7 @@ void PoFileCheck::checkLineShape(bool keyword) {
         while (at < text.size() && isBlank(text[at]))
             ++at;
         if (at < text.size())
-            add(line_, at + 1, "text-after-string", "text after the closing quote is ignored");
+            add(line_, at + 1, Code::TextAfterString, "text after the closing quote is ignored");
     }
 }
 
@@ -335,6 +453,7 @@ std::string PoFileCheck::describe(std::string_view msgid, std::string_view msgct
 
 void PoFileCheck::entryCommitted(PoEntryFate fate, std::string_view msgid, std::string_view msgctxt,
                                  std::string_view msgstr) {
+    flushNoString();
     std::swap(done_, pending_);
     Pending& done = done_;
     pending_.clear();
@@ -345,11 +464,17 @@ void PoFileCheck::entryCommitted(PoEntryFate fate, std::string_view msgid, std::
     long line = done.line();
 
     if (msgid.empty()) {
-        if (done.msgidLine != 0)
+        // A header without msgid line (quoted lines before the first keyword,
+        // or msgctxt and msgstr alone) is applied all the same: it counts.
+        if (done.msgidLine != 0) {
             ++counts_.headers;
+        } else if (fate == PoEntryFate::Passed) {
+            ++counts_.headers;
+            ++counts_.headersWithoutMsgid;
+        }
         if (fate == PoEntryFate::Fuzzy) {
             fuzzyHeader_ = true;
-            add(line, 0, "fuzzy-header",
+            add(line, 0, Code::FuzzyHeader,
                 "the header entry is marked fuzzy (" + lineRef(done.flags.fuzzyLine) +
                     ") and left out: the catalog gets no charset, and mktranslations fails");
         }
@@ -360,29 +485,36 @@ void PoFileCheck::entryCommitted(PoEntryFate fate, std::string_view msgid, std::
     case PoEntryFate::Untranslated:
         if (done.msgstrText && done.plural) {
             ++counts_.empty;
-            add(line, 0, "empty-translation",
+            add(line, 0, Code::EmptyTranslation,
                 "plural entry " + describe(msgid, msgctxt) + " left out: its last form " +
                     (done.form.empty() ? std::string("msgstr") : done.form) +
                     " is empty, and only the last form is kept");
         } else if (done.msgstrText || done.msgstrEscapes) {
             ++counts_.empty;
-            add(line, 0, "empty-translation",
+            add(line, 0, Code::EmptyTranslation,
                 "entry " + describe(msgid, msgctxt) +
                     " left out: its translation is empty once the dropped escapes are gone");
         } else {
             ++counts_.untranslated;
-            add(line, 0, "untranslated",
+            add(line, 0, Code::Untranslated,
                 "untranslated entry left out: " + describe(msgid, msgctxt));
         }
         return;
     case PoEntryFate::Fuzzy:
+        if (msgstr.empty() && !done.msgstrText && !done.msgstrEscapes) {
+            // Fuzzy and untranslated: as msgfmt --statistics counts it.
+            ++counts_.untranslated;
+            add(line, 0, Code::Untranslated,
+                "untranslated entry left out: " + describe(msgid, msgctxt) + " (also fuzzy)");
+            return;
+        }
         ++counts_.fuzzy;
         if (done.flags.fuzzyWord)
-            add(line, 0, "fuzzy",
+            add(line, 0, Code::Fuzzy,
                 "fuzzy entry left out: " + describe(msgid, msgctxt) + " (flag at " +
                     lineRef(done.flags.fuzzyLine) + ")");
         else
-            add(line, 0, "fuzzy-in-word",
+            add(line, 0, Code::FuzzyInWord,
                 "entry " + describe(msgid, msgctxt) + " left out as fuzzy: the flags at " +
                     lineRef(done.flags.fuzzyLine) +
                     " hold \"fuzzy\" only inside another word, which the reader takes as the "
@@ -390,9 +522,10 @@ void PoFileCheck::entryCommitted(PoEntryFate fate, std::string_view msgid, std::
         return;
     case PoEntryFate::Overlong:
         ++counts_.overlong;
-        add(done.overlongLine() != 0 ? done.overlongLine() : line, 0, "overlong-entry",
+        add(done.overlongLine() != 0 ? done.overlongLine() : line, 0, Code::OverlongEntry,
             "entry " + describe(msgid, msgctxt) + " (" + lineRef(line) +
-                ") left out: its text is longer than 1023 characters");
+                ") left out: its text is longer than " + std::to_string(kPoTextLimit) +
+                " characters");
         return;
     case PoEntryFate::Passed:
         committingMsgstr_ = msgstr;
@@ -406,16 +539,35 @@ void PoFileCheck::headerApplied(std::string_view text) {
     if (headerLine_ == 0)
         headerLine_ = done_.line();
     for (long cut : done_.longLines)
-        add(cut, 0, "line-cut", "header line longer than 1023 characters: it is cut there");
+        add(cut, 0, Code::LineCut,
+            "header line longer than " + std::to_string(kPoTextLimit) +
+                " characters: it is cut there");
     if (done_.fieldFullLine != 0)
-        add(done_.fieldFullLine, 0, "line-cut",
-            "the header passes 1023 characters here: the header keeps its first 1023, and "
-            "the rest of it from this line on is lost");
-    if (extractHeaderField(text, "Language:"))
+        add(done_.fieldFullLine, 0, Code::LineCut,
+            "the header passes " + std::to_string(kPoTextLimit) +
+                " characters here: the header keeps its first " + std::to_string(kPoTextLimit) +
+                ", and the rest of it from this line on is lost");
+    if (std::optional<std::string> forms = extractHeaderField(text, "Plural-Forms:")) {
+        pluralFormsFound_ = true;
+        std::size_t at = forms->find("nplurals=");
+        nplurals_.reset();
+        if (at != std::string::npos) {
+            std::size_t value = 0;
+            const char* first = forms->data() + at + 9;
+            auto [end, error] = std::from_chars(first, forms->data() + forms->size(), value);
+            if (error == std::errc() && end != first && value > 0)
+                nplurals_ = value;
+        }
+    }
+    // The fields as the catalog reads them.
+    PoHeaderFields fields = readHeaderFields(text);
+    if (fields.displayName)
         languageFound_ = true;
-    if (extractHeaderField(text, "charset=")) {
+    if (fields.charset) {
         charsetFound_ = true;
+        utf8_ = isUtf8Charset(*fields.charset);
         charsetLine_ = done_.line();
+        // The header line whose text holds the key.
         std::size_t at = text.find("charset=");
         for (const auto& [line, size] : done_.headerLines) {
             if (size > at) {
@@ -428,56 +580,64 @@ void PoFileCheck::headerApplied(std::string_view text) {
 
 void PoFileCheck::entryStored(const CatalogEntry& entry) {
     std::string_view msgid = view(entry.msgid);
-    std::string_view msgctxt = view(entry.msgctxt);
-    std::pmr::string key(&memory_);
-    key.reserve(msgctxt.size() + 1 + msgid.size());
-    key.append(msgctxt);
-    key.push_back('\0');
-    key.append(msgid);
     long line = done_.line();
-    stored_.insert_or_assign(std::move(key), Stored{line, done_.plural});
-    checkKept(entry, line, done_.flags.cFormat, done_.plural);
+    stored_.insert_or_assign(&entry, Stored{line, done_.plural});
+    if (std::any_of(msgid.begin(), msgid.end(), [](char c) { return (c & 0x80) != 0; }))
+        nonAsciiIds_.push_back(NonAsciiId{line, std::string(msgid)});
+    checkKept(entry, line, done_.flags, done_.plural);
 }
 
 long PoFileCheck::storedLine(const CatalogEntry& entry) const {
-    auto found = stored_.find(EntryKey{view(entry.msgid), view(entry.msgctxt)});
+    auto found = stored_.find(&entry);
     return found == stored_.end() ? 0 : found->second.line;
 }
 
 void PoFileCheck::entryDuplicate(const CatalogEntry& kept) {
     ++counts_.duplicates;
     std::string what = describe(view(kept.msgid), view(kept.msgctxt));
-    std::string first = lineRef(storedLine(kept));
-    if (view(kept.msgstr) == committingMsgstr_)
-        add(done_.line(), 0, "duplicate-same",
-            "duplicate of " + what + " at " + first + ", translation included; left out");
-    else
-        add(done_.line(), 0, "duplicate",
-            "duplicate of " + what + " at " + first + ": that one's translation " +
-                quoted(view(kept.msgstr)) + " is kept, this one's " + quoted(committingMsgstr_) +
-                " is lost");
+    long firstLine = storedLine(kept);
+    std::string first = lineRef(firstLine);
+    Diagnostic& diagnostic =
+        view(kept.msgstr) == committingMsgstr_
+            ? add(done_.line(), 0, Code::DuplicateSame,
+                  "duplicate of " + what + " at " + first + ", translation included; left out")
+            : add(done_.line(), 0, Code::Duplicate,
+                  "duplicate of " + what + " at " + first + ": that one's translation " +
+                      quoted(view(kept.msgstr)) + " is kept, this one's " +
+                      quoted(committingMsgstr_) + " is lost");
+    if (firstLine != 0)
+        diagnostic.related.push_back(RelatedLocation{{}, firstLine, "the entry kept is here"});
 }
 
 void PoFileCheck::entryRedundant(const CatalogEntry& lead) {
     ++counts_.redundant;
-    add(done_.line(), 0, "redundant-context",
-        "context entry " + describe(view(lead.msgid), committingMsgctxt_) +
-            " left out: its translation equals that of the entry without context at " +
-            lineRef(storedLine(lead)) + ", which a loader falls back to");
+    long leadLine = storedLine(lead);
+    Diagnostic& diagnostic =
+        add(done_.line(), 0, Code::RedundantContext,
+            "context entry " + describe(view(lead.msgid), committingMsgctxt_) +
+                " left out: its translation equals that of the entry without context at " +
+                lineRef(leadLine) + ", which a loader falls back to");
+    if (leadLine != 0)
+        diagnostic.related.push_back(
+            RelatedLocation{{}, leadLine, "the entry without context is here"});
 }
 
 void PoFileCheck::entryPurged(const CatalogEntry& removed) {
     ++counts_.redundant;
-    auto found = stored_.find(EntryKey{view(removed.msgid), view(removed.msgctxt)});
+    auto found = stored_.find(&removed);
     long line = found == stored_.end() ? 0 : found->second.line;
-    add(line, 0, "redundant-context",
+    add(line, 0, Code::RedundantContext,
         "context entry " + describe(view(removed.msgid), view(removed.msgctxt)) +
             " removed: the entry without context at " + lineRef(done_.line()) +
             " has the same translation, which a loader falls back to");
     if (found == stored_.end())
         return;
     // What was said of the removed entry no longer holds.
-    diagnostics_.remove(line, {"format-mismatch", "newline-mismatch"});
+    diagnostics_.remove(line, {Code::FormatMismatch, Code::PythonFormatMismatch,
+                               Code::PythonBraceFormatMismatch, Code::JavascriptFormatMismatch,
+                               Code::QtFormatMismatch, Code::PlaceholderMismatch,
+                               Code::NewlineMismatch, Code::MaxLength});
+    std::erase_if(nonAsciiIds_, [&](const NonAsciiId& id) { return id.line == line; });
     if (found->second.plural) {
         --counts_.plurals;
         std::erase_if(plurals_, [&](const PluralEntry& plural) { return plural.line == line; });
@@ -487,26 +647,52 @@ void PoFileCheck::entryPurged(const CatalogEntry& removed) {
 
 // The checks on an entry the archive keeps; an entry removed later takes
 // back what they said.
-void PoFileCheck::checkKept(const CatalogEntry& entry, long line, bool cFormat, bool plural) {
+void PoFileCheck::checkKept(const CatalogEntry& entry, long line, const Flags& flags, bool plural) {
     std::string_view msgid = view(entry.msgid);
     std::string_view msgstr = view(entry.msgstr);
-    if (cFormat)
-        if (auto problem = checkCFormat(msgid, msgstr, plural))
-            add(line, 0, "format-mismatch",
-                "c-format entry " + describe(msgid, view(entry.msgctxt)) + ": " + *problem);
+    for (FormatKind kind : kFormatKindList) {
+        if ((flags.formats & formatBit(kind)) == 0)
+            continue;
+        if (auto problem = checkFormat(kind, msgid, msgstr, plural))
+            add(line, 0, mismatchCode(kind),
+                std::string(formatFlag(kind)) + " entry " + describe(msgid, view(entry.msgctxt)) +
+                    ": " + *problem);
+    }
+    if (flags.formats == 0 && (flags.noFormats & formatBit(FormatKind::PythonBrace)) == 0)
+        if (auto problem = checkPlaceholders(msgid, msgstr))
+            add(line, 0, Code::PlaceholderMismatch,
+                "entry " + describe(msgid, view(entry.msgctxt)) + ": " + *problem);
+    checkLength(entry, line, flags);
     if (auto problem = checkLineFeeds(msgid, msgstr))
-        add(line, 0, "newline-mismatch",
+        add(line, 0, Code::NewlineMismatch,
             "entry " + describe(msgid, view(entry.msgctxt)) + ": " + *problem);
     if (plural) {
         ++counts_.plurals;
-        plurals_.push_back(PluralEntry{line, std::string(msgid), done_.singular, done_.form});
+        plurals_.push_back(
+            PluralEntry{line, std::string(msgid), done_.singular, done_.form, done_.forms});
     }
 }
 
+void PoFileCheck::checkLength(const CatalogEntry& entry, long line, const Flags& flags) {
+    std::optional<std::size_t> limit = flags.maxLength ? flags.maxLength : options_.maxLength;
+    if (!limit)
+        return;
+    std::string_view msgstr = view(entry.msgstr);
+    std::size_t length = utf8_ ? utf8Characters(msgstr) : msgstr.size();
+    if (length <= *limit)
+        return;
+    std::string unit = utf8_ ? " characters" : " bytes";
+    add(line, 0, Code::MaxLength,
+        "translation of " + describe(view(entry.msgid), view(entry.msgctxt)) + " holds " +
+            std::to_string(length) + unit + ", more than the " + std::to_string(*limit) +
+            (flags.maxLength ? " of its max-length flag" : " that --max-length allows"));
+}
+
 void PoFileCheck::finish(LanguageCatalog* catalog) {
+    flushNoString();
     if (current_ != PoField::MsgStr && pending_.msgidLine != 0) {
         ++counts_.missingMsgstr;
-        add(pending_.msgidLine, 0, "missing-msgstr",
+        add(pending_.msgidLine, 0, Code::MissingMsgstr,
             "msgid " + quoted(pending_.msgid) +
                 " has no msgstr: the file ends first, and the entry is lost");
     }
@@ -518,19 +704,34 @@ void PoFileCheck::finish(LanguageCatalog* catalog) {
         return;
     if (!headerFound_) {
         if (!fuzzyHeader_)
-            add(0, 0, "no-header",
+            add(0, 0, Code::NoHeader,
                 "no header entry: the catalog has no charset, and mktranslations fails");
     } else {
         if (!languageFound_)
-            add(headerLine_, 0, "no-language",
+            add(headerLine_, 0, Code::NoLanguage,
                 "the header has no \"Language:\" field: the display name is the code \"" +
                     catalog->code() + "\"");
         if (!charsetFound_)
-            add(headerLine_, 0, "no-charset",
+            add(headerLine_, 0, Code::NoCharset,
                 "the header has no \"charset=\": the catalog has no charset, and "
                 "mktranslations fails");
     }
     counts_.kept = static_cast<std::size_t>(catalog->entryCount());
+    if (!pluralSeen_ || !headerFound_)
+        return;
+    if (!nplurals_) {
+        add(headerLine_, 0, Code::PluralForms,
+            std::string(pluralFormsFound_ ? "the header's Plural-Forms has no valid nplurals"
+                                          : "the header has no Plural-Forms") +
+                ", though the file holds plural entries (the first at " +
+                lineRef(firstPluralLine_) + ")");
+        return;
+    }
+    for (const PluralEntry& plural : plurals_)
+        if (plural.forms != 0 && plural.forms != *nplurals_)
+            add(plural.line, 0, Code::PluralCount,
+                "plural entry " + quoted(plural.pluralId) + " has " + std::to_string(plural.forms) +
+                    " msgstr[N] forms, the header's nplurals " + std::to_string(*nplurals_));
 }
 
 } // namespace mkt::check

@@ -4,11 +4,14 @@
 #include "catalog/CatalogObserver.h"
 #include "catalog/LanguageCatalog.h"
 #include "check/Diagnostic.h"
+#include "check/FormatCheck.h"
 #include "po/PoReadObserver.h"
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
-#include <memory_resource>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -17,10 +20,12 @@
 namespace mkt::check {
 
 // What became of the entries of one PO file. Every msgid line of the file
-// (msgid_plural lines aside) is counted exactly once: as a header, as kept,
-// or under one reason for leaving it out.
+// (msgid_plural lines aside, unless one begins an entry) is counted exactly
+// once: as a header, as kept, or under one reason for leaving it out; a
+// header applied without msgid line counts as a header too.
 struct PoCounts {
-    std::size_t headers = 0; // header entries, whatever became of them
+    std::size_t headers = 0;             // header entries, whatever became of them
+    std::size_t headersWithoutMsgid = 0; // of those, applied without a msgid line
     std::size_t kept = 0;
     std::size_t untranslated = 0;
     std::size_t fuzzy = 0;
@@ -41,7 +46,33 @@ struct PluralEntry {
     long line = 0;
     std::string pluralId;
     std::string singularId;
-    std::string form; // "msgstr[2]", or empty when the forms carry no index
+    std::string form;      // "msgstr[2]", or empty when the forms carry no index
+    std::size_t forms = 0; // msgstr[N] lines
+};
+
+// A kept entry whose message ID is not ASCII: its bytes must be the same in
+// every catalog for one lookup to find them all.
+struct NonAsciiId {
+    long line = 0;
+    std::string msgid;
+};
+
+// Where the bytes of a file stand against its charset: the first place of
+// each byte value 128 to 255 outside comment lines, and the lines whose
+// bytes are no UTF-8.
+struct ByteUse {
+    struct Place {
+        long line = 0;
+        std::size_t column = 0;
+        std::size_t count = 0;
+    };
+    std::array<Place, 128> high;
+    std::vector<std::pair<long, std::size_t>> invalidUtf8; // line, column
+};
+
+// What the run asks of every PO file.
+struct PoCheckOptions {
+    std::optional<std::size_t> maxLength; // for entries without a max-length flag
 };
 
 // Observes readPoCatalog on one file and the catalog it fills, and reports
@@ -49,7 +80,8 @@ struct PluralEntry {
 // of each kept entry, lives here.
 class PoFileCheck final : public PoReadObserver, public CatalogObserver {
 public:
-    explicit PoFileCheck(DiagnosticList& diagnostics) : diagnostics_(diagnostics) {}
+    PoFileCheck(DiagnosticList& diagnostics, const PoCheckOptions& options)
+        : diagnostics_(diagnostics), options_(options) {}
 
     // Ends the file: reports what the end of the input leaves pending, the
     // header's fields and the checks on kept entries. catalog is what the
@@ -61,6 +93,8 @@ public:
     const std::vector<PluralEntry>& plurals() const { return plurals_; }
     // The line that gave the catalog its charset; 0 when none did.
     long charsetLine() const { return charsetLine_; }
+    const ByteUse& byteUse() const { return bytes_; }
+    const std::vector<NonAsciiId>& nonAsciiIds() const { return nonAsciiIds_; }
 
     // PoReadObserver
     void catalogCreated(LanguageCatalog& catalog) override;
@@ -91,9 +125,11 @@ private:
     // Flags lines since the last entry boundary; they belong to the entry
     // that begins at the next one.
     struct Flags {
-        long fuzzyLine = 0;    // the last fuzzy flag line
-        bool fuzzyWord = true; // that line names the flag fuzzy as a word of its own
-        bool cFormat = false;
+        long fuzzyLine = 0;         // the last fuzzy flag line
+        bool fuzzyWord = true;      // that line names the flag fuzzy as a word of its own
+        std::uint8_t formats = 0;   // bit per FormatKind: its flag stands
+        std::uint8_t noFormats = 0; // bit per FormatKind: its "no-" flag stands
+        std::optional<std::size_t> maxLength;
     };
 
     // The entry gathered since the last boundary.
@@ -108,6 +144,7 @@ private:
         std::string msgid;           // the msgid field as last seen
         std::string singular;        // the msgid field before msgid_plural replaced it
         std::string form;            // the last indexed msgstr keyword
+        std::size_t forms = 0;       // msgstr[N] lines
         std::vector<long> longLines; // lines longer than the limit
         long fieldFullLine = 0;      // the first line past which a field is full
         long overlongLine() const;   // the first of either, or 0
@@ -126,47 +163,22 @@ private:
         bool plural = false;
     };
 
-    // The catalog's key of an entry, (msgid, context), stored as the context,
-    // a NUL and the msgid: no field the reader passes on holds a NUL.
-    struct EntryKey {
-        std::string_view msgid;
-        std::string_view msgctxt;
-    };
-    struct KeyHash {
-        using is_transparent = void;
-        std::size_t operator()(EntryKey key) const;
-        std::size_t operator()(const std::pmr::string& key) const;
-    };
-    struct KeyEqual {
-        using is_transparent = void;
-        static EntryKey split(const std::pmr::string& key);
-        bool operator()(EntryKey a, EntryKey b) const {
-            return a.msgid == b.msgid && a.msgctxt == b.msgctxt;
-        }
-        bool operator()(const std::pmr::string& a, EntryKey b) const {
-            return (*this)(split(a), b);
-        }
-        bool operator()(EntryKey a, const std::pmr::string& b) const {
-            return (*this)(a, split(b));
-        }
-        bool operator()(const std::pmr::string& a, const std::pmr::string& b) const {
-            return a == b;
-        }
-    };
-    using StoredMap = std::pmr::unordered_map<std::pmr::string, Stored, KeyHash, KeyEqual>;
-
     void commentLine(std::string_view text);
     void checkLineShape(bool keyword);
     void noteMsgstr(std::string_view text);
     void headerFields(std::string_view text);
-    void checkKept(const CatalogEntry& entry, long line, bool cFormat, bool plural);
+    void checkKept(const CatalogEntry& entry, long line, const Flags& flags, bool plural);
+    void checkLength(const CatalogEntry& entry, long line, const Flags& flags);
+    void scanBytes(std::string_view text);
+    void flushNoString();
     std::string describe(std::string_view msgid, std::string_view msgctxt) const;
     long storedLine(const CatalogEntry& entry) const;
-    void add(long line, std::size_t column, std::string_view code, std::string message) {
-        diagnostics_.add(line, column, code, std::move(message));
+    Diagnostic& add(long line, std::size_t column, Code code, std::string message) {
+        return diagnostics_.add(line, column, code, std::move(message));
     }
 
     DiagnosticList& diagnostics_;
+    const PoCheckOptions& options_;
     LanguageCatalog* catalog_ = nullptr;
     PoCounts counts_;
     std::vector<PluralEntry> plurals_;
@@ -193,9 +205,22 @@ private:
     Pending done_;
     std::string_view committingMsgstr_;
     std::string_view committingMsgctxt_;
-    // Keys and nodes of the stored entries live as long as the check.
-    std::pmr::monotonic_buffer_resource memory_;
-    StoredMap stored_{&memory_};
+    // The stored entries by address: the catalog keeps each entry in place
+    // while it lives and names the same object in its later callbacks.
+    std::unordered_map<const CatalogEntry*, Stored> stored_;
+
+    // A keyword line without string, reported unless a continuation line
+    // fills its field.
+    long noStringLine_ = 0;
+    PoField noStringField_ = PoField::MsgStr;
+
+    ByteUse bytes_;
+    std::vector<NonAsciiId> nonAsciiIds_;
+    bool pluralSeen_ = false;
+    long firstPluralLine_ = 0;
+    std::optional<std::size_t> nplurals_; // from the header's Plural-Forms
+    bool pluralFormsFound_ = false;
+    bool utf8_ = false; // the header's charset is UTF-8
 
     bool readFailed_ = false;
     bool headerFound_ = false;

@@ -1,7 +1,13 @@
 // Writing the report as compiler-style lines or as one JSON document.
 #include "check/Report.h"
 
+#include "archive/ArchiveWriter.h"
+#include "check/Utf8.h"
+#include "loader/HexDigits.h"
+
+#include <algorithm>
 #include <ostream>
+#include <sstream>
 
 namespace mkt::check {
 
@@ -21,22 +27,39 @@ template <typename Visit> void forEachDiagnostic(const CheckReport& report, Visi
         visit(report.archiveDiagnostics.file(), diagnostic);
 }
 
-void writeDiagnostic(const std::string& file, const Diagnostic& diagnostic, std::ostream& out) {
+void writeLocation(const std::string& file, long line, std::size_t column, std::ostream& out) {
     out << file;
-    if (diagnostic.line != 0) {
-        out << ':' << diagnostic.line;
-        if (diagnostic.column != 0)
-            out << ':' << diagnostic.column;
+    if (line != 0) {
+        out << ':' << line;
+        if (column != 0)
+            out << ':' << column;
     }
+}
+
+void writeDiagnostic(const std::string& file, const Diagnostic& diagnostic, std::ostream& out) {
+    writeLocation(file, diagnostic.line, diagnostic.column, out);
     out << ": " << severityName(diagnostic.severity) << ": " << diagnostic.message << " ["
-        << diagnostic.code << "]\n";
+        << diagnostic.codeName() << "]\n";
+    for (const RelatedLocation& related : diagnostic.related) {
+        writeLocation(related.file.empty() ? file : related.file, related.line, 0, out);
+        out << ": note: " << related.message << " [" << diagnostic.codeName() << "]\n";
+    }
+}
+
+bool listed(const ReportOptions& options, const Diagnostic& diagnostic) {
+    if (diagnostic.severity == Severity::Note && (options.quiet || options.brief))
+        return false;
+    return options.policy.shown(diagnostic.code, diagnostic.severity);
 }
 
 // A JSON string: the bytes of text where they form UTF-8, every other byte
 // as \u00XX with its value, so that the document stays valid UTF-8.
 void writeJsonString(std::string_view text, std::ostream& out) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    auto escapeByte = [&](unsigned char c) { out << "\\u00" << kHex[c >> 4] << kHex[c & 0xF]; };
+    auto escapeByte = [&](unsigned char c) {
+        std::string escape = "\\u00";
+        loader::appendHexDigits(escape, c, loader::HexCase::Lower);
+        out << escape;
+    };
     out << '"';
     for (std::size_t i = 0; i < text.size();) {
         auto c = static_cast<unsigned char>(text[i]);
@@ -54,22 +77,8 @@ void writeJsonString(std::string_view text, std::ostream& out) {
             ++i;
             continue;
         }
-        // The length of a well-formed UTF-8 sequence starting here, or 0.
-        std::size_t length = c >= 0xC2 && c <= 0xDF   ? 2
-                             : c >= 0xE0 && c <= 0xEF ? 3
-                             : c >= 0xF0 && c <= 0xF4 ? 4
-                                                      : 0;
-        bool valid = length != 0 && i + length <= text.size();
-        for (std::size_t k = 1; valid && k < length; ++k)
-            valid = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
-        if (valid && length == 3) {
-            auto next = static_cast<unsigned char>(text[i + 1]);
-            valid = !(c == 0xE0 && next < 0xA0) && !(c == 0xED && next >= 0xA0);
-        }
-        if (valid && length == 4) {
-            auto next = static_cast<unsigned char>(text[i + 1]);
-            valid = !(c == 0xF0 && next < 0x90) && !(c == 0xF4 && next >= 0x90);
-        }
+        std::size_t length = utf8SequenceLength(text, i);
+        bool valid = length != 0;
         if (!valid) {
             escapeByte(c);
             ++i;
@@ -105,9 +114,19 @@ std::size_t CheckReport::count(Severity severity) const {
 }
 
 int CheckReport::status(bool werror) const {
+    // No policy makes a run that mktranslations refuses pass.
+    if (!archive.accepted)
+        return 1;
     if (count(Severity::Error) != 0 || (werror && count(Severity::Warning) != 0))
         return 1;
     return 0;
+}
+
+std::string percent(double value) {
+    auto tenths = static_cast<long>(value * 10 + 0.5);
+    if (value < 100 && tenths == 1000)
+        tenths = 999; // never 100.0 % for what is not complete
+    return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
 }
 
 std::string summaryOf(const InputReport& input) {
@@ -139,35 +158,39 @@ std::string summaryOf(const InputReport& input) {
     }
     if (c.plurals)
         text += "; " + counted(c.plurals, "plural", "plurals") + " collapsed";
+    text += "; " + percent(input.completeness) + " % complete";
     return text;
 }
 
-void writeText(const CheckReport& report, bool quiet, std::ostream& out) {
-    auto shown = [&](const Diagnostic& diagnostic) {
-        return !quiet || diagnostic.severity != Severity::Note;
-    };
+void writeText(const CheckReport& report, const ReportOptions& options, std::ostream& out) {
     std::size_t poFiles = 0;
     std::size_t codepageFiles = 0;
     std::size_t kept = 0;
     std::size_t leftOut = 0;
+    std::size_t unlisted = 0;
+    bool summaries = !options.quiet && !options.brief;
+    auto write = [&](const DiagnosticList& list) {
+        for (const Diagnostic& diagnostic : list.items()) {
+            if (listed(options, diagnostic))
+                writeDiagnostic(list.file(), diagnostic, out);
+            else if (!options.policy.shown(diagnostic.code, diagnostic.severity))
+                ++unlisted;
+        }
+    };
     for (const InputReport& input : report.inputs) {
-        for (const Diagnostic& diagnostic : input.diagnostics.items())
-            if (shown(diagnostic))
-                writeDiagnostic(input.diagnostics.file(), diagnostic, out);
+        write(input.diagnostics);
         if (input.type == InputType::Po) {
             ++poFiles;
             kept += input.counts.kept;
             leftOut += input.counts.leftOut();
-            if (!quiet)
+            if (summaries)
                 out << input.diagnostics.file() << ": " << summaryOf(input) << '\n';
         } else if (input.type == InputType::Codepage) {
             ++codepageFiles;
         }
     }
-    for (const Diagnostic& diagnostic : report.archiveDiagnostics.items())
-        if (shown(diagnostic))
-            writeDiagnostic(report.archiveDiagnostics.file(), diagnostic, out);
-    if (quiet)
+    write(report.archiveDiagnostics);
+    if (options.quiet)
         return;
     out << "total: " << counted(poFiles, "PO file", "PO files") << ", " << kept << " kept, "
         << leftOut << " left out; " << counted(codepageFiles, "codepage file", "codepage files")
@@ -178,10 +201,38 @@ void writeText(const CheckReport& report, bool quiet, std::ostream& out) {
         out << "no archive: mktranslations would fail";
     out << "; " << counted(report.count(Severity::Error), "error", "errors") << ", "
         << counted(report.count(Severity::Warning), "warning", "warnings") << ", "
-        << counted(report.count(Severity::Note), "note", "notes") << '\n';
+        << counted(report.count(Severity::Note), "note", "notes");
+    if (unlisted != 0)
+        out << " (" << unlisted << " not listed: --verbose lists them)";
+    out << '\n';
 }
 
-void writeJson(const CheckReport& report, bool quiet, bool werror, std::ostream& out) {
+namespace {
+
+void writeRelatedJson(const std::string& file, const Diagnostic& diagnostic, std::ostream& out) {
+    if (diagnostic.related.empty())
+        return;
+    out << ", \"related\": [";
+    for (std::size_t i = 0; i < diagnostic.related.size(); ++i) {
+        const RelatedLocation& related = diagnostic.related[i];
+        out << (i ? ", " : "") << "{\"file\": ";
+        writeJsonString(related.file.empty() ? file : related.file, out);
+        out << ", \"line\": ";
+        if (related.line != 0)
+            out << related.line;
+        else
+            out << "null";
+        out << ", \"message\": ";
+        writeJsonString(related.message, out);
+        out << '}';
+    }
+    out << ']';
+}
+
+} // namespace
+
+void writeJson(const CheckReport& report, const ReportOptions& options, std::ostream& out) {
+    bool quiet = options.quiet;
     out << "{\n  \"diagnostics\": [";
     bool first = true;
     forEachDiagnostic(report, [&](const std::string& file, const Diagnostic& diagnostic) {
@@ -201,8 +252,9 @@ void writeJson(const CheckReport& report, bool quiet, bool werror, std::ostream&
         else
             out << "null";
         out << ", \"kind\": \"" << severityName(diagnostic.severity) << "\", \"code\": \""
-            << diagnostic.code << "\", \"message\": ";
+            << diagnostic.codeName() << "\", \"message\": ";
         writeJsonString(diagnostic.message, out);
+        writeRelatedJson(file, diagnostic, out);
         out << '}';
     });
     out << (first ? "],\n" : "\n  ],\n");
@@ -231,7 +283,16 @@ void writeJson(const CheckReport& report, bool quiet, bool werror, std::ostream&
                 << ", \"untranslated\": " << c.untranslated << ", \"empty\": " << c.empty
                 << ", \"duplicates\": " << c.duplicates << ", \"redundant\": " << c.redundant
                 << ", \"overlong\": " << c.overlong << ", \"missing_msgstr\": " << c.missingMsgstr
-                << "}, \"plurals_collapsed\": " << c.plurals << ", \"block_size\": " << input.block;
+                << "}, \"plurals_collapsed\": " << c.plurals << ", \"block_size\": " << input.block
+                << ", \"complete\": " << percent(input.completeness) << ", \"characters\": ";
+            if (!input.charactersKnown) {
+                out << "null";
+            } else {
+                out << '[';
+                for (std::size_t i = 0; i < input.characters.size(); ++i)
+                    out << (i ? ", " : "") << input.characters[i];
+                out << ']';
+            }
         }
         out << '}';
     }
@@ -244,7 +305,8 @@ void writeJson(const CheckReport& report, bool quiet, bool werror, std::ostream&
         out << archive.size;
     else
         out << "null";
-    out << ", \"limit\": 65535, \"language_names_size\": " << archive.languageNames
+    out << ", \"limit\": " << kArchiveFieldLimit
+        << ", \"language_names_size\": " << archive.languageNames
         << ", \"codepage_names_size\": " << archive.codepageNames
         << ", \"message_ids_size\": " << archive.messageIds
         << ", \"message_ids\": " << archive.messageCount << "},\n";
@@ -252,7 +314,179 @@ void writeJson(const CheckReport& report, bool quiet, bool werror, std::ostream&
         << ", \"warnings\": " << report.count(Severity::Warning)
         << ", \"notes\": " << report.count(Severity::Note) << ", \"kept\": " << kept
         << ", \"left_out\": " << leftOut << "},\n";
-    out << "  \"status\": " << report.status(werror) << "\n}\n";
+    out << "  \"status\": " << report.status(options.werror) << "\n}\n";
+}
+
+namespace {
+
+// GitHub's workflow commands: the text escapes %, CR and LF; a property
+// value also : and ,.
+std::string githubEscape(std::string_view text, bool property) {
+    std::string out;
+    for (char c : text) {
+        if (c == '%')
+            out += "%25";
+        else if (c == '\r')
+            out += "%0D";
+        else if (c == '\n')
+            out += "%0A";
+        else if (property && c == ':')
+            out += "%3A";
+        else if (property && c == ',')
+            out += "%2C";
+        else
+            out += c;
+    }
+    return out;
+}
+
+std::string_view githubCommand(Severity severity) {
+    switch (severity) {
+    case Severity::Note:
+        return "notice";
+    case Severity::Warning:
+        return "warning";
+    case Severity::Error:
+        break;
+    }
+    return "error";
+}
+
+std::string_view sarifLevel(Severity severity) {
+    return severity == Severity::Note ? "note" : severityName(severity);
+}
+
+// A relative URI reference for a file argument: bytes other than the
+// unreserved ones and "/" are percent-encoded.
+std::string uriOf(std::string_view path) {
+    std::string out;
+    for (char c : path) {
+        auto b = static_cast<unsigned char>(c);
+        bool plain = (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') ||
+                     c == '-' || c == '.' || c == '_' || c == '~' || c == '/';
+        if (plain) {
+            out += c;
+            continue;
+        }
+        out += '%';
+        loader::appendHexDigits(out, b, loader::HexCase::Upper);
+    }
+    return out;
+}
+
+void writeSarifLocation(const std::string& file, long line, std::size_t column, std::ostream& out) {
+    out << "{\"physicalLocation\": {\"artifactLocation\": {\"uri\": ";
+    writeJsonString(uriOf(file), out);
+    out << '}';
+    if (line != 0) {
+        out << ", \"region\": {\"startLine\": " << line;
+        if (column != 0)
+            out << ", \"startColumn\": " << column;
+        out << '}';
+    }
+    out << "}}";
+}
+
+} // namespace
+
+void writeGithub(const CheckReport& report, const ReportOptions& options, std::ostream& out) {
+    forEachDiagnostic(report, [&](const std::string& file, const Diagnostic& diagnostic) {
+        if (!listed(options, diagnostic))
+            return;
+        out << "::" << githubCommand(diagnostic.severity) << " file=" << githubEscape(file, true);
+        if (diagnostic.line != 0) {
+            out << ",line=" << diagnostic.line;
+            if (diagnostic.column != 0)
+                out << ",col=" << diagnostic.column;
+        }
+        out << ",title=" << githubEscape(diagnostic.codeName(), true)
+            << "::" << githubEscape(diagnostic.message, false) << '\n';
+    });
+}
+
+void writeSarif(const CheckReport& report, const ReportOptions& options, std::ostream& out) {
+    out << "{\n  \"$schema\": \"https://json.schemastore.org/sarif-2.1.0.json\",\n"
+           "  \"version\": \"2.1.0\",\n  \"runs\": [{\n"
+           "    \"tool\": {\"driver\": {\"name\": \"checktranslations\", \"version\": ";
+    writeJsonString(options.version, out);
+    out << ", \"rules\": [";
+    bool first = true;
+    for (const DiagnosticKind& kind : diagnosticKinds()) {
+        out << (first ? "\n" : ",\n") << "      {\"id\": \"" << kind.code
+            << "\", \"shortDescription\": {\"text\": ";
+        first = false;
+        writeJsonString(kind.meaning, out);
+        std::optional<Severity> severity = options.policy.severity(kind.id);
+        out << "}, \"defaultConfiguration\": {\"level\": \""
+            << (severity ? sarifLevel(*severity) : std::string_view("none")) << "\"}}";
+    }
+    out << "\n    ]}},\n    \"results\": [";
+    first = true;
+    forEachDiagnostic(report, [&](const std::string& file, const Diagnostic& diagnostic) {
+        if (!listed(options, diagnostic))
+            return;
+        out << (first ? "\n" : ",\n") << "      {\"ruleId\": \"" << diagnostic.codeName()
+            << "\", \"ruleIndex\": " << static_cast<unsigned>(diagnostic.code) << ", \"level\": \""
+            << sarifLevel(diagnostic.severity) << "\", \"message\": {\"text\": ";
+        first = false;
+        writeJsonString(diagnostic.message, out);
+        out << "}, \"locations\": [";
+        writeSarifLocation(file, diagnostic.line, diagnostic.column, out);
+        out << ']';
+        if (!diagnostic.related.empty()) {
+            out << ", \"relatedLocations\": [";
+            for (std::size_t i = 0; i < diagnostic.related.size(); ++i) {
+                const RelatedLocation& related = diagnostic.related[i];
+                std::ostringstream location;
+                writeSarifLocation(related.file.empty() ? file : related.file, related.line, 0,
+                                   location);
+                std::string text = location.str();
+                text.pop_back(); // add the id and the message inside the object
+                out << (i ? ", " : "") << text << ", \"id\": " << i << ", \"message\": {\"text\": ";
+                writeJsonString(related.message, out);
+                out << "}}";
+            }
+            out << ']';
+        }
+        out << '}';
+    });
+    out << (first ? "]\n" : "\n    ]\n") << "  }]\n}\n";
+}
+
+void writeStatistics(const CheckReport& report, std::ostream& out) {
+    std::vector<const InputReport*> rows;
+    for (const InputReport& input : report.inputs)
+        if (input.type == InputType::Po && input.read)
+            rows.push_back(&input);
+    std::stable_sort(rows.begin(), rows.end(), [](const InputReport* a, const InputReport* b) {
+        if (a->completeness != b->completeness)
+            return a->completeness > b->completeness;
+        return a->language < b->language;
+    });
+    std::size_t languageWidth = 8;
+    std::size_t fileWidth = 4;
+    for (const InputReport* row : rows) {
+        languageWidth = std::max(languageWidth, row->language.size());
+        fileWidth = std::max(fileWidth, row->diagnostics.file().size());
+    }
+    auto pad = [](std::string text, std::size_t width) {
+        text.resize(std::max(width, text.size()), ' ');
+        return text;
+    };
+    out << pad("language", languageWidth) << "  " << pad("file", fileWidth)
+        << "  complete      kept  untranslated  fuzzy  other\n";
+    for (const InputReport* row : rows) {
+        const PoCounts& c = row->counts;
+        std::size_t other = c.leftOut() - c.untranslated - c.fuzzy;
+        auto right = [](std::string text, std::size_t width) {
+            return std::string(width > text.size() ? width - text.size() : 0, ' ') + text;
+        };
+        out << pad(row->language, languageWidth) << "  " << pad(row->diagnostics.file(), fileWidth)
+            << "  " << right(percent(row->completeness) + " %", 8) << "  "
+            << right(std::to_string(c.kept), 8) << "  " << right(std::to_string(c.untranslated), 12)
+            << "  " << right(std::to_string(c.fuzzy), 5) << "  " << right(std::to_string(other), 5)
+            << '\n';
+    }
 }
 
 } // namespace mkt::check

@@ -24,6 +24,10 @@ struct InputReport {
     PoCounts counts;            // PO files
     std::size_t block = 0;      // PO files read: the size of the language block
     std::uint32_t mappings = 0; // codepage files: mappings read
+    double completeness = 0;    // PO files read: kept entries in % of the message IDs
+    // PO files read with a known charset: the code points of the kept texts.
+    bool charactersKnown = false;
+    std::vector<std::uint32_t> characters;
 
     explicit InputReport(std::string file) : diagnostics(std::move(file)) {}
 };
@@ -45,18 +49,41 @@ struct CheckReport {
     // Counts of every diagnostic, shown or not.
     std::size_t count(Severity severity) const;
     // The exit status: 1 when something is an error (warnings too, with
-    // werror), else 0.
+    // werror) or mktranslations would write no archive, else 0.
     int status(bool werror) const;
 };
 
-// Compiler-style lines: every diagnostic as FILE:LINE[:COL]: KIND: TEXT
-// [CODE], in argument and line order, a summary after each PO file and a
-// total at the end. quiet leaves out notes and summaries.
-void writeText(const CheckReport& report, bool quiet, std::ostream& out);
+enum class ReportFormat { Text, Json, Github, Sarif };
 
-// One JSON document with the same content; docs/checktranslations.md
-// describes its fields.
-void writeJson(const CheckReport& report, bool quiet, bool werror, std::ostream& out);
+// What the output shows.
+struct ReportOptions {
+    const SeverityPolicy& policy; // which notes are listed
+    bool quiet = false;           // errors and warnings only, no summaries
+    bool brief = false;           // errors and warnings, then the total alone
+    bool werror = false;          // for the status in the JSON document
+    std::string_view version;
+};
+
+// Compiler-style lines: every diagnostic as FILE:LINE[:COL]: KIND: TEXT
+// [CODE], each related location as a note line of its own, in argument and
+// line order, a summary after each PO file and a total at the end.
+void writeText(const CheckReport& report, const ReportOptions& options, std::ostream& out);
+
+// One JSON document with every diagnostic (notes too, unless quiet) and the
+// counts; docs/checktranslations.md describes its fields.
+void writeJson(const CheckReport& report, const ReportOptions& options, std::ostream& out);
+
+// GitHub workflow commands, one per listed diagnostic:
+// ::error file=F,line=L,col=C,title=CODE::TEXT.
+void writeGithub(const CheckReport& report, const ReportOptions& options, std::ostream& out);
+
+// One SARIF 2.1.0 log with a rule per code and a result per listed
+// diagnostic.
+void writeSarif(const CheckReport& report, const ReportOptions& options, std::ostream& out);
+
+// One row per language, most complete first: kept entries against the
+// archive's message IDs.
+void writeStatistics(const CheckReport& report, std::ostream& out);
 
 // The summary line of a PO file, without the file name.
 std::string summaryOf(const InputReport& input);

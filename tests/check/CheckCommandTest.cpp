@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include <string>
@@ -25,35 +26,27 @@ test::RunResult runOnExamples(const std::vector<std::string>& options) {
 }
 
 TEST(CheckCommand, ReportsOnTheExamplesWhatTheArchiveLeavesOut) {
+    // The notes of untranslated, fuzzy and collapsed plural entries are only
+    // counted; the related location of a note is a line of its own.
     test::RunResult result = runOnExamples({});
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(
         result.out,
-        "de.po:34: note: plural entry: only its last form (msgstr[1]) is kept, under the plural "
-        "ID \"You carry %d items.\"; a program must look up that ID, and the singular ID \"You "
-        "carry %d item.\" is not in the archive [plural-collapsed]\n"
-        "de.po:49: warning: fuzzy entry left out: \"The lantern flickers.\" (flag at line 48) "
-        "[fuzzy]\n"
-        "de.po:53: note: untranslated entry left out: \"Nothing happens.\" [untranslated]\n"
         "de.po: note: block of language \"de\": 187 bytes of at most 65535 (0.2 %) "
         "[archive-size]\n"
-        "de.po: 6 kept; left out: 1 fuzzy, 1 untranslated; 1 plural collapsed\n"
-        "fr.po:25: note: plural entry: only its last form (msgstr[1]) is kept, under the plural "
-        "ID \"You carry %d items.\"; a program must look up that ID, and the singular ID \"You "
-        "carry %d item.\" is not in the archive [plural-collapsed]\n"
+        "de.po: 6 kept; left out: 1 fuzzy, 1 untranslated; 1 plural collapsed; 100.0 % "
+        "complete\n"
         "fr.po: note: block of language \"fr\": 155 bytes of at most 65535 (0.2 %) "
         "[archive-size]\n"
-        "fr.po: 6 kept; nothing left out; 1 plural collapsed\n"
+        "fr.po: 6 kept; nothing left out; 1 plural collapsed; 100.0 % complete\n"
         "pl.po:22: note: context entry \"Open\" (context \"menu\") left out: its translation "
         "equals that of the entry without context at line 18, which a loader falls back to "
         "[redundant-context]\n"
-        "pl.po:30: note: plural entry: only its last form (msgstr[2]) is kept, under the plural "
-        "ID \"You carry %d items.\"; a program must look up that ID, and the singular ID \"You "
-        "carry %d item.\" is not in the archive [plural-collapsed]\n"
+        "pl.po:18: note: the entry without context is here [redundant-context]\n"
         "pl.po: note: block of language \"pl\": 137 bytes of at most 65535 (0.2 %) "
         "[archive-size]\n"
-        "pl.po: 6 kept; left out: 1 redundant; 1 plural collapsed\n"
+        "pl.po: 6 kept; left out: 1 redundant; 1 plural collapsed; 100.0 % complete\n"
         "translations.dat: note: language names block: 45 bytes of at most 65535 (0.0 %) "
         "[archive-size]\n"
         "translations.dat: note: codepage names block: 13 bytes of at most 65535 (0.0 %) "
@@ -61,19 +54,103 @@ TEST(CheckCommand, ReportsOnTheExamplesWhatTheArchiveLeavesOut) {
         "translations.dat: note: message ID block: 123 bytes of at most 65535 (0.1 %) "
         "[archive-size]\n"
         "total: 3 PO files, 18 kept, 3 left out; 1 codepage file; archive 1713 bytes; 0 errors, "
-        "1 warning, 11 notes\n");
+        "0 warnings, 12 notes (5 not listed: --verbose lists them)\n");
 }
 
-TEST(CheckCommand, QuietKeepsErrorsAndWarningsOnly) {
-    test::RunResult result = runOnExamples({"--quiet"});
+TEST(CheckCommand, ListingAndSeverityOptionsChangeWhatIsShownAndTheStatus) {
+    const std::string fuzzyLine = "de.po:49: warning: fuzzy entry left out: \"The lantern "
+                                  "flickers.\" (flag at line 48) [fuzzy]\n";
+    const std::string untranslatedLine =
+        "de.po:53: note: untranslated entry left out: \"Nothing happens.\" [untranslated]\n";
+    struct Case {
+        std::vector<std::string> options;
+        int status;
+        std::string out;
+    };
+    const Case cases[] = {
+        {{"--quiet", "--warning", "fuzzy"}, 0, fuzzyLine},
+        {{"--quiet", "--warning=fuzzy,untranslated", "--werror"},
+         1,
+         fuzzyLine + "de.po:53: warning: untranslated entry left out: \"Nothing happens.\" "
+                     "[untranslated]\n"},
+        {{"--quiet", "--error", "fuzzy"},
+         1,
+         "de.po:49: error: fuzzy entry left out: \"The lantern flickers.\" (flag at line 48) "
+         "[fuzzy]\n"},
+        {{"--quiet", "--werror"}, 0, ""},
+        {{"--brief", "--ignore", "archive-size,redundant-context"},
+         0,
+         "total: 3 PO files, 18 kept, 3 left out; 1 codepage file; archive 1713 bytes; 0 errors, "
+         "0 warnings, 5 notes (5 not listed: --verbose lists them)\n"},
+    };
+    for (const Case& c : cases) {
+        test::RunResult result = runOnExamples(c.options);
+        EXPECT_EQ(result.exitCode, c.status) << c.options.back();
+        EXPECT_EQ(result.out, c.out) << c.options.back();
+    }
+    std::string listed = runOnExamples({"--list", "untranslated"}).out;
+    EXPECT_NE(listed.find(untranslatedLine), std::string::npos) << listed;
+    EXPECT_EQ(listed.find("[fuzzy]"), std::string::npos) << listed;
+    std::string verbose = runOnExamples({"--verbose"}).out;
+    EXPECT_NE(verbose.find(untranslatedLine), std::string::npos) << verbose;
+    EXPECT_NE(verbose.find("[plural-collapsed]"), std::string::npos) << verbose;
+}
+
+TEST(CheckCommand, NoPolicyMakesARefusedArchivePass) {
+    test::RunResult result =
+        runCheck({{"xx.po", "msgid \"a\"\nmsgstr \"b\"\n"}}, {"--ignore", "no-header", "xx.po"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.out.find("[no-header]"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("no archive: mktranslations would fail"), std::string::npos);
+}
+
+TEST(CheckCommand, ConfigFileHoldsThePolicyOnePerLine) {
+    const std::string po =
+        "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=ASCII\\n\"\n"
+        "\"Language: Test\\n\"\n\n#, fuzzy\nmsgid \"a\"\nmsgstr \"b\"\n";
+    struct Case {
+        std::string config;
+        int status;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"# policy\n\nerror fuzzy\r\n--ignore archive-size\n", 1, ""},
+        {"warning=fuzzy\nwerror\n", 1, ""},
+        {"ignore fuzzy,archive-size\n", 0, ""},
+        {"error fuzy\n", 2,
+         "checktranslations: unknown diagnostic code \"fuzy\" for --error (--list-codes lists "
+         "them)\nchecktranslations: check.cfg:1: not a setting: error fuzy\n"},
+        {"format json\n", 2,
+         "checktranslations: \"--format\" cannot stand in a configuration file\n"
+         "checktranslations: check.cfg:1: not a setting: format json\n"},
+    };
+    for (const Case& c : cases) {
+        test::RunResult result =
+            runCheck({{"xx.po", po}, {"check.cfg", c.config}}, {"--config", "check.cfg", "xx.po"});
+        EXPECT_EQ(result.exitCode, c.status) << c.config;
+        if (c.status == 2) {
+            EXPECT_EQ(result.err.substr(0, c.err.size()), c.err) << c.config;
+        }
+    }
+    test::RunResult missing = runCheck({}, {"--config", "none.cfg"});
+    EXPECT_EQ(missing.exitCode, 2);
+    EXPECT_EQ(missing.err.substr(0, missing.err.find('\n') + 1),
+              "checktranslations: cannot open the configuration file \"none.cfg\"\n");
+}
+
+TEST(CheckCommand, CodesAreListedWithTheirDefaults) {
+    test::RunResult result = runCheck({}, {"--list-codes"});
     EXPECT_EQ(result.exitCode, 0);
-    EXPECT_EQ(result.out, "de.po:49: warning: fuzzy entry left out: \"The lantern flickers.\" "
-                          "(flag at line 48) [fuzzy]\n");
-}
-
-TEST(CheckCommand, WerrorMakesWarningsFail) {
-    EXPECT_EQ(runOnExamples({"--werror"}).exitCode, 1);
-    EXPECT_EQ(runOnExamples({"--werror", "--quiet"}).out, runOnExamples({"--quiet"}).out);
+    EXPECT_NE(result.out.find("fuzzy                         note    an entry marked fuzzy is "
+                              "left out\n"),
+              std::string::npos)
+        << result.out;
+    std::size_t lines =
+        static_cast<std::size_t>(std::count(result.out.begin(), result.out.end(), '\n'));
+    EXPECT_EQ(lines, check::diagnosticKinds().size());
+    for (const char* bad :
+         {"--error", "--error=nope", "--min-complete=101", "--max-length=x", "--format=xml"})
+        EXPECT_EQ(runCheck({}, {bad}).exitCode, 2) << bad;
 }
 
 TEST(CheckCommand, ErrorsGiveStatusOne) {
@@ -97,12 +174,12 @@ TEST(CheckCommand, OptionsOnlyBeforeTheEndOfOptionsAndOnlyWithADash) {
         {{"--help"}, 0, "Usage: checktranslations [OPTIONS] [--] ARG...\n", ""},
         {{"--", "--version"},
          0,
-         "--version: note: ends in neither \"po\" nor \"cp\": mktranslations ignores it "
+         "--version: warning: ends in neither \"po\" nor \"cp\": mktranslations ignores it "
          "[ignored-argument]\n",
          ""},
         {{"--", "-x.po"},
-         0,
-         "-x.po: warning: cannot open the file: mktranslations skips it without a word, and the "
+         1,
+         "-x.po: error: cannot open the file: mktranslations skips it without a word, and the "
          "archive has no language from it [unreadable]\n",
          ""},
         {{"--jsn"}, 2, "", "checktranslations: unknown option \"--jsn\""},
@@ -124,7 +201,7 @@ TEST(CheckCommand, OptionsOnlyBeforeTheEndOfOptionsAndOnlyWithADash) {
 TEST(CheckCommand, JsonHoldsEveryDiagnosticAndTheCounts) {
     const std::string po = "msgid \"\"\n"
                            "msgstr \"\"\n"
-                           "\"Content-Type: text/plain; charset=ASCII\\n\"\n"
+                           "\"Content-Type: text/plain; charset=ISO-8859-1\\n\"\n"
                            "\n"
                            "#, fuzzy\n"
                            "msgid \"a\\tb\"\n"
@@ -138,18 +215,17 @@ TEST(CheckCommand, JsonHoldsEveryDiagnosticAndTheCounts) {
         "    {\"file\": \"xx.po\", \"line\": 1, \"column\": null, \"kind\": \"note\", \"code\": "
         "\"no-language\", \"message\": \"the header has no \\\"Language:\\\" field: the display "
         "name is the code \\\"xx\\\"\"},\n"
-        "    {\"file\": \"xx.po\", \"line\": 6, \"column\": null, \"kind\": \"warning\", "
-        "\"code\": \"fuzzy\", \"message\": \"fuzzy entry left out: \\\"a\\\\tb\\\" (flag at line "
-        "5)\"},\n"
+        "    {\"file\": \"xx.po\", \"line\": 6, \"column\": null, \"kind\": \"note\", \"code\": "
+        "\"fuzzy\", \"message\": \"fuzzy entry left out: \\\"a\\\\tb\\\" (flag at line 5)\"},\n"
         "    {\"file\": \"xx.po\", \"line\": 7, \"column\": 10, \"kind\": \"warning\", \"code\": "
-        "\"unsupported-escape\", \"message\": \"unsupported escape \\\"\\\\r\\\": both characters "
-        "are dropped\"},\n"
-        "    {\"file\": \"xx.po\", \"line\": null, \"column\": null, \"kind\": \"note\", \"code\": "
-        "\"archive-size\", \"message\": \"block of language \\\"xx\\\": 10 bytes of at most 65535 "
-        "(0.0 %)\"},\n"
-        "    {\"file\": \"x.txt\", \"line\": null, \"column\": null, \"kind\": \"note\", \"code\": "
-        "\"ignored-argument\", \"message\": \"ends in neither \\\"po\\\" nor \\\"cp\\\": "
-        "mktranslations ignores it\"},\n"
+        "\"unsupported-escape\", \"message\": \"unsupported escape \\\"\\\\r\\\": both "
+        "characters are dropped\"},\n"
+        "    {\"file\": \"xx.po\", \"line\": null, \"column\": null, \"kind\": \"note\", "
+        "\"code\": \"archive-size\", \"message\": \"block of language \\\"xx\\\": 15 bytes of at "
+        "most 65535 (0.0 %)\"},\n"
+        "    {\"file\": \"x.txt\", \"line\": null, \"column\": null, \"kind\": \"warning\", "
+        "\"code\": \"ignored-argument\", \"message\": \"ends in neither \\\"po\\\" nor "
+        "\\\"cp\\\": mktranslations ignores it\"},\n"
         "    {\"file\": \"translations.dat\", \"line\": null, \"column\": null, \"kind\": "
         "\"note\", \"code\": \"archive-size\", \"message\": \"language names block: 10 bytes of "
         "at most 65535 (0.0 %)\"},\n"
@@ -164,10 +240,11 @@ TEST(CheckCommand, JsonHoldsEveryDiagnosticAndTheCounts) {
         "    {\"file\": \"xx.po\", \"type\": \"po\", \"read\": true, \"language\": \"xx\", "
         "\"headers\": 1, \"kept\": 0, \"left_out\": {\"fuzzy\": 1, \"untranslated\": 0, "
         "\"empty\": 0, \"duplicates\": 0, \"redundant\": 0, \"overlong\": 0, \"missing_msgstr\": "
-        "0}, \"plurals_collapsed\": 0, \"block_size\": 10},\n"
+        "0}, \"plurals_collapsed\": 0, \"block_size\": 15, \"complete\": 100.0, \"characters\": "
+        "[]},\n"
         "    {\"file\": \"x.txt\", \"type\": \"ignored\"}\n"
         "  ],\n"
-        "  \"archive\": {\"accepted\": true, \"size\": 47, \"limit\": 65535, "
+        "  \"archive\": {\"accepted\": true, \"size\": 52, \"limit\": 65535, "
         "\"language_names_size\": 10, \"codepage_names_size\": 0, \"message_ids_size\": 2, "
         "\"message_ids\": 0},\n"
         "  \"totals\": {\"errors\": 0, \"warnings\": 2, \"notes\": 6, \"kept\": 0, \"left_out\": "
@@ -201,6 +278,27 @@ TEST(CheckCommand, OutputThatCannotBeWrittenIsNoSuccess) {
     }
 }
 
+TEST(CheckCommand, ManualAndDocsDescribeEveryOptionOfTheHelp) {
+    const std::string manual =
+        test::readFile(std::string(MKT_SOURCE_DIR) + "/man/checktranslations.1");
+    const std::string docs =
+        test::readFile(std::string(MKT_SOURCE_DIR) + "/docs/checktranslations.md");
+    std::istringstream help(runCheck({}, {"--help"}).out);
+    std::size_t options = 0;
+    for (std::string line; std::getline(help, line);) {
+        if (!line.starts_with("  --"))
+            continue;
+        std::string option = line.substr(2, line.find_first_of(" =", 2) - 2);
+        ++options;
+        std::string roff;
+        for (char c : option)
+            roff += c == '-' ? std::string("\\-") : std::string(1, c);
+        EXPECT_NE(manual.find(roff), std::string::npos) << option;
+        EXPECT_NE(docs.find("`" + option), std::string::npos) << option;
+    }
+    EXPECT_GT(options, 10u);
+}
+
 TEST(CheckCommand, ManualAndDocsListEveryCode) {
     const std::string manual =
         test::readFile(std::string(MKT_SOURCE_DIR) + "/man/checktranslations.1");
@@ -216,6 +314,33 @@ TEST(CheckCommand, ManualAndDocsListEveryCode) {
             docs.find("| `" + code + "` | " + std::string(check::severityName(kind.severity))),
             std::string::npos)
             << code;
+    }
+}
+
+TEST(CheckCommand, HeadersAndLeftOutEntriesAreCountedAsMsgfmtCountsThem) {
+    struct Case {
+        const char* what;
+        std::string po;
+        std::string counts; // the start of the file's JSON counts
+    };
+    const std::string charset = "Content-Type: text/plain; charset=ASCII\\n";
+    const Case cases[] = {
+        {"quoted lines before the first keyword",
+         "\"" + charset + "\"\nmsgid \"a\"\nmsgstr \"b\"\n", "\"headers\": 1, \"kept\": 1"},
+        {"msgctxt and msgstr without msgid",
+         "msgctxt \"x\"\nmsgstr \"" + charset + "\"\n\nmsgid \"a\"\nmsgstr \"b\"\n",
+         "\"headers\": 1, \"kept\": 1"},
+        {"an empty header entry before the real one",
+         "msgid \"\"\nmsgstr \"\"\n\nmsgid \"\"\nmsgstr \"" + charset +
+             "\"\n\nmsgid \"a\"\nmsgstr \"b\"\n",
+         "\"headers\": 2, \"kept\": 1"},
+        {"fuzzy and untranslated is untranslated",
+         "msgid \"\"\nmsgstr \"" + charset + "\"\n\n#, fuzzy\nmsgid \"a\"\nmsgstr \"\"\n",
+         "\"headers\": 1, \"kept\": 0, \"left_out\": {\"fuzzy\": 0, \"untranslated\": 1"},
+    };
+    for (const Case& c : cases) {
+        test::RunResult result = runCheck({{"xx.po", c.po}}, {"--json", "xx.po"});
+        EXPECT_NE(result.out.find(c.counts), std::string::npos) << c.what << "\n" << result.out;
     }
 }
 

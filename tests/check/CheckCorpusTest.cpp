@@ -1,5 +1,6 @@
 // Every corpus set: what the report says is kept is what the archive holds,
-// and every msgid of a PO file is accounted for exactly once.
+// every msgid of a PO file is accounted for exactly once, and with the
+// default policy only the sets that hold real faults fail.
 #include "check/CheckRun.h"
 #include "loader/TranslationArchive.h"
 #include "tests/support/TestSupport.h"
@@ -78,7 +79,7 @@ void checkInput(const check::InputReport& input) {
     std::map<std::string, std::size_t> diagnosed;
     std::size_t total = 0;
     for (const check::Diagnostic& diagnostic : input.diagnostics.items()) {
-        auto found = kLeftOutCodes.find(std::string(diagnostic.code));
+        auto found = kLeftOutCodes.find(std::string(diagnostic.codeName()));
         if (found == kLeftOutCodes.end())
             continue;
         ++diagnosed[found->second];
@@ -87,7 +88,8 @@ void checkInput(const check::InputReport& input) {
     EXPECT_EQ(total, counts.leftOut()) << "one diagnostic for each entry left out";
     for (const auto& [reason, count] : reasonCounts(counts))
         EXPECT_EQ(diagnosed[reason], count) << reason;
-    EXPECT_EQ(msgidLines(input.diagnostics.file()), counts.headers + counts.kept + counts.leftOut())
+    EXPECT_EQ(msgidLines(input.diagnostics.file()),
+              counts.headers - counts.headersWithoutMsgid + counts.kept + counts.leftOut())
         << "every entry's msgid line is a header, kept, or left out for one reason";
 }
 
@@ -133,8 +135,8 @@ TEST(CheckCorpus, EveryEntryIsKeptOrAccountedForOnce) {
             ++language;
             overlong += input.counts.overlong;
             for (const check::Diagnostic& diagnostic : input.diagnostics.items())
-                if (diagnostic.code == "unsupported-escape" ||
-                    (diagnostic.code == "trailing-backslash" &&
+                if (diagnostic.code == check::Code::UnsupportedEscape ||
+                    (diagnostic.code == check::Code::TrailingBackslash &&
                      diagnostic.message.find("line feed") != std::string::npos))
                     ++escapeMessages;
         }
@@ -146,6 +148,39 @@ TEST(CheckCorpus, EveryEntryIsKeptOrAccountedForOnce) {
         EXPECT_EQ(occurrences(compiled.err, "Unsupported special character"), escapeMessages);
     }
     EXPECT_GT(sets, 0u);
+}
+
+// The errors the defaults leave in the corpus, each a real fault: vim-20's
+// blocks are too big for the archive and de.po:819 prints a string as a
+// long; wmaker-2004-8bit-25 holds eleven C format mismatches that would
+// crash or print garbage. Every other set passes.
+TEST(CheckCorpus, DefaultsPassEverySetWithoutRealFaults) {
+    MKT_REQUIRE_CORPUS(corpus);
+    const std::map<std::string, std::map<std::string, std::size_t>> expected = {
+        {"vim-20", {{"over-limit", 17}, {"format-mismatch", 1}}},
+        {"wmaker-2004-8bit-25", {{"format-mismatch", 11}}},
+    };
+    for (const auto& entry : fs::directory_iterator(corpus / "sets")) {
+        if (entry.path().extension() != ".txt")
+            continue;
+        std::string name = entry.path().stem().string();
+        SCOPED_TRACE(name);
+        check::CheckReport report = check::checkArguments(setArguments(corpus, entry.path()));
+        std::map<std::string, std::size_t> errors;
+        auto collect = [&](const check::DiagnosticList& list) {
+            for (const check::Diagnostic& diagnostic : list.items())
+                if (diagnostic.severity == check::Severity::Error)
+                    ++errors[std::string(diagnostic.codeName())];
+        };
+        for (const check::InputReport& input : report.inputs)
+            collect(input.diagnostics);
+        collect(report.archiveDiagnostics);
+        using Counts = std::map<std::string, std::size_t>;
+        auto found = expected.find(name);
+        const Counts wanted = found == expected.end() ? Counts{} : found->second;
+        EXPECT_EQ(errors, wanted);
+        EXPECT_EQ(report.status(false), found == expected.end() ? 0 : 1);
+    }
 }
 
 } // namespace

@@ -18,6 +18,13 @@ const std::string kHeader = "msgid \"\"\n"
                             "\"Language: Test\\n\"\n"
                             "\"Content-Type: text/plain; charset=ASCII\\n\"\n"
                             "\n";
+// The same with two plural forms, for plural entries.
+const std::string kPluralHeader =
+    "msgid \"\"\n"
+    "msgstr \"\"\n"
+    "\"Language: Test\\nPlural-Forms: nplurals=2; plural=(n != 1);\\n\"\n"
+    "\"Content-Type: text/plain; charset=ASCII\\n\"\n"
+    "\n";
 
 // count mapping lines "-1 0", each with a line feed.
 std::string mappingLines(int count) {
@@ -39,9 +46,12 @@ Case po(const char* what, const std::string& text, const std::string& expected) 
     return Case{what, {{"xx.po", text}}, {"xx.po"}, expected};
 }
 
+// Every note is listed, also those of normal gettext life.
 void check(const std::vector<Case>& cases) {
     for (const Case& c : cases) {
-        test::RunResult result = test::runCheck(c.files, c.args);
+        std::vector<std::string> args{"--verbose"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        test::RunResult result = test::runCheck(c.files, args);
         EXPECT_EQ(test::diagnosticLines(result.out), c.expected) << c.what << "\n" << result.out;
         EXPECT_EQ(result.err, "") << c.what;
     }
@@ -54,41 +64,44 @@ TEST(CheckEntries, EachEntryLeftOutIsNamedWithItsReason) {
         po("untranslated", kHeader + "msgid \"a\"\nmsgstr \"\"\n",
            "xx.po:6: note: untranslated entry left out: \"a\" [untranslated]\n"),
         po("fuzzy", kHeader + "#, fuzzy, c-format\nmsgid \"a\"\nmsgstr \"b\"\n",
-           "xx.po:7: warning: fuzzy entry left out: \"a\" (flag at line 6) [fuzzy]\n"),
+           "xx.po:7: note: fuzzy entry left out: \"a\" (flag at line 6) [fuzzy]\n"),
         po("fuzzy inside another word", kHeader + "#, nonfuzzy\nmsgid \"a\"\nmsgstr \"b\"\n",
            "xx.po:7: warning: entry \"a\" left out as fuzzy: the flags at line 6 hold \"fuzzy\" "
            "only inside another word, which the reader takes as the flag [fuzzy-in-word]\n"),
         po("fuzzy flag between msgid and msgstr marks the next entry",
            kHeader + "msgid \"a\"\n#, fuzzy\nmsgstr \"b\"\n\nmsgid \"c\"\nmsgstr \"d\"\n",
-           "xx.po:10: warning: fuzzy entry left out: \"c\" (flag at line 7) [fuzzy]\n"),
+           "xx.po:10: note: fuzzy entry left out: \"c\" (flag at line 7) [fuzzy]\n"),
         po("duplicate with another translation",
            kHeader + "msgid \"a\"\nmsgstr \"b\"\n\nmsgid \"a\"\nmsgstr \"c\"\n",
            "xx.po:9: error: duplicate of \"a\" at line 6: that one's translation \"b\" is kept, "
-           "this one's \"c\" is lost [duplicate]\n"),
+           "this one's \"c\" is lost [duplicate]\n"
+           "xx.po:6: note: the entry kept is here [duplicate]\n"),
         po("duplicate with the same translation",
            kHeader + "msgctxt \"m\"\nmsgid \"a\"\nmsgstr \"b\"\n\nmsgctxt \"m\"\nmsgid \"a\"\n"
                      "msgstr \"b\"\n",
            "xx.po:11: warning: duplicate of \"a\" (context \"m\") at line 7, translation "
-           "included; left out [duplicate-same]\n"),
+           "included; left out [duplicate-same]\n"
+           "xx.po:7: note: the entry kept is here [duplicate-same]\n"),
         po("context entry repeating the entry without context",
            kHeader + "msgid \"a\"\nmsgstr \"b\"\n\nmsgctxt \"m\"\nmsgid \"a\"\nmsgstr \"b\"\n",
            "xx.po:10: note: context entry \"a\" (context \"m\") left out: its translation "
            "equals that of the entry without context at line 6, which a loader falls back to "
-           "[redundant-context]\n"),
+           "[redundant-context]\n"
+           "xx.po:6: note: the entry without context is here [redundant-context]\n"),
         po("context entry removed by a later entry without context",
            kHeader + "msgctxt \"m\"\nmsgid \"a\"\nmsgstr \"b\"\n\nmsgid \"a\"\nmsgstr \"b\"\n",
            "xx.po:7: note: context entry \"a\" (context \"m\") removed: the entry without "
            "context at line 10 has the same translation, which a loader falls back to "
            "[redundant-context]\n"),
         po("overlong line", kHeader + "msgid \"a\"\nmsgstr \"" + longText + "\"\n",
-           "xx.po:7: error: entry \"a\" (line 6) left out: its text is longer than 1023 "
+           "xx.po:7: warning: entry \"a\" (line 6) left out: its text is longer than 1023 "
            "characters [overlong-entry]\n"),
         po("field grown past the limit by continuation lines",
            kHeader + "msgid \"a\"\nmsgstr \"\"\n\"" + halfText + "\"\n\"" + halfText + "\"\n",
-           "xx.po:9: error: entry \"a\" (line 6) left out: its text is longer than 1023 "
+           "xx.po:9: warning: entry \"a\" (line 6) left out: its text is longer than 1023 "
            "characters [overlong-entry]\n"),
         po("empty last plural form",
-           kHeader + "msgid \"a\"\nmsgid_plural \"as\"\nmsgstr[0] \"x\"\nmsgstr[1] \"\"\n",
+           kPluralHeader + "msgid \"a\"\nmsgid_plural \"as\"\nmsgstr[0] \"x\"\nmsgstr[1] \"\"\n",
            "xx.po:6: warning: plural entry \"as\" left out: its last form msgstr[1] is empty, "
            "and only the last form is kept [empty-translation]\n"),
         po("translation of dropped escapes only", kHeader + "msgid \"a\"\nmsgstr \"\\r\"\n",
@@ -112,13 +125,14 @@ TEST(CheckEntries, EachEntryLeftOutIsNamedWithItsReason) {
 TEST(CheckEntries, PluralKeepsTheLastFormUnderThePluralId) {
     check({
         po("singular not in the archive",
-           kHeader + "msgid \"one\"\nmsgid_plural \"many\"\nmsgstr[0] \"x\"\nmsgstr[1] \"y\"\n",
+           kPluralHeader +
+               "msgid \"one\"\nmsgid_plural \"many\"\nmsgstr[0] \"x\"\nmsgstr[1] \"y\"\n",
            "xx.po:6: note: plural entry: only its last form (msgstr[1]) is kept, under the "
            "plural ID \"many\"; a program must look up that ID, and the singular ID \"one\" is "
            "not in the archive [plural-collapsed]\n"),
         po("singular in the archive through another entry",
-           kHeader + "msgid \"one\"\nmsgstr \"z\"\n\nmsgid \"one\"\nmsgid_plural \"many\"\n"
-                     "msgstr[0] \"x\"\nmsgstr[1] \"y\"\n",
+           kPluralHeader + "msgid \"one\"\nmsgstr \"z\"\n\nmsgid \"one\"\nmsgid_plural \"many\"\n"
+                           "msgstr[0] \"x\"\nmsgstr[1] \"y\"\n",
            "xx.po:9: note: plural entry: only its last form (msgstr[1]) is kept, under the "
            "plural ID \"many\"; a program must look up that ID [plural-collapsed]\n"),
     });
@@ -178,8 +192,15 @@ TEST(CheckLines, LinesReadOtherwiseThanTheyLookAreNamed) {
            "line, line feed included [unterminated-string]\n"),
         po("keyword line without a string", kHeader + "msgid \"a\"\nmsgstr\n",
            "xx.po:6: note: untranslated entry left out: \"a\" [untranslated]\n"
-           "xx.po:7: warning: msgstr line without a quoted string: the field is left empty "
-           "[no-string]\n"),
+           "xx.po:7: warning: msgstr line without a quoted string, and no string line follows: "
+           "the field is left empty [no-string]\n"),
+        po("keyword line without a string, filled by the next lines",
+           kHeader + "msgid \"a\"\nmsgstr\n\"b\"\n\"c\"\n", ""),
+        po("keyword line without a string, then only an empty string",
+           kHeader + "msgid \"a\"\nmsgstr\n\"\"\n",
+           "xx.po:6: note: untranslated entry left out: \"a\" [untranslated]\n"
+           "xx.po:7: warning: msgstr line without a quoted string, and no string line follows: "
+           "the field is left empty [no-string]\n"),
         po("continuation after a blank line", kHeader + "msgid \"a\"\nmsgstr \"b\"\n\n\"c\"\n",
            "xx.po:9:1: warning: string after a blank or comment line: it is added to the "
            "msgstr of the entry at line 6 [stray-continuation]\n"),
@@ -233,15 +254,25 @@ TEST(CheckHeader, CharsetsWithoutMapAreErrorsNamingTheFile) {
            "xx.po:4: error: charset \"UTF-8\" has no codepage map: give a codepage file named "
            "UTF-8.cp (any case), or mktranslations fails [charset-unmapped]\n"
            "xx.po:4: note: UTF-8 is a multibyte charset, which an 8-bit archive cannot carry "
+           "as such: convert the translations to an 8-bit charset with \"convtranslations "
+           "--to auto --substitute IN.po -o OUT.po\" (mktranslations_add_archive() does it "
+           "with CHARSET AUTO), or give a map named UTF-8 whose meaning the application "
+           "defines [multibyte-charset]\n"),
+        po("Big5 without map", header("Big5"),
+           "xx.po:4: error: charset \"Big5\" has no codepage map: give a codepage file named "
+           "Big5.cp (any case), or mktranslations fails [charset-unmapped]\n"
+           "xx.po:4: note: Big5 is a multibyte charset, which an 8-bit archive cannot carry "
            "as such: convert the catalog to an 8-bit charset (for example with gettext's "
-           "msgconv --to-code=ISO-8859-1), or give a map named UTF-8 whose meaning the "
+           "msgconv --to-code=ISO-8859-1), or give a map named Big5 whose meaning the "
            "application defines [multibyte-charset]\n"),
         Case{"UTF-8 with a map",
              {{"xx.po", header("UTF-8")}, {"utf-8.cp", mappingLines(256)}},
              {"xx.po", "utf-8.cp"},
              "xx.po:4: note: UTF-8 is a multibyte charset; the map \"utf-8\" from utf-8.cp "
-             "serves it byte by byte, so the application defines what its words mean "
-             "[multibyte-charset]\n"},
+             "serves it byte by byte, so the application defines what its words mean; to hold "
+             "8-bit text instead, convert the translations to an 8-bit charset with "
+             "\"convtranslations --to auto --substitute IN.po -o OUT.po\" "
+             "(mktranslations_add_archive() does it with CHARSET AUTO) [multibyte-charset]\n"},
         Case{"map given after the PO file, in another case",
              {{"xx.po", header("koi8-r")}, {"KOI8-R.cp", mappingLines(256)}},
              {"xx.po", "KOI8-R.cp"},
@@ -286,7 +317,7 @@ TEST(CheckFiles, ArgumentsThatGiveNothingAreNamed) {
         Case{"PO file that cannot be opened",
              {},
              {"missing.po"},
-             "missing.po: warning: cannot open the file: mktranslations skips it without a "
+             "missing.po: error: cannot open the file: mktranslations skips it without a "
              "word, and the archive has no language from it [unreadable]\n"},
         Case{"codepage file that cannot be opened",
              {},
@@ -296,7 +327,7 @@ TEST(CheckFiles, ArgumentsThatGiveNothingAreNamed) {
         Case{"ignored argument",
              {},
              {"notes.txt"},
-             "notes.txt: note: ends in neither \"po\" nor \"cp\": mktranslations ignores it "
+             "notes.txt: warning: ends in neither \"po\" nor \"cp\": mktranslations ignores it "
              "[ignored-argument]\n"},
     });
 }
@@ -307,12 +338,14 @@ TEST(CheckFiles, SecondLanguagesAndMapsOfTheSameNameAreNamed) {
              {{"de.po", kHeader}, {"de.utf8.po", kHeader}},
              {"de.po", "de.utf8.po"},
              "de.utf8.po: warning: language \"de\" again, after de.po: the archive holds "
-             "both, and a loader finds only the first [duplicate-language]\n"},
+             "both, and a loader finds only the first [duplicate-language]\n"
+             "de.po: note: the language a loader finds [duplicate-language]\n"},
         Case{"the same map twice, case aside",
              {{"latin2.cp", mappingLines(256)}, {"LATIN2.cp", mappingLines(256)}},
              {"latin2.cp", "LATIN2.cp"},
              "LATIN2.cp: warning: map \"LATIN2\" again, after latin2.cp: the archive holds "
-             "both, and a loader finds only the first [duplicate-map]\n"},
+             "both, and a loader finds only the first [duplicate-map]\n"
+             "latin2.cp: note: the map a loader finds [duplicate-map]\n"},
     });
 }
 
@@ -359,7 +392,7 @@ TEST(CheckKept, FormatsAndLineFeedsOfKeptEntriesAreChecked) {
            kHeader + "msgid \"%d of %s\"\nmsgstr \"%s von %d\"\n", ""),
         po("fuzzy entries are not checked",
            kHeader + "#, fuzzy, c-format\nmsgid \"%d\"\nmsgstr \"%s\"\n",
-           "xx.po:7: warning: fuzzy entry left out: \"%d\" (flag at line 6) [fuzzy]\n"),
+           "xx.po:7: note: fuzzy entry left out: \"%d\" (flag at line 6) [fuzzy]\n"),
         po("flags of an obsolete entry stay with it",
            kHeader + "#, c-format\n#~ msgid \"old\"\n#~ msgstr \"alt\"\n\nmsgid \"%d\"\n"
                      "msgstr \"%s\"\n",
@@ -379,6 +412,165 @@ TEST(CheckKept, FormatsAndLineFeedsOfKeptEntriesAreChecked) {
            "xx.po:10: warning: entry \"a\\n\": msgid ends with a line feed but msgstr does not "
            "[newline-mismatch]\n"),
     });
+}
+
+TEST(CheckKept, EachFormatFlagChecksItsLanguageAndItsNoFlagTurnsItOff) {
+    check({
+        po("python-format name dropped",
+           kHeader + "#, python-format\nmsgid \"%(dir)s: %(err)s\"\nmsgstr \"%(err)s\"\n",
+           "xx.po:7: error: python-format entry \"%(dir)s: %(err)s\": msgstr leaves out "
+           "\"%(dir)s\" [python-format-mismatch]\n"),
+        po("python-brace-format field renamed",
+           kHeader + "#, python-brace-format\nmsgid \"Hi {name}\"\nmsgstr \"Salut {nam}\"\n",
+           "xx.po:7: error: python-brace-format entry \"Hi {name}\": msgstr's \"{nam}\" asks "
+           "for an argument that msgid's fields do not name [python-brace-format-mismatch]\n"),
+        po("javascript-format reordered by type",
+           kHeader + "#, javascript-format\nmsgid \"%s: %d\"\nmsgstr \"%d: %s\"\n",
+           "xx.po:7: error: javascript-format entry \"%s: %d\": argument 1 is \"%s\" (string) "
+           "in msgid but \"%d\" (integer) in msgstr [javascript-format-mismatch]\n"),
+        po("qt-format marker dropped", kHeader + "#, qt-format\nmsgid \"%1 / %2\"\nmsgstr \"%1\"\n",
+           "xx.po:7: error: qt-format entry \"%1 / %2\": msgstr leaves out \"%2\" "
+           "[qt-format-mismatch]\n"),
+        po("no-python-format turns the check off",
+           kHeader + "#, python-format, no-python-format\nmsgid \"%(a)s\"\nmsgstr \"x\"\n", ""),
+        po("no-c-format turns the check off",
+           kHeader + "#, c-format\n#, no-c-format\nmsgid \"%d\"\nmsgstr \"%s\"\n", ""),
+        po("a stray brace without flag",
+           kHeader + "msgid \"File {} is here\"\nmsgstr \"El archivo {]} aqu\"\n",
+           "xx.po:6: warning: entry \"File {} is here\": msgstr leaves out \"{}\" "
+           "[placeholder-mismatch]\n"),
+        po("no-python-brace-format turns the flag-free check off",
+           kHeader + "#, no-python-brace-format\nmsgid \"File {}\"\nmsgstr \"Archivo\"\n", ""),
+    });
+}
+
+TEST(CheckKept, LengthLimitsCountBytesOrUtf8Characters) {
+    const std::string utf8Header = "msgid \"\"\nmsgstr \"\"\n\"Language: Test\\n\"\n"
+                                   "\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n";
+    const std::string map = mappingLines(256);
+    check({
+        po("max-length flag in bytes", kHeader + "#, max-length:3\nmsgid \"a\"\nmsgstr \"abcd\"\n",
+           "xx.po:7: error: translation of \"a\" holds 4 bytes, more than the 3 of its "
+           "max-length flag [max-length]\n"),
+        po("within the flag", kHeader + "#, max-length:4\nmsgid \"a\"\nmsgstr \"abcd\"\n", ""),
+        Case{"UTF-8 counts characters",
+             {{"xx.po",
+               utf8Header +
+                   "#, max-length:4\nmsgid \"a\"\nmsgstr \"\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\"\n"},
+              {"utf-8.cp", map}},
+             {"--ignore", "multibyte-charset", "xx.po", "utf-8.cp"},
+             ""},
+        Case{"--max-length for entries without flag",
+             {{"xx.po", kHeader + "msgid \"a\"\nmsgstr \"abc\"\n\n#, max-length:9\nmsgid \"b\"\n"
+                                  "msgstr \"abc\"\n"}},
+             {"--max-length", "2", "xx.po"},
+             "xx.po:6: error: translation of \"a\" holds 3 bytes, more than the 2 that "
+             "--max-length allows [max-length]\n"},
+    });
+}
+
+TEST(CheckKept, PluralFormsAgainstTheHeader) {
+    const std::string entry = "msgid \"a\"\nmsgid_plural \"as\"\nmsgstr[0] \"x\"\nmsgstr[1] \"y\"\n"
+                              "msgstr[2] \"z\"\n";
+    auto header = [](const std::string& forms) {
+        return "msgid \"\"\nmsgstr \"\"\n\"Language: Test\\n" + forms +
+               "\"\n\"Content-Type: text/plain; charset=ASCII\\n\"\n\n";
+    };
+    check({
+        po("three forms, nplurals=3", header("Plural-Forms: nplurals=3; plural=n%3;\\n") + entry,
+           "xx.po:6: note: plural entry: only its last form (msgstr[2]) is kept, under the "
+           "plural ID \"as\"; a program must look up that ID, and the singular ID \"a\" is "
+           "not in the archive [plural-collapsed]\n"),
+        po("three forms, nplurals=2", header("Plural-Forms: nplurals=2; plural=n!=1;\\n") + entry,
+           "xx.po:6: warning: plural entry \"as\" has 3 msgstr[N] forms, the header's nplurals "
+           "2 [plural-count]\n"
+           "xx.po:6: note: plural entry: only its last form (msgstr[2]) is kept, under the "
+           "plural ID \"as\"; a program must look up that ID, and the singular ID \"a\" is "
+           "not in the archive [plural-collapsed]\n"),
+        po("nplurals malformed", header("Plural-Forms: nplurals=x; plural=0;\\n") + entry,
+           "xx.po:1: warning: the header's Plural-Forms has no valid nplurals, though the file "
+           "holds plural entries (the first at line 7) [plural-forms]\n"
+           "xx.po:6: note: plural entry: only its last form (msgstr[2]) is kept, under the "
+           "plural ID \"as\"; a program must look up that ID, and the singular ID \"a\" is "
+           "not in the archive [plural-collapsed]\n"),
+    });
+}
+
+TEST(CheckHeader, BytesMustBelongToTheDeclaredCharset) {
+    const std::string utf8Header = "msgid \"\"\nmsgstr \"\"\n\"Language: Test\\n\"\n"
+                                   "\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n";
+    const std::string latin2Header = "msgid \"\"\nmsgstr \"\"\n\"Language: Test\\n\"\n"
+                                     "\"Content-Type: text/plain; charset=ISO-8859-2\\n\"\n\n";
+    const std::string examples = std::string(MKT_SOURCE_DIR) + "/examples/iso-8859-2.cp";
+    const std::string latin2Map = test::readFile(examples);
+    check({
+        Case{"a Latin-1 byte in a UTF-8 file",
+             {{"xx.po",
+               utf8Header +
+                   "# comment \xE4 is not checked\nmsgid \"a\"\nmsgstr \"caf\xC3\xA9 \xE4\"\n"},
+              {"utf-8.cp", mappingLines(256)}},
+             {"--ignore", "multibyte-charset", "xx.po", "utf-8.cp"},
+             "xx.po:8:15: error: the file declares UTF-8, but the bytes here are no UTF-8 "
+             "[invalid-utf8]\n"},
+        Case{"a control code of the map",
+             {{"xx.po", latin2Header + "msgid \"a\"\nmsgstr \"\x92x\xB1\x92\"\n"},
+              {"iso-8859-2.cp", latin2Map}},
+             {"xx.po", "iso-8859-2.cp"},
+             "xx.po:7:9: error: byte 0x92 (2 times in the file) is undefined or a control code "
+             "in the map \"iso-8859-2\": the file is probably in another charset than "
+             "ISO-8859-2 [undefined-byte]\n"},
+        po("a high byte in an ASCII file", kHeader + "msgid \"a\"\nmsgstr \"\xE4\"\n",
+           "xx.po:7:9: error: byte 0xE4 (1 time in the file) is no ASCII: the file is probably "
+           "in another charset than ASCII [undefined-byte]\n"),
+    });
+}
+
+TEST(CheckFiles, NonAsciiMessageIdsMustHaveTheSameBytesInEveryCatalog) {
+    const std::string latin1 = "msgid \"\"\nmsgstr \"\"\n\"Language: Test\\n\"\n"
+                               "\"Content-Type: text/plain; charset=ISO-8859-1\\n\"\n\n";
+    const std::string utf8 = "msgid \"\"\nmsgstr \"\"\n\"Language: Test\\n\"\n"
+                             "\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n";
+    check({
+        Case{"caf\xE9 in Latin-1 and in UTF-8",
+             {{"de.po", utf8 + "msgid \"caf\xC3\xA9\"\nmsgstr \"Kaffee\"\n"},
+              {"fr.po", latin1 + "msgid \"caf\xE9\"\nmsgstr \"caf\xE9\"\n"},
+              {"utf-8.cp", mappingLines(256)}},
+             {"--ignore", "multibyte-charset", "de.po", "fr.po", "utf-8.cp"},
+             "fr.po:6: error: message ID \"caf\xE9\" in ISO-8859-1 has other bytes than the "
+             "same text in de.po: the archive holds two IDs, and a lookup by one never finds "
+             "the other's translation (keep message IDs byte-identical, best ASCII) "
+             "[msgid-bytes-differ]\n"
+             "de.po:6: note: the same message ID in other bytes [msgid-bytes-differ]\n"},
+        Case{"the same bytes are one ID",
+             {{"de.po", utf8 + "msgid \"caf\xC3\xA9\"\nmsgstr \"Kaffee\"\n"},
+              {"fr.po", utf8 + "msgid \"caf\xC3\xA9\"\nmsgstr \"caf\xC3\xA9\"\n"},
+              {"utf-8.cp", mappingLines(256)}},
+             {"--ignore", "multibyte-charset", "de.po", "fr.po", "utf-8.cp"},
+             ""},
+    });
+}
+
+TEST(CheckFiles, CompletenessAgainstTheArchivesMessageIds) {
+    std::vector<FileText> files{
+        {"de.po", kHeader + "msgid \"a\"\nmsgstr \"A\"\n\nmsgid \"b\"\nmsgstr \"B\"\n"},
+        {"fr.po", kHeader + "msgid \"a\"\nmsgstr \"A\"\n\nmsgid \"b\"\nmsgstr \"\"\n"},
+        {"it.po", kHeader + "msgid \"c\"\nmsgstr \"C\"\n"}};
+    check({
+        Case{"below --min-complete",
+             files,
+             {"--min-complete", "50", "de.po", "fr.po", "it.po"},
+             "fr.po:9: note: untranslated entry left out: \"b\" [untranslated]\n"
+             "fr.po: error: language \"fr\" is 33.3 % complete (1 of 3 message IDs), below "
+             "--min-complete 50.0 % [incomplete]\n"
+             "it.po: error: language \"it\" is 33.3 % complete (1 of 3 message IDs), below "
+             "--min-complete 50.0 % [incomplete]\n"},
+    });
+    test::RunResult table =
+        test::runCheck(files, {"--quiet", "--statistics", "it.po", "fr.po", "de.po"});
+    EXPECT_EQ(table.out, "language  file   complete      kept  untranslated  fuzzy  other\n"
+                         "de        de.po    66.7 %         2             0      0      0\n"
+                         "fr        fr.po    33.3 %         1             1      0      0\n"
+                         "it        it.po    33.3 %         1             0      0      0\n");
 }
 
 } // namespace

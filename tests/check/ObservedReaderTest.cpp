@@ -43,7 +43,8 @@ TEST(ObservedReader, ReadsAPoFileExactlyAsTheCompilerDoes) {
         MsgIdSet observedIds;
         std::ostringstream observedMessages;
         check::DiagnosticList diagnostics(path.string());
-        check::PoFileCheck observer(diagnostics);
+        check::PoCheckOptions options;
+        check::PoFileCheck observer(diagnostics, options);
         auto observed = readPoCatalog(path.string(), observedIds, observedMessages, &observer);
         observer.finish(observed.get());
 

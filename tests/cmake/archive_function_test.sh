@@ -6,9 +6,9 @@
 # keeps the old archive, EMBED compiles the archive into a program, and wrong
 # calls stop at configure time. The compiler
 # and the check run through wrappers that log every call.
-#   archive_function_test.sh CMAKE GENERATOR SOURCE_DIR MKTRANSLATIONS
+#   archive_function_test.sh CMAKE GENERATOR SOURCE_DIR MKTRANSLATIONS CHECKTRANSLATIONS
 set -euo pipefail
-cmake_exe=$1 generator=$2 source_dir=$3 compiler=$4
+cmake_exe=$1 generator=$2 source_dir=$3 compiler=$4 checker=${5:-}
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -89,8 +89,8 @@ cmp "$renamed" "$expected/renamed/translations.dat" || fail "renamed archive dif
 [ ! -e "$build/out dir/translations.dat" ] || fail "translations.dat left beside the renamed archive"
 grep -qxF "mktranslations $build|$project/po files/de.po|$project/po files/pl.po|$project/maps/iso-8859-2.cp|" "$log" ||
   { cat "$log"; fail "the compiler did not run in the output's folder with absolute paths"; }
-grep -qxF "checktranslations|--werror|--|$project/fr.po|" "$log" ||
-  { cat "$log"; fail "CHECK did not run checktranslations --werror on the inputs"; }
+grep -qxF "checktranslations|--brief|--|$project/fr.po|" "$log" ||
+  { cat "$log"; fail "CHECK did not run checktranslations --brief on the inputs"; }
 check_line=$(grep -n '^checktranslations|' "$log" | cut -d: -f1)
 compile_line=$(grep -n "^mktranslations $build/mktranslations/renamed|" "$log" | cut -d: -f1)
 [ "$(calls)" -eq 3 ] && [ "$check_line" -lt "$compile_line" ] ||
@@ -216,7 +216,61 @@ mktranslations_add_archive(a OUTPUT a.dat PO fr.po CODEPAGES fr.po)|"fr.po" is l
 mktranslations_add_archive(a OUTPUT a.dat)|PO needs at least one file
 mktranslations_add_archive(a PO fr.po)|OUTPUT <path> is required
 mktranslations_add_archive(a OUTPUT a.dat PO fr.po CHECK)|CHECK needs the target
+mktranslations_add_archive(a OUTPUT a.dat PO fr.po CHECK_OPTIONS --werror)|CHECK needs the target
+mktranslations_add_archive(a OUTPUT a.dat PO fr.po MIN_COMPLETE 50)|MIN_COMPLETE needs the target
+mktranslations_add_archive(a OUTPUT a.dat PO fr.po MIN_COMPLETE lots)|MIN_COMPLETE needs a percent
 mktranslations_add_archive(a LANGUAGES de OUTPUT a.dat PO fr.po)|unknown arguments: LANGUAGES
 mktranslations_add_archive(a OUTPUT a.dat PO fr.po EMBED nothing)|EMBED names "nothing", which is not a target
 EOF
+# CHECK_OPTIONS passes a project's policy before the inputs, and implies CHECK.
+policy="$work/policy"
+rm -rf "$policy" "$work/policy-build"
+mkdir -p "$policy"
+cp "$project/fr.po" "$policy/fr.po"
+{
+  preamble
+  cat <<EOF
+add_executable(mktranslations::checktranslations IMPORTED)
+set_target_properties(mktranslations::checktranslations PROPERTIES IMPORTED_LOCATION "$work/checktranslations")
+mktranslations_add_archive(strict OUTPUT strict.dat PO fr.po CHECK_OPTIONS --werror --ignore fuzzy)
+EOF
+} >"$policy/CMakeLists.txt"
+: >"$log"
+"$cmake_exe" -S "$policy" -B "$work/policy-build" -G "$generator" >"$work/policy.log" 2>&1 &&
+  "$cmake_exe" --build "$work/policy-build" >>"$work/policy.log" 2>&1 || { cat "$work/policy.log"; fail "CHECK_OPTIONS build"; }
+grep -qxF "checktranslations|--brief|--werror|--ignore|fuzzy|--|$policy/fr.po|" "$log" ||
+  { cat "$log"; fail "CHECK_OPTIONS did not reach checktranslations before the inputs"; }
+
+# MIN_COMPLETE leaves out, with a message, a PO file below the threshold,
+# measured by the real checktranslations, and compiles the others.
+if [ -n "$checker" ]; then
+  release="$work/release"
+  rm -rf "$release" "$work/release-build"
+  mkdir -p "$release"
+  cp "$source_dir/examples/de.po" "$source_dir/examples/fr.po" "$release/"
+  printf 'msgid ""\nmsgstr ""\n"Content-Type: text/plain; charset=ASCII\\n"\n\nmsgid "Only here"\nmsgstr "Nur hier"\n' \
+    >"$release/it.po"
+  {
+    preamble
+    cat <<EOF
+add_executable(mktranslations::checktranslations IMPORTED)
+set_target_properties(mktranslations::checktranslations PROPERTIES IMPORTED_LOCATION "$checker")
+mktranslations_add_archive(release OUTPUT release.dat PO de.po fr.po it.po MIN_COMPLETE 50)
+EOF
+  } >"$release/CMakeLists.txt"
+  : >"$log"
+  "$cmake_exe" -S "$release" -B "$work/release-build" -G "$generator" >"$work/release.log" 2>&1 &&
+    "$cmake_exe" --build "$work/release-build" >>"$work/release.log" 2>&1 ||
+    { cat "$work/release.log"; fail "MIN_COMPLETE build"; }
+  tr -s ' \n' '  ' <"$work/release.log" |
+    grep -qF "$release/it.po is left out of the archive: 14.3 % complete, below MIN_COMPLETE 50 %" ||
+    { cat "$work/release.log"; fail "MIN_COMPLETE did not name the PO file it left out"; }
+  grep -qxF "mktranslations $work/release-build/mktranslations/release|$release/de.po|$release/fr.po|" "$log" ||
+    { cat "$log"; fail "MIN_COMPLETE did not compile the other PO files alone"; }
+  mkdir -p "$expected/release"
+  (cd "$expected/release" && "$compiler" "$release/de.po" "$release/fr.po")
+  cmp "$work/release-build/release.dat" "$expected/release/translations.dat" ||
+    fail "the MIN_COMPLETE archive differs from a direct run on the complete files"
+fi
+
 echo "mktranslations_add_archive with $generator: all checks passed"

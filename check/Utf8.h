@@ -1,0 +1,80 @@
+// UTF-8 as the check meets it: well-formed sequences, decoding, encoding,
+// and the charset names that mean it.
+#pragma once
+
+#include "loader/AsciiCase.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace mkt::check {
+
+// The length of the well-formed UTF-8 sequence that starts at text[at] (1 for
+// ASCII), or 0 when none does: no overlong forms, no surrogates, nothing
+// beyond U+10FFFF.
+inline std::size_t utf8SequenceLength(std::string_view text, std::size_t at) {
+    auto c = static_cast<unsigned char>(text[at]);
+    if (c < 0x80)
+        return 1;
+    std::size_t length = c >= 0xC2 && c <= 0xDF   ? 2
+                         : c >= 0xE0 && c <= 0xEF ? 3
+                         : c >= 0xF0 && c <= 0xF4 ? 4
+                                                  : 0;
+    if (length == 0 || at + length > text.size())
+        return 0;
+    for (std::size_t k = 1; k < length; ++k)
+        if ((static_cast<unsigned char>(text[at + k]) & 0xC0) != 0x80)
+            return 0;
+    auto next = static_cast<unsigned char>(text[at + 1]);
+    if ((c == 0xE0 && next < 0xA0) || (c == 0xED && next >= 0xA0) || (c == 0xF0 && next < 0x90) ||
+        (c == 0xF4 && next >= 0x90))
+        return 0;
+    return length;
+}
+
+// Calls add(code point) for each well-formed sequence of text; a byte that
+// begins none is skipped (the encoding check reports it).
+template <typename Add> void decodeUtf8(std::string_view text, Add add) {
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t length = utf8SequenceLength(text, at);
+        if (length == 0) {
+            ++at;
+            continue;
+        }
+        auto lead = static_cast<unsigned char>(text[at]);
+        std::uint32_t code = length == 1 ? lead : lead & (0x7Fu >> length);
+        for (std::size_t k = 1; k < length; ++k)
+            code = (code << 6) | (static_cast<unsigned char>(text[at + k]) & 0x3Fu);
+        add(code);
+        at += length;
+    }
+}
+
+// Appends code (at most U+10FFFF) as UTF-8.
+inline void appendUtf8(std::string& out, std::uint32_t code) {
+    auto put = [&](std::uint32_t byte) { out += static_cast<char>(byte); };
+    if (code < 0x80) {
+        put(code);
+    } else if (code < 0x800) {
+        put(0xC0 | (code >> 6));
+        put(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        put(0xE0 | (code >> 12));
+        put(0x80 | ((code >> 6) & 0x3F));
+        put(0x80 | (code & 0x3F));
+    } else {
+        put(0xF0 | ((code >> 18) & 0x07));
+        put(0x80 | ((code >> 12) & 0x3F));
+        put(0x80 | ((code >> 6) & 0x3F));
+        put(0x80 | (code & 0x3F));
+    }
+}
+
+// True for the charset names "UTF-8" and "UTF8", case of A to Z aside.
+inline bool isUtf8Charset(std::string_view charset) {
+    return loader::equalNoCase(charset, "utf-8") || loader::equalNoCase(charset, "utf8");
+}
+
+} // namespace mkt::check
