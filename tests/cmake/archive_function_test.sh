@@ -163,5 +163,8 @@ mktranslations_add_archive(a OUTPUT a.dat)|PO needs at least one file
 mktranslations_add_archive(a PO fr.po)|OUTPUT <path> is required
 mktranslations_add_archive(a OUTPUT a.dat PO fr.po CHECK)|CHECK needs the target
 mktranslations_add_archive(a LANGUAGES de OUTPUT a.dat PO fr.po)|unknown arguments: LANGUAGES
+mktranslations_add_archive(a OUTPUT a.dat PO "f;r.po")|"f;r.po" holds a ";" or a backslash
+mktranslations_add_archive(a OUTPUT a.dat PO "po\\fr.po")|"po\fr.po" holds a ";" or a backslash
+mktranslations_add_archive(a OUTPUT "a;b.dat" PO fr.po)|"a;b.dat" holds a ";" or a backslash
 EOF
 echo "mktranslations_add_archive with $generator: all checks passed"
