@@ -6,6 +6,7 @@
 
 #include "catalog/LanguageCatalog.h"
 #include "catalog/MsgIdSet.h"
+#include "codepage/BuiltinCodepages.h"
 #include "codepage/CodepageMap.h"
 #include "loader/ArchiveFormat.h"
 
@@ -21,8 +22,6 @@ namespace mkt {
 
 inline constexpr char kArchiveFileName[] = "translations.dat";
 inline constexpr std::uint32_t kArchiveFieldLimit = format::kFieldLimit;
-// The built-in maps at the front of the codepage list are never written.
-inline constexpr std::size_t kBuiltinCodepages = 2;
 
 void putU8(std::string& out, std::uint32_t value);
 void putU16BE(std::string& out, std::uint32_t value);

@@ -6,9 +6,9 @@
 #include "check/CodepageCheck.h"
 #include "check/PoCheck.h"
 #include "codepage/CodepageReader.h"
-#include "driver/ArgumentKind.h"
-#include "driver/CharsetCheck.h"
-#include "driver/CompareNoCase.h"
+#include "cli/ArgumentKind.h"
+#include "codepage/BuiltinCodepages.h"
+#include "codepage/CompareNoCase.h"
 #include "po/PoReader.h"
 
 #include <algorithm>

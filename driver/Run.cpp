@@ -6,8 +6,8 @@
 #include "catalog/MsgIdSet.h"
 #include "codepage/CodepageMap.h"
 #include "codepage/CodepageReader.h"
-#include "driver/ArgumentKind.h"
-#include "driver/CharsetCheck.h"
+#include "cli/ArgumentKind.h"
+#include "codepage/BuiltinCodepages.h"
 #include "po/PoReader.h"
 
 #include <ostream>
