@@ -1,7 +1,7 @@
 // Sizing, limit checks and byte layout of the translation archive.
 #include "archive/ArchiveWriter.h"
 
-#include "archive/ReplaceFile.h"
+#include "platform/ReplaceFile.h"
 
 #include <cassert>
 #include <cstring>

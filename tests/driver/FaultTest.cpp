@@ -199,7 +199,7 @@ TEST(RunFaults, SignalIgnoredAtStartStaysIgnored) {
     EXPECT_EQ(entriesOf(dir.path()), (std::vector<std::string>{"de.po", "translations.dat"}));
 }
 
-TEST(RunFaults, ClosedStandardDescriptorsWriteTheNormalArchive) {
+TEST(RunFaults, ClosedOrBrokenStandardDescriptorsWriteTheNormalArchive) {
     // Many messages, more than the message buffer holds, while the PO file
     // is open, and a codepage map whose file is read too.
     std::string po = catalogPo(20);
@@ -216,17 +216,32 @@ TEST(RunFaults, ClosedStandardDescriptorsWriteTheNormalArchive) {
     ASSERT_GT(normal.err.size(), 64u * 1024);
     const std::string expected = test::readFile(reference / "translations.dat");
 
-    const std::vector<int> closings[] = {{2}, {0, 1}, {0, 1, 2}};
-    for (const std::vector<int>& closed : closings) {
-        std::string names;
-        for (int fd : closed)
-            names += " " + std::to_string(fd);
-        SCOPED_TRACE("closed:" + names);
+    // A pipe whose reader is gone, as under "2>&1 | head -n 1": the messages
+    // are lost, the archive is not, whether SIGPIPE was ignored at start or
+    // at its default.
+    struct Case {
+        const char* what;
+        std::vector<int> closed;
+        std::vector<int> brokenPipes;
+        std::vector<int> ignoredSignals;
+    };
+    const Case cases[] = {
+        {"standard error closed", {2}, {}, {}},
+        {"standard input and output closed", {0, 1}, {}, {}},
+        {"all three closed", {0, 1, 2}, {}, {}},
+        {"standard error a broken pipe", {}, {2}, {}},
+        {"output and error a broken pipe", {}, {1, 2}, {}},
+        {"standard error a broken pipe, SIGPIPE ignored", {}, {2}, {SIGPIPE}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         TempDir dir;
         test::writeFile(dir / "de.po", po);
         test::writeFile(dir / "x.cp", map);
         ChildOptions options;
-        options.closedDescriptors = closed;
+        options.closedDescriptors = c.closed;
+        options.brokenPipes = c.brokenPipes;
+        options.ignoredSignals = c.ignoredSignals;
         ChildResult result = runIn(dir, {"de.po", "x.cp"}, options);
         EXPECT_FALSE(result.signaled);
         EXPECT_EQ(result.code, 0);

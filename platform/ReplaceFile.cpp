@@ -1,5 +1,5 @@
 // Atomic file replacement through a temporary file and rename.
-#include "archive/ReplaceFile.h"
+#include "platform/ReplaceFile.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -82,10 +82,6 @@ int createTemporary(const std::string& path, std::string& name) {
 }
 
 } // namespace
-
-bool replaceFile(const std::string& path, std::string_view bytes) {
-    return replaceFile(path, [bytes](const WritePiece& write) { return write(bytes); });
-}
 
 bool replaceFile(const std::string& path, const std::function<bool(const WritePiece&)>& produce) {
     std::string name;
