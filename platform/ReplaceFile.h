@@ -17,6 +17,11 @@ using WritePiece = std::function<bool(std::string_view piece)>;
 // temporary file is removed, path is left as it was, and false is returned.
 // The contents come in pieces: produce is called once with the writer of the
 // next piece and returns false when it could not give every piece.
+//
+// The temporary file is named path + ".tmp-PID-N" and locked (flock) while
+// the writer lives. Afterwards, whatever the outcome, the temporary files of
+// path that dead runs left are removed: those whose PID names no process and
+// whose lock is free. A live run's file is never touched.
 bool replaceFile(const std::string& path, const std::function<bool(const WritePiece&)>& produce);
 
 // Makes SIGINT, SIGTERM and SIGHUP remove the temporary file of a replaceFile
