@@ -5,9 +5,9 @@
 #include "archive/ArchiveWriter.h"
 #include "check/CodepageCheck.h"
 #include "check/PoCheck.h"
-#include "codepage/CodepageReader.h"
 #include "cli/ArgumentKind.h"
 #include "codepage/BuiltinCodepages.h"
+#include "codepage/CodepageReader.h"
 #include "codepage/CompareNoCase.h"
 #include "po/PoReader.h"
 

@@ -4,10 +4,10 @@
 #include "archive/ArchiveWriter.h"
 #include "catalog/LanguageCatalog.h"
 #include "catalog/MsgIdSet.h"
-#include "codepage/CodepageMap.h"
-#include "codepage/CodepageReader.h"
 #include "cli/ArgumentKind.h"
 #include "codepage/BuiltinCodepages.h"
+#include "codepage/CodepageMap.h"
+#include "codepage/CodepageReader.h"
 #include "po/PoReader.h"
 
 #include <ostream>

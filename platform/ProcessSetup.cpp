@@ -31,6 +31,8 @@ void ignoreBrokenPipes() {
     ::sigaction(SIGPIPE, &ignore, nullptr);
 }
 
-void ignoreFileSizeSignal() { std::signal(SIGXFSZ, SIG_IGN); }
+void ignoreFileSizeSignal() {
+    std::signal(SIGXFSZ, SIG_IGN);
+}
 
 } // namespace mkt

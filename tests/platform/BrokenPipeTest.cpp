@@ -21,8 +21,8 @@ using test::TempDir;
 TEST(BrokenPipe, CompanionsReportTheLostOutput) {
     TempDir dir;
     const std::string examples = std::string(MKT_SOURCE_DIR) + "/examples/";
-    std::vector<std::string> inputs = {examples + "de.po", examples + "fr.po",
-                                       examples + "pl.po", examples + "iso-8859-2.cp"};
+    std::vector<std::string> inputs = {examples + "de.po", examples + "fr.po", examples + "pl.po",
+                                       examples + "iso-8859-2.cp"};
     std::vector<std::string> compile = {MKT_EXECUTABLE};
     compile.insert(compile.end(), inputs.begin(), inputs.end());
     ChildOptions inDir;
@@ -39,9 +39,10 @@ TEST(BrokenPipe, CompanionsReportTheLostOutput) {
         std::string err;
     };
     const Case cases[] = {
-        {"checktranslations", check, 1,
-         "checktranslations: could not write to standard output\n"},
-        {"dumptranslations", {MKT_DUMP_EXECUTABLE, archive}, 1,
+        {"checktranslations", check, 1, "checktranslations: could not write to standard output\n"},
+        {"dumptranslations",
+         {MKT_DUMP_EXECUTABLE, archive},
+         1,
          "dumptranslations: " + archive + ": cannot write to standard output\n"},
     };
     for (const Case& c : cases) {

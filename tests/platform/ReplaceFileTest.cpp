@@ -42,7 +42,7 @@ TEST(ReplaceFile, RemovesOnlyTheTemporariesOfDeadWriters) {
     // that are not "PID-N", a directory and a symbolic link.
     const std::vector<std::string> kept = {
         "out.dat.tmp-" + alive + "-0",
-        "out.dat.tmp-" + dead + "-1",  // locked below
+        "out.dat.tmp-" + dead + "-1", // locked below
         "other.dat.tmp-" + dead + "-0",
         "out.dat.tmp-" + dead + "-x",
         "out.dat.tmp-" + dead + "-",
@@ -52,7 +52,7 @@ TEST(ReplaceFile, RemovesOnlyTheTemporariesOfDeadWriters) {
         "out.dat.tmp-" + dead + "-0-1",
         "out.dat.tmp-" + dead + "-2", // a directory
         "out.dat.tmp-" + dead + "-3", // a symbolic link
-        "out.dat", // the old file, replaced below
+        "out.dat",                    // the old file, replaced below
     };
     for (const std::string& name : kept)
         test::writeFile(dir / name, "kept");
@@ -66,9 +66,8 @@ TEST(ReplaceFile, RemovesOnlyTheTemporariesOfDeadWriters) {
     ASSERT_GE(locked, 0);
     ASSERT_EQ(::flock(locked, LOCK_EX | LOCK_NB), 0);
 
-    ASSERT_TRUE(replaceFile((dir / "out.dat").string(), [](const WritePiece& write) {
-        return write("new");
-    }));
+    ASSERT_TRUE(replaceFile((dir / "out.dat").string(),
+                            [](const WritePiece& write) { return write("new"); }));
     ::close(locked);
     std::vector<std::string> expected = kept;
     std::sort(expected.begin(), expected.end());
