@@ -54,14 +54,8 @@ Layout measure(const CatalogList& catalogs, const MsgIdSet& ids, const CodepageL
         layout.messageBlockSize += stringRecordSize(*ids.itemAt(i));
     std::size_t languageBlocks = 0;
     for (const auto& catalog : catalogs) {
-        std::size_t size = format::kEntryCountSize + stringRecordSize(catalog->charsetName());
-        for (std::int32_t i = 0; i < catalog->entryCount(); ++i) {
-            const CatalogEntry& entry = *catalog->entryAt(i);
-            size += format::kMessageIndexSize + stringRecordSize(entry.msgstr) +
-                    stringRecordSize(entry.msgctxt);
-        }
-        layout.languageBlockSizes.push_back(size);
-        languageBlocks += size;
+        layout.languageBlockSizes.push_back(catalog->blockSize());
+        languageBlocks += catalog->blockSize();
     }
     format::HeaderSizes sizes;
     sizes.languageCount = catalogs.size();

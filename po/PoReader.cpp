@@ -345,6 +345,9 @@ std::unique_ptr<LanguageCatalog> readPoCatalog(const std::string& path, MsgIdSet
         return nullptr;
     }
     auto catalog = std::make_unique<LanguageCatalog>(languageCodeFromPath(path));
+    // A run that stops sorting the IDs once their block cannot fit the
+    // archive stops sorting each language's block at the same limit.
+    catalog->stopSortingBeyond(ids.sortLimit());
     if (observer)
         observer->catalogCreated(*catalog);
     bool read = observer ? PoReader<true>(path, *catalog, ids, diag, observer).read(*file)
@@ -354,6 +357,7 @@ std::unique_ptr<LanguageCatalog> readPoCatalog(const std::string& path, MsgIdSet
         status = PoReadStatus::ReadFailed;
         return nullptr;
     }
+    catalog->endInput();
     status = PoReadStatus::Read;
     return catalog;
 }
