@@ -5,6 +5,7 @@
 #include "catalog/MsgIdSet.h"
 #include "codepage/CodepageMap.h"
 
+#include "tests/support/ArchiveBytes.h"
 #include "tests/support/ArchiveExamples.h"
 #include "tests/support/TestSupport.h"
 
@@ -115,7 +116,7 @@ TEST(ArchivePrimitives, StringRecordSizeIsWhatPutStringWrites) {
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         std::string out;
         putString(out, cases[i]);
-        EXPECT_EQ(stringRecordSize(cases[i]), sizes[i]) << "case " << i;
+        EXPECT_EQ(format::stringRecordSize(cases[i]), sizes[i]) << "case " << i;
         EXPECT_EQ(out.size(), sizes[i]) << "case " << i;
     }
 }

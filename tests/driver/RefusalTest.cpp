@@ -4,6 +4,7 @@
 #include "codepage/CodepageMap.h"
 #include "po/PoReader.h"
 
+#include "tests/support/ArchiveBytes.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
