@@ -65,7 +65,8 @@ Built build(const Inputs& in) {
     return built;
 }
 
-// The language of the worked example: de, Deutsch, ISO-8859-1, Hello and Open.
+// One language of two entries: de, Deutsch, ISO-8859-1, Hello without
+// context and Open in context "menu" (workedExampleArchive()).
 void addWorkedExample(Inputs& in) {
     LanguageCatalog& de =
         in.addLanguage("de", "Language: Deutsch\nContent-Type: text/plain; charset=ISO-8859-1\n");
