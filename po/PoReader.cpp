@@ -177,7 +177,11 @@ struct PoLine {
     }
 };
 
-// kObserved: the instance that tells an observer what it decides.
+// kObserved: the instance that tells an observer what it decides. The
+// compiler's instance drops every hook at compile time: one instance testing
+// observer_ for null at each hook costs 2.6 % to 4.3 % more instructions on
+// every project set (callgrind, bench.py --reference-build, Release), far
+// above the noise of instruction counts (under 0.1 % from run to run).
 template <bool kObserved> class PoReader {
 public:
     PoReader(const std::string& path, LanguageCatalog& catalog, MsgIdSet& ids, std::ostream& diag,
