@@ -114,17 +114,22 @@ void LanguageCatalog::insertEntry(std::string_view msgstr, std::string_view msgi
         startTallying();
 }
 
-void LanguageCatalog::store(std::size_t position, std::string_view msgstr, std::string_view msgid,
-                            std::string_view msgctxt) {
+CatalogEntry* LanguageCatalog::store(std::size_t position, std::string_view msgstr,
+                                     std::string_view msgid, std::string_view msgctxt) {
     CatalogEntry* entry = newEntry(msgstr, msgid, msgctxt);
-    insertAt(entries_, capacity_, kGrowthStep, position, EntryRef{keyPrefix(msgid), entry});
-    noteStored(*entry);
-}
-
-void LanguageCatalog::noteStored(const CatalogEntry& entry) {
-    entriesSize_ += entrySize(entry);
+    if (!tallying_) {
+        insertAt(entries_, capacity_, kGrowthStep, position, EntryRef{keyPrefix(msgid), entry});
+    } else {
+        // Appended, and the array grows as vectors do: the fixed steps of the
+        // sorted array would copy it over and over.
+        entries_.push_back(EntryRef{keyPrefix(msgid), entry});
+        if (entries_.size() > static_cast<std::size_t>(capacity_))
+            capacity_ += kGrowthStep;
+    }
+    entriesSize_ += entrySize(*entry);
     if (observer_)
-        observer_->entryStored(entry);
+        observer_->entryStored(*entry);
+    return entry;
 }
 
 void LanguageCatalog::release(CatalogEntry* entry) {
@@ -136,7 +141,7 @@ void LanguageCatalog::release(CatalogEntry* entry) {
     removed_.push_back(entry);
 }
 
-void LanguageCatalog::startTallying() {
+[[gnu::cold]] void LanguageCatalog::startTallying() {
     tallying_ = true;
     positions_.reserve(2 * entries_.size());
     for (std::size_t i = 0; i < entries_.size(); ++i) {
@@ -152,8 +157,8 @@ void LanguageCatalog::startTallying() {
     }
 }
 
-void LanguageCatalog::insertTallied(std::string_view msgstr, std::string_view msgid,
-                                    std::string_view msgctxt) {
+[[gnu::cold]] void LanguageCatalog::insertTallied(std::string_view msgstr, std::string_view msgid,
+                                                  std::string_view msgctxt) {
     if (auto found = positions_.find(EntryKey{msgid, msgctxt}); found != positions_.end()) {
         if (observer_)
             observer_->entryDuplicate(*entries_[found->second].entry);
@@ -167,14 +172,8 @@ void LanguageCatalog::insertTallied(std::string_view msgstr, std::string_view ms
             return;
         }
     }
-    // Appended, and the array grows as vectors do: the fixed steps of the
-    // sorted array would copy it over and over.
     std::size_t position = entries_.size();
-    CatalogEntry* entry = newEntry(msgstr, msgid, msgctxt);
-    entries_.push_back(EntryRef{keyPrefix(msgid), entry});
-    if (entries_.size() > static_cast<std::size_t>(capacity_))
-        capacity_ += kGrowthStep;
-    noteStored(*entry);
+    CatalogEntry* entry = store(position, msgstr, msgid, msgctxt);
     positions_.emplace(EntryKey{*entry->msgid, contextOf(*entry)}, position);
     if (!msgctxt.empty()) {
         if (!positions_.contains(EntryKey{msgid, {}}))

@@ -126,9 +126,9 @@ private:
 
     void startTallying();
     void insertTallied(std::string_view msgstr, std::string_view msgid, std::string_view msgctxt);
-    void store(std::size_t position, std::string_view msgstr, std::string_view msgid,
-               std::string_view msgctxt);
-    void noteStored(const CatalogEntry& entry);
+    // Creates and stores an entry at position (at the end when tallying).
+    CatalogEntry* store(std::size_t position, std::string_view msgstr, std::string_view msgid,
+                        std::string_view msgctxt);
     void release(CatalogEntry* entry);
 };
 
