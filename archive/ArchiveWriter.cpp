@@ -1,7 +1,7 @@
 // Sizing, limit checks and byte layout of the translation archive.
 #include "archive/ArchiveWriter.h"
 
-#include "archive/ReplaceFile.h"
+#include "archive/BigEndian.h"
 
 #include <cassert>
 #include <cstring>
@@ -11,34 +11,6 @@
 
 namespace mkt {
 
-void putU8(std::string& out, std::uint32_t value) {
-    out.push_back(static_cast<char>(value & 0xFFu));
-}
-
-void putU16BE(std::string& out, std::uint32_t value) {
-    putU8(out, value >> 8);
-    putU8(out, value);
-}
-
-void putU32BE(std::string& out, std::uint32_t value) {
-    putU16BE(out, value >> 16);
-    putU16BE(out, value);
-}
-
-void putString(std::string& out, std::optional<std::string_view> text) {
-    if (!text) {
-        putU16BE(out, 0);
-        return;
-    }
-    putU16BE(out, static_cast<std::uint32_t>(text->size() + 1));
-    out.append(*text);
-    out.push_back('\0');
-}
-
-std::size_t stringRecordSize(std::optional<std::string_view> text) {
-    return format::stringRecordSize(text);
-}
-
 namespace {
 
 using Layout = ArchiveLayout;
@@ -46,22 +18,16 @@ using Layout = ArchiveLayout;
 Layout measure(const CatalogList& catalogs, const MsgIdSet& ids, const CodepageList& codepages) {
     Layout layout;
     for (const auto& catalog : catalogs)
-        layout.languageNamesSize +=
-            stringRecordSize(catalog->code()) + stringRecordSize(catalog->displayName());
+        layout.languageNamesSize += format::stringRecordSize(catalog->code()) +
+                                    format::stringRecordSize(catalog->displayName());
     for (std::size_t i = kBuiltinCodepages; i < codepages.size(); ++i)
-        layout.codepageNamesSize += stringRecordSize(codepages[i]->name());
+        layout.codepageNamesSize += format::stringRecordSize(codepages[i]->name());
     for (std::int32_t i = 0; i < ids.count(); ++i)
-        layout.messageBlockSize += stringRecordSize(*ids.itemAt(i));
+        layout.messageBlockSize += format::stringRecordSize(*ids.itemAt(i));
     std::size_t languageBlocks = 0;
     for (const auto& catalog : catalogs) {
-        std::size_t size = format::kEntryCountSize + stringRecordSize(catalog->charsetName());
-        for (std::int32_t i = 0; i < catalog->entryCount(); ++i) {
-            const CatalogEntry& entry = *catalog->entryAt(i);
-            size += format::kMessageIndexSize + stringRecordSize(entry.msgstr) +
-                    stringRecordSize(entry.msgctxt);
-        }
-        layout.languageBlockSizes.push_back(size);
-        languageBlocks += size;
+        layout.languageBlockSizes.push_back(catalog->blockSize());
+        languageBlocks += catalog->blockSize();
     }
     format::HeaderSizes sizes;
     sizes.languageCount = catalogs.size();
@@ -184,7 +150,7 @@ public:
 
     void u8(std::uint32_t value) {
         room(1);
-        *at_++ = static_cast<char>(value & 0xFFu);
+        storeU8(at_++, value);
     }
     void u16(std::uint32_t value) {
         room(2);
@@ -239,8 +205,7 @@ private:
             drain();
     }
     void store16(std::uint32_t value) {
-        at_[0] = static_cast<char>((value >> 8) & 0xFFu);
-        at_[1] = static_cast<char>(value & 0xFFu);
+        storeU16BE(at_, value);
         at_ += 2;
     }
     void drain() {
@@ -260,10 +225,10 @@ private:
     char chunk_[kChunkSize];
 };
 
-// Lays out an archive whose limits checkLimits accepted, in pieces to sink.
-// Returns false when the sink failed.
-bool layOut(const Layout& layout, const CatalogList& catalogs, const MsgIdSet& ids,
-            const CodepageList& codepages, const WritePiece& sink) {
+} // namespace
+
+bool layOutArchive(const ArchiveLayout& layout, const CatalogList& catalogs, const MsgIdSet& ids,
+                   const CodepageList& codepages, const WritePiece& sink) {
     // The chunk is too big for the stack of every thread a caller may use.
     auto filler = std::make_unique<Filler>(sink);
     Filler& put = *filler;
@@ -309,36 +274,28 @@ bool layOut(const Layout& layout, const CatalogList& catalogs, const MsgIdSet& i
     return ok;
 }
 
-} // namespace
-
 ArchiveLayout measureArchive(const CatalogList& catalogs, const MsgIdSet& ids,
                              const CodepageList& codepages) {
     return measure(catalogs, ids, codepages);
 }
 
-std::optional<std::string> buildArchive(const CatalogList& catalogs, const MsgIdSet& ids,
-                                        const CodepageList& codepages, std::ostream& diag) {
+std::optional<ArchiveLayout> checkArchive(const CatalogList& catalogs, const MsgIdSet& ids,
+                                          const CodepageList& codepages, std::ostream& diag) {
     Layout layout = measure(catalogs, ids, codepages);
     if (!checkLimits(layout, catalogs, ids, codepages, diag))
         return std::nullopt;
-    std::string out;
-    out.reserve(layout.total);
-    layOut(layout, catalogs, ids, codepages, [&out](std::string_view piece) {
-        out.append(piece);
-        return true;
-    });
-    return out;
+    return layout;
 }
 
 bool writeArchive(const CatalogList& catalogs, const MsgIdSet& ids, const CodepageList& codepages,
                   std::ostream& diag) {
-    Layout layout = measure(catalogs, ids, codepages);
-    if (!checkLimits(layout, catalogs, ids, codepages, diag))
+    std::optional<Layout> layout = checkArchive(catalogs, ids, codepages, diag);
+    if (!layout)
         return false;
     // Written in chunks as it is laid out: no buffer of the archive's size,
     // whose every page would be a fresh one.
     if (!replaceFile(kArchiveFileName, [&](const WritePiece& write) {
-            return layOut(layout, catalogs, ids, codepages, write);
+            return layOutArchive(*layout, catalogs, ids, codepages, write);
         })) {
         diag << "ERROR: Could not write file \"" << kArchiveFileName << "\"!\n";
         return false;

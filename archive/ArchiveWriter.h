@@ -6,8 +6,10 @@
 
 #include "catalog/LanguageCatalog.h"
 #include "catalog/MsgIdSet.h"
+#include "codepage/BuiltinCodepages.h"
 #include "codepage/CodepageMap.h"
 #include "loader/ArchiveFormat.h"
+#include "platform/ReplaceFile.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -21,19 +23,6 @@ namespace mkt {
 
 inline constexpr char kArchiveFileName[] = "translations.dat";
 inline constexpr std::uint32_t kArchiveFieldLimit = format::kFieldLimit;
-// The built-in maps at the front of the codepage list are never written.
-inline constexpr std::size_t kBuiltinCodepages = 2;
-
-void putU8(std::string& out, std::uint32_t value);
-void putU16BE(std::string& out, std::uint32_t value);
-void putU32BE(std::string& out, std::uint32_t value);
-
-// Appends the string record of text (nothing passed means absent).
-// REQUIRES: text is shorter than 65535 bytes, so its length field fits.
-void putString(std::string& out, std::optional<std::string_view> text);
-
-// Bytes putString writes: 2 for an absent string, its length plus 3 otherwise.
-std::size_t stringRecordSize(std::optional<std::string_view> text);
 
 // Every size of the header, computed before anything is laid out.
 struct ArchiveLayout {
@@ -48,13 +37,18 @@ struct ArchiveLayout {
 ArchiveLayout measureArchive(const CatalogList& catalogs, const MsgIdSet& ids,
                              const CodepageList& codepages);
 
-// Lays out the whole archive. Every count and size is checked against its
-// 16-bit field first; at the first that does not fit, one message goes to diag
-// and nothing is returned.
-std::optional<std::string> buildArchive(const CatalogList& catalogs, const MsgIdSet& ids,
-                                        const CodepageList& codepages, std::ostream& diag);
+// The sizes of the archive of these inputs once every count and size is
+// checked against its 16-bit field; at the first that does not fit, one
+// message goes to diag and nothing is returned.
+std::optional<ArchiveLayout> checkArchive(const CatalogList& catalogs, const MsgIdSet& ids,
+                                          const CodepageList& codepages, std::ostream& diag);
 
-// Builds the archive and puts it into "translations.dat" in the current
+// Lays out the archive that checkArchive measured as layout, in pieces to
+// sink; false when the sink failed on a piece.
+bool layOutArchive(const ArchiveLayout& layout, const CatalogList& catalogs, const MsgIdSet& ids,
+                   const CodepageList& codepages, const WritePiece& sink);
+
+// Checks the archive and puts it into "translations.dat" in the current
 // working directory, atomically. Returns false after one message on diag when
 // a limit is exceeded or the file cannot be written; the old file then stays.
 bool writeArchive(const CatalogList& catalogs, const MsgIdSet& ids, const CodepageList& codepages,

@@ -8,7 +8,9 @@
 namespace mkt {
 
 // Told by a catalog that has one attached what became of each insertion. The
-// entries passed are the catalog's own, valid during the call only.
+// entries passed are the catalog's own, valid during the call only. Like the
+// readers' observers, the one exception to plain classes without virtuals
+// (see PoReadObserver).
 class CatalogObserver {
 public:
     virtual ~CatalogObserver() = default;

@@ -4,12 +4,15 @@
 #include "catalog/CatalogEntry.h"
 #include "catalog/CatalogObserver.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <limits>
 #include <memory>
 #include <memory_resource>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace mkt {
@@ -51,6 +54,27 @@ public:
     // Tells observer what each later insertEntry decides; null for nobody.
     void setObserver(CatalogObserver* observer) { observer_ = observer; }
 
+    // Bytes of the archive's block for this language: the entry count, the
+    // charset's string record, and per entry a message index and the string
+    // records of its translation and context.
+    std::size_t blockSize() const;
+
+    // A catalog whose block can never fit is refused whatever its order.
+    // From the insertEntry that takes blockSize() past limit on, the catalog
+    // stops keeping order: duplicates, redundant entries and purges are
+    // decided as before, through hash indexes, so that entryCount(),
+    // blockSize() and the entries themselves stay exact, while entryAt()
+    // follows no order and an observer hears of purges in the order the
+    // purged entries came. Purges can bring the block back within limit:
+    // endInput() then puts the entries in order again.
+    void stopSortingBeyond(std::size_t limit) { sortLimit_ = limit; }
+    bool sorted() const { return !tallying_; }
+
+    // Called once every entry is inserted: a catalog that stopped keeping
+    // order but whose block fits again is sorted, exactly as though it had
+    // never stopped.
+    void endInput();
+
 private:
     void applyHeader(std::string_view header);
 
@@ -79,9 +103,33 @@ private:
         std::uint64_t key;
         CatalogEntry* entry;
     };
-    std::vector<EntryRef> entries_; // in entry order
+    std::vector<EntryRef> entries_; // in entry order, unless tallying
     std::int32_t capacity_ = 0;
     CatalogObserver* observer_ = nullptr;
+    std::size_t entriesSize_ = 0; // the entries' part of blockSize()
+    std::size_t sortLimit_ = std::numeric_limits<std::size_t>::max();
+    bool tallying_ = false;
+
+    // Past the sort limit: where each (msgid, context) lies in entries_, and
+    // the context entries of each msgid that has no entry without context
+    // yet, which such an entry may purge when it comes.
+    struct EntryKey {
+        std::string_view msgid;
+        std::string_view msgctxt; // empty: no context
+        bool operator==(const EntryKey&) const = default;
+    };
+    struct EntryKeyHash {
+        std::size_t operator()(const EntryKey& key) const;
+    };
+    std::unordered_map<EntryKey, std::size_t, EntryKeyHash> positions_;
+    std::unordered_map<std::string_view, std::vector<CatalogEntry*>> orphans_;
+
+    void startTallying();
+    void insertTallied(std::string_view msgstr, std::string_view msgid, std::string_view msgctxt);
+    // Creates and stores an entry at position (at the end when tallying).
+    CatalogEntry* store(std::size_t position, std::string_view msgstr, std::string_view msgid,
+                        std::string_view msgctxt);
+    void release(CatalogEntry* entry);
 };
 
 // The driver's catalog list, in argument order.

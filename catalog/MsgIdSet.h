@@ -59,6 +59,7 @@ public:
     // positions, itemAt() and indexOf() follow the order in which the IDs
     // came, not the sorted one.
     void stopSortingBeyond(std::size_t limit) { sortLimit_ = limit; }
+    std::size_t sortLimit() const { return sortLimit_; }
     bool sorted() const { return !tallying_; }
 
 private:

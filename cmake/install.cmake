@@ -63,7 +63,13 @@ install(FILES LICENSE README.md CHANGELOG.md ${mkt_docs} DESTINATION ${CMAKE_INS
 set(CPACK_PACKAGE_NAME mktranslations)
 set(CPACK_PACKAGE_VENDOR "The mktranslations authors")
 set(CPACK_PACKAGE_CONTACT "The mktranslations authors")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+# Debian wants a Maintainer with an address: a packager sets their own.
+set(MKT_PACKAGE_MAINTAINER "The mktranslations authors <maintainers@mktranslations.example.org>"
+  CACHE STRING "Maintainer (name and address) of the Debian package")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${MKT_PACKAGE_MAINTAINER}")
+# At most 80 characters, as Debian wants a synopsis.
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+  "Compiler of gettext PO catalogs and codepage maps into one translation archive")
 set(CPACK_PACKAGE_DESCRIPTION
   "mktranslations compiles gettext PO files, one per language, and 8-bit codepage\n"
   "mapping files into one binary archive, translations.dat, that an application\n"
@@ -81,4 +87,16 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The compiler links the C++ runtime in; the other commands' dependencies
 # come from dpkg-shlibdeps.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The copyright file, the changelog, compressed man pages and the lintian
+# override for the static executables: cmake/debian-package.cmake.
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/debian-package.cmake)
+set(CPACK_MKT_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_MKT_CHANGELOG ${PROJECT_SOURCE_DIR}/CHANGELOG.md)
+set(CPACK_MKT_STATIC_COMMANDS)
+foreach(command IN LISTS mkt_commands)
+  get_target_property(options ${command} LINK_OPTIONS)
+  if("-static" IN_LIST options)
+    list(APPEND CPACK_MKT_STATIC_COMMANDS ${command})
+  endif()
+endforeach()
 include(CPack)

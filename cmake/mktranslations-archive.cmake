@@ -96,6 +96,15 @@ function(mktranslations_add_archive name)
     endif()
   endif()
 
+  # A ";" would split a path into two arguments on its way to the compiler,
+  # and a backslash would come out as "/": refuse both here, not in the build.
+  foreach(path IN LISTS arg_PO arg_CODEPAGES ITEMS "${arg_OUTPUT}")
+    if(path MATCHES "[;\\\\]")
+      message(FATAL_ERROR "mktranslations_add_archive(${name}): \"${path}\" holds a \";\" or a "
+                          "backslash, which a path given to mktranslations cannot hold")
+    endif()
+  endforeach()
+
   # The compiler takes an argument by its last two characters alone and
   # ignores anything else without a word, so a file in the wrong list would
   # be dropped silently: refuse it here.

@@ -15,6 +15,8 @@ struct MappingScanDetail {
 
 // Told by readCodepageFile what it decides, in reading order. Views are valid
 // only during the call. The reader makes no call when given no observer.
+// Like the PO reader's observer, the one exception to plain classes without
+// virtuals (see PoReadObserver).
 class CodepageReadObserver {
 public:
     virtual ~CodepageReadObserver() = default;

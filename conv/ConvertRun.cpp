@@ -5,7 +5,7 @@
 // character found a byte.
 #include "conv/ConvertRun.h"
 
-#include "archive/ReplaceFile.h"
+#include "platform/ReplaceFile.h"
 #include "catalog/CatalogObserver.h"
 #include "catalog/LanguageCatalog.h"
 #include "catalog/MsgIdSet.h"
@@ -38,6 +38,11 @@
 namespace mkt::conv {
 
 namespace {
+
+// Replaces path by text, in one piece.
+bool replaceWith(const std::string& path, const std::string& text) {
+    return replaceFile(path, [&](const WritePiece& write) { return write(text); });
+}
 
 constexpr char kUsage[] =
     "Usage: convtranslations [OPTIONS] INPUT.po -o OUTPUT.po\n"
@@ -985,7 +990,7 @@ private:
         if (failed || hasErrors())
             return false;
 
-        if (!replaceFile(options_.output, result->text)) {
+        if (!replaceWith(options_.output, result->text)) {
             error("could not write " + options_.output, "io");
             return false;
         }
@@ -994,7 +999,7 @@ private:
                                           ? "A map made by convtranslations --to custom for " +
                                                 options_.input + ", to Unicode."
                                           : "The map " + target->name + " to Unicode.";
-            if (!replaceFile(*cpOut, mapFileText(description, target->words))) {
+            if (!replaceWith(*cpOut, mapFileText(description, target->words))) {
                 error("could not write " + *cpOut, "io");
                 return false;
             }

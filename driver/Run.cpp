@@ -4,10 +4,10 @@
 #include "archive/ArchiveWriter.h"
 #include "catalog/LanguageCatalog.h"
 #include "catalog/MsgIdSet.h"
+#include "cli/ArgumentKind.h"
+#include "codepage/BuiltinCodepages.h"
 #include "codepage/CodepageMap.h"
 #include "codepage/CodepageReader.h"
-#include "driver/ArgumentKind.h"
-#include "driver/CharsetCheck.h"
 #include "po/PoReader.h"
 
 #include <ostream>

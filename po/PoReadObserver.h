@@ -24,6 +24,9 @@ enum class PoEntryFate {
 // commit at the end of the input and readFailed. Views are valid only during
 // the call, except lineRead's text, which stays valid until the next line is
 // read. The reader makes no call at all when it is given no observer.
+// Observers are the exception to plain classes without virtuals: the
+// readers cannot know the tools that watch them, and a run without one pays
+// a null test per hook, never a virtual call.
 class PoReadObserver {
 public:
     virtual ~PoReadObserver() = default;

@@ -177,7 +177,11 @@ struct PoLine {
     }
 };
 
-// kObserved: the instance that tells an observer what it decides.
+// kObserved: the instance that tells an observer what it decides. The
+// compiler's instance drops every hook at compile time: one instance testing
+// observer_ for null at each hook costs 2.6 % to 4.3 % more instructions on
+// every project set (callgrind, bench.py --reference-build, Release), far
+// above the noise of instruction counts (under 0.1 % from run to run).
 template <bool kObserved> class PoReader {
 public:
     PoReader(const std::string& path, LanguageCatalog& catalog, MsgIdSet& ids, std::ostream& diag,
@@ -345,6 +349,9 @@ std::unique_ptr<LanguageCatalog> readPoCatalog(const std::string& path, MsgIdSet
         return nullptr;
     }
     auto catalog = std::make_unique<LanguageCatalog>(languageCodeFromPath(path));
+    // A run that stops sorting the IDs once their block cannot fit the
+    // archive stops sorting each language's block at the same limit.
+    catalog->stopSortingBeyond(ids.sortLimit());
     if (observer)
         observer->catalogCreated(*catalog);
     bool read = observer ? PoReader<true>(path, *catalog, ids, diag, observer).read(*file)
@@ -354,6 +361,7 @@ std::unique_ptr<LanguageCatalog> readPoCatalog(const std::string& path, MsgIdSet
         status = PoReadStatus::ReadFailed;
         return nullptr;
     }
+    catalog->endInput();
     status = PoReadStatus::Read;
     return catalog;
 }

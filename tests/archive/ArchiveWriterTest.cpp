@@ -5,6 +5,7 @@
 #include "catalog/MsgIdSet.h"
 #include "codepage/CodepageMap.h"
 
+#include "tests/support/ArchiveBytes.h"
 #include "tests/support/ArchiveExamples.h"
 #include "tests/support/TestSupport.h"
 
@@ -64,7 +65,8 @@ Built build(const Inputs& in) {
     return built;
 }
 
-// The language of the worked example: de, Deutsch, ISO-8859-1, Hello and Open.
+// One language of two entries: de, Deutsch, ISO-8859-1, Hello without
+// context and Open in context "menu" (workedExampleArchive()).
 void addWorkedExample(Inputs& in) {
     LanguageCatalog& de =
         in.addLanguage("de", "Language: Deutsch\nContent-Type: text/plain; charset=ISO-8859-1\n");
@@ -115,7 +117,7 @@ TEST(ArchivePrimitives, StringRecordSizeIsWhatPutStringWrites) {
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         std::string out;
         putString(out, cases[i]);
-        EXPECT_EQ(stringRecordSize(cases[i]), sizes[i]) << "case " << i;
+        EXPECT_EQ(format::stringRecordSize(cases[i]), sizes[i]) << "case " << i;
         EXPECT_EQ(out.size(), sizes[i]) << "case " << i;
     }
 }

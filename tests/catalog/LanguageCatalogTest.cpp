@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <array>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace mkt {
 namespace {
@@ -308,6 +310,119 @@ TEST(LanguageCatalog, HeaderValueKeepsTrailingText) {
     catalog.insertEntry("Content-Type: text/plain; charset=UTF-8; x \nLanguage:nl \n", "", "");
     EXPECT_EQ(catalog.charsetName(), "UTF-8; x ");
     EXPECT_EQ(catalog.displayName(), "nl ");
+}
+
+// What an observer hears, as counts per kind.
+struct EventCounts : CatalogObserver {
+    int stored = 0, duplicate = 0, redundant = 0, purged = 0;
+    void entryStored(const CatalogEntry&) override { ++stored; }
+    void entryDuplicate(const CatalogEntry&) override { ++duplicate; }
+    void entryRedundant(const CatalogEntry&) override { ++redundant; }
+    void entryPurged(const CatalogEntry&) override { ++purged; }
+};
+
+std::string sortedLines(const std::string& dump) {
+    std::vector<std::string> lines;
+    std::istringstream in(dump);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    std::sort(lines.begin(), lines.end());
+    std::string joined;
+    for (const std::string& line : lines)
+        joined += line + "\n";
+    return joined;
+}
+
+// A catalog past its sort limit decides every insertion as the sorted one
+// does, whichever insertion passes the limit: the same entries, count and
+// block size, the same events, and, when purges bring it back within the
+// limit, the same order after endInput().
+TEST(LanguageCatalog, PastItsSortLimitDecidesAsTheSortedOne) {
+    const std::vector<std::vector<Insert>> sequences = {
+        // Many contexts of one msgid in reverse order, then its entry without
+        // context purging those that repeat it, then duplicates and
+        // redundant ones.
+        {{"b", "id", "k9"},
+         {"a", "id", "k8"},
+         {"b", "id", "k7"},
+         {"a", "id", "k6"},
+         {"b", "id", "k5"},
+         {"a", "id", "k4"},
+         {"b", "id", "k3"},
+         {"a", "id", "k2"},
+         {"a", "id", ""},
+         {"z", "id", "k9"},
+         {"a", "id", "k1"},
+         {"c", "id", "k1"},
+         {"z", "id", ""},
+         {"a", "id", "k8"}},
+        // Several msgids, orphans of one purged, a late header changing the
+        // charset, and an entry without context that purges nothing.
+        {{"x", "m2", "c"},
+         {"x", "m1", "c"},
+         {"y", "m1", "d"},
+         {"x", "m3", ""},
+         {"x", "m1", ""},
+         {"Content-Type: text/plain; charset=ISO-8859-15\n", "", ""},
+         {"q", "m2", ""},
+         {"x", "m2", "e"},
+         {"x", "m0", "c"},
+         {"w", "m0", ""},
+         {"x", "m0", "c"},
+         {"x", "m1", "c"},
+         {"Content-Type: text/plain; charset=A\n", "", ""}},
+    };
+    for (std::size_t s = 0; s < sequences.size(); ++s) {
+        LanguageCatalog full("xx");
+        EventCounts fullEvents;
+        full.setObserver(&fullEvents);
+        std::size_t largest = 0;
+        for (const Insert& insert : sequences[s]) {
+            full.insertEntry(insert.msgstr, insert.msgid, insert.msgctxt);
+            largest = std::max(largest, full.blockSize());
+        }
+        full.endInput();
+        ASSERT_TRUE(full.sorted());
+        for (std::size_t limit = 0; limit <= largest; ++limit) {
+            SCOPED_TRACE("sequence " + std::to_string(s) + ", limit " + std::to_string(limit));
+            LanguageCatalog tallied("xx");
+            EventCounts events;
+            tallied.setObserver(&events);
+            tallied.stopSortingBeyond(limit);
+            bool passed = false;
+            for (const Insert& insert : sequences[s]) {
+                tallied.insertEntry(insert.msgstr, insert.msgid, insert.msgctxt);
+                passed = passed || !tallied.sorted();
+            }
+            EXPECT_EQ(passed, limit < largest);
+            tallied.endInput();
+            EXPECT_EQ(tallied.entryCount(), full.entryCount());
+            EXPECT_EQ(tallied.blockSize(), full.blockSize());
+            EXPECT_EQ(tallied.sorted(), full.blockSize() <= limit);
+            if (tallied.sorted())
+                EXPECT_EQ(dumpCatalog(tallied), dumpCatalog(full));
+            else
+                EXPECT_EQ(sortedLines(dumpCatalog(tallied)), sortedLines(dumpCatalog(full)));
+            EXPECT_EQ(events.stored, fullEvents.stored);
+            EXPECT_EQ(events.duplicate, fullEvents.duplicate);
+            EXPECT_EQ(events.redundant, fullEvents.redundant);
+            EXPECT_EQ(events.purged, fullEvents.purged);
+        }
+    }
+}
+
+// The block size counts what the archive's language block holds.
+TEST(LanguageCatalog, BlockSizeCountsTheLanguageBlock) {
+    LanguageCatalog catalog("xx");
+    EXPECT_EQ(catalog.blockSize(), 2u + 3u); // entry count, empty charset record
+    catalog.insertEntry("Content-Type: text/plain; charset=ascii\n", "", "");
+    EXPECT_EQ(catalog.blockSize(), 2u + 8u);
+    catalog.insertEntry("Datei", "File", "");
+    catalog.insertEntry("Ablage", "File", "menu");
+    // message index 2, "Datei" 8, absent context 2; index 2, "Ablage" 9, "menu" 7
+    EXPECT_EQ(catalog.blockSize(), 2u + 8u + 12u + 18u);
+    catalog.insertEntry("Ablage", "File", "");
+    EXPECT_EQ(catalog.blockSize(), 2u + 8u + 12u + 18u);
 }
 
 } // namespace

@@ -221,6 +221,9 @@ mktranslations_add_archive(a OUTPUT a.dat PO fr.po MIN_COMPLETE 50)|MIN_COMPLETE
 mktranslations_add_archive(a OUTPUT a.dat PO fr.po MIN_COMPLETE lots)|MIN_COMPLETE needs a percent
 mktranslations_add_archive(a LANGUAGES de OUTPUT a.dat PO fr.po)|unknown arguments: LANGUAGES
 mktranslations_add_archive(a OUTPUT a.dat PO fr.po EMBED nothing)|EMBED names "nothing", which is not a target
+mktranslations_add_archive(a OUTPUT a.dat PO "f;r.po")|"f;r.po" holds a ";" or a backslash
+mktranslations_add_archive(a OUTPUT a.dat PO "po\\fr.po")|"po\fr.po" holds a ";" or a backslash
+mktranslations_add_archive(a OUTPUT "a;b.dat" PO fr.po)|"a;b.dat" holds a ";" or a backslash
 EOF
 # CHECK_OPTIONS passes a project's policy before the inputs, and implies CHECK.
 policy="$work/policy"

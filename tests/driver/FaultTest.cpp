@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -199,7 +200,73 @@ TEST(RunFaults, SignalIgnoredAtStartStaysIgnored) {
     EXPECT_EQ(entriesOf(dir.path()), (std::vector<std::string>{"de.po", "translations.dat"}));
 }
 
-TEST(RunFaults, ClosedStandardDescriptorsWriteTheNormalArchive) {
+// The names in dir that are temporary archives.
+std::vector<std::string> temporariesIn(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const std::string& name : entriesOf(dir))
+        if (name.starts_with("translations.dat.tmp-"))
+            names.push_back(name);
+    return names;
+}
+
+// A run killed by SIGKILL leaves its temporary archive; a later run in the
+// same folder removes it, but leaves alone that of a run still writing.
+TEST(RunFaults, LaterRunRemovesTheTemporaryOfAKilledRunOnly) {
+    TempDir dir;
+    test::writeFile(dir / "de.po", catalogPo(50));
+    ChildOptions options;
+    options.workingDirectory = dir.path();
+    options.withFaultShim = true;
+    options.environment = {"MKT_FAULT_STALL_WRITE=translations.dat.tmp-"};
+    ChildProcess stalled(MKT_PRELOADABLE_EXECUTABLE, {MKT_PRELOADABLE_EXECUTABLE, "de.po"},
+                         options);
+    ASSERT_TRUE(waitForTemporaryArchive(dir.path())) << "the temporary archive never appeared";
+    const std::vector<std::string> live = temporariesIn(dir.path());
+    ASSERT_EQ(live.size(), 1u);
+
+    ChildResult during = runIn(dir, {"de.po"});
+    EXPECT_EQ(during.code, 0) << during.err;
+    EXPECT_EQ(temporariesIn(dir.path()), live) << "a live run's temporary archive was touched";
+
+    stalled.signal(SIGKILL);
+    ChildResult killed = stalled.wait();
+    EXPECT_TRUE(killed.signaled);
+    EXPECT_EQ(temporariesIn(dir.path()), live);
+
+    ChildResult after = runIn(dir, {"de.po"});
+    EXPECT_EQ(after.code, 0) << after.err;
+    EXPECT_EQ(entriesOf(dir.path()), (std::vector<std::string>{"de.po", "translations.dat"}));
+}
+
+// Runs at once in one folder all write the same archive, and none removes
+// another's temporary file while it writes.
+TEST(RunFaults, ConcurrentRunsInOneFolderAllSucceed) {
+    TempDir reference;
+    const std::string po = catalogPo(1000);
+    test::writeFile(reference / "de.po", po);
+    ASSERT_EQ(runIn(reference, {"de.po"}).code, 0);
+    const std::string expected = test::readFile(reference / "translations.dat");
+
+    TempDir dir;
+    test::writeFile(dir / "de.po", po);
+    ChildOptions options;
+    options.workingDirectory = dir.path();
+    for (int round = 0; round < 5; ++round) {
+        std::vector<std::unique_ptr<ChildProcess>> runs;
+        for (int i = 0; i < 8; ++i)
+            runs.push_back(std::make_unique<ChildProcess>(
+                MKT_EXECUTABLE, std::vector<std::string>{MKT_EXECUTABLE, "de.po"}, options));
+        for (auto& run : runs) {
+            ChildResult result = run->wait();
+            EXPECT_FALSE(result.signaled);
+            EXPECT_EQ(result.code, 0) << result.err;
+        }
+        EXPECT_EQ(test::readFile(dir / "translations.dat"), expected);
+        EXPECT_EQ(entriesOf(dir.path()), (std::vector<std::string>{"de.po", "translations.dat"}));
+    }
+}
+
+TEST(RunFaults, ClosedOrBrokenStandardDescriptorsWriteTheNormalArchive) {
     // Many messages, more than the message buffer holds, while the PO file
     // is open, and a codepage map whose file is read too.
     std::string po = catalogPo(20);
@@ -216,17 +283,32 @@ TEST(RunFaults, ClosedStandardDescriptorsWriteTheNormalArchive) {
     ASSERT_GT(normal.err.size(), 64u * 1024);
     const std::string expected = test::readFile(reference / "translations.dat");
 
-    const std::vector<int> closings[] = {{2}, {0, 1}, {0, 1, 2}};
-    for (const std::vector<int>& closed : closings) {
-        std::string names;
-        for (int fd : closed)
-            names += " " + std::to_string(fd);
-        SCOPED_TRACE("closed:" + names);
+    // A pipe whose reader is gone, as under "2>&1 | head -n 1": the messages
+    // are lost, the archive is not, whether SIGPIPE was ignored at start or
+    // at its default.
+    struct Case {
+        const char* what;
+        std::vector<int> closed;
+        std::vector<int> brokenPipes;
+        std::vector<int> ignoredSignals;
+    };
+    const Case cases[] = {
+        {"standard error closed", {2}, {}, {}},
+        {"standard input and output closed", {0, 1}, {}, {}},
+        {"all three closed", {0, 1, 2}, {}, {}},
+        {"standard error a broken pipe", {}, {2}, {}},
+        {"output and error a broken pipe", {}, {1, 2}, {}},
+        {"standard error a broken pipe, SIGPIPE ignored", {}, {2}, {SIGPIPE}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         TempDir dir;
         test::writeFile(dir / "de.po", po);
         test::writeFile(dir / "x.cp", map);
         ChildOptions options;
-        options.closedDescriptors = closed;
+        options.closedDescriptors = c.closed;
+        options.brokenPipes = c.brokenPipes;
+        options.ignoredSignals = c.ignoredSignals;
         ChildResult result = runIn(dir, {"de.po", "x.cp"}, options);
         EXPECT_FALSE(result.signaled);
         EXPECT_EQ(result.code, 0);

@@ -4,6 +4,7 @@
 #include "codepage/CodepageMap.h"
 #include "po/PoReader.h"
 
+#include "tests/support/ArchiveBytes.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -66,6 +67,8 @@ Outcome compile(const std::vector<std::string>& paths, bool tally) {
     outcome.built = buildArchive(catalogs, ids, codepages, diag).has_value();
     outcome.messages = diag.str();
     outcome.sorted = ids.sorted();
+    for (const auto& catalog : catalogs)
+        outcome.sorted = outcome.sorted && catalog->sorted();
     return outcome;
 }
 
@@ -92,6 +95,25 @@ TEST(Refusal, TallyingEndsWithTheMessageOfTheFullRun) {
          {header("Deutsch", "ISO-8859-1") + entries("%06d", 0, 100000)},
          "the number of message IDs (68572, at most 65535)"},
     };
+    // One msgid with many contexts, in descending order so that each one
+    // sorts first: the language's block, or its entry count, passes its
+    // field while the message IDs stay small. A late entry without context
+    // purges some of them, and the count is still exact.
+    auto contexts = [](int count, int firstPurged) {
+        std::string text = header("Deutsch", "ISO-8859-1");
+        for (int k = count - 1; k >= 0; --k)
+            text += "msgctxt \"c" + std::to_string(k) + "\"\nmsgid \"Open\"\nmsgstr \"" +
+                    (k >= firstPurged ? std::string("Offnen") : "T" + std::to_string(k % 97)) +
+                    "\"\n\n";
+        return text + "msgid \"Open\"\nmsgstr \"Offnen\"\n\nmsgctxt \"c1\"\nmsgid \"Open\"\nmsgstr "
+                      "\"x\"\n";
+    };
+    cases.push_back({"one language's block past its field: many contexts of one msgid",
+                     {contexts(8000, 7000), header("Polski", "ISO-8859-1") + entries("%d", 0, 5)},
+                     "the block of language \"l0\" (110188 bytes, at most 65535)"});
+    cases.push_back({"one language's entries past their count field",
+                     {contexts(70000, 69990)},
+                     "the entries of language \"l0\" (69991, at most 65535)"});
     // 70 languages of 1000-byte display names: 10 * 5 + 60 * 6 + 70 * 1003.
     RefusalCase names{"language names past their block, checked before the IDs",
                       {},

@@ -67,7 +67,9 @@ std::string identityCodepage(int count = 256) {
     return text;
 }
 
-// The German catalog of the worked example, as a translator's tools leave it.
+// A German catalog of two entries (Hello without context, Open in context
+// "menu") with the comments, references and header that a translator's tools
+// leave.
 const char kGermanPo[] = R"(# German translations for the demo.
 # This file is distributed under the same license as the demo.
 #

@@ -32,7 +32,8 @@ const std::string kWorkedExample =
              "00 00 00 06 48 61 6C 6C 6F 00 00 00"
              "00 01 00 08 4F 65 66 66 6E 65 6E 00 00 05 6D 65 6E 75 00");
 
-// The worked example with a map "latin2" whose word for byte c is c + 0x100.
+// The archive of workedExampleRaw() (language de, Hello and Open in "menu")
+// with a map "latin2" whose word for byte c is c + 0x100.
 std::string withMap() {
     RawArchive raw = workedExampleRaw();
     RawMap map{"latin2", {}};

@@ -2,7 +2,7 @@
 // that a test can make exactly one field wrong.
 #pragma once
 
-#include "archive/ArchiveWriter.h"
+#include "tests/support/ArchiveBytes.h"
 #include "loader/ArchiveFormat.h"
 
 #include <array>

@@ -18,10 +18,12 @@ using test::Case;
 using test::expectCase;
 using test::readPoText;
 
-// The line classification table, row by row in its order.
+// Each kind of PO line the reader tells apart, in the order it tests them:
+// fuzzy flag lines, empty lines, comments, msgid, msgctxt, msgstr, and
+// continuations.
 TEST(PoReader, LineKindsInTableOrder) {
     const Case cases[] = {
-        // Row 1: "#," with "fuzzy" anywhere marks the next entry.
+        // A fuzzy flag line: "#," with "fuzzy" anywhere marks the next entry.
         {"#, fuzzy\nmsgid \"a\"\nmsgstr \"A\"\n", "ids:\n"},
         {"#, c-format, fuzzy\nmsgid \"a\"\nmsgstr \"A\"\n", "ids:\n"},
         {"#,fuzzy\nmsgid \"a\"\nmsgstr \"A\"\n", "ids:\n"},
@@ -32,22 +34,22 @@ TEST(PoReader, LineKindsInTableOrder) {
         {"# , fuzzy\nmsgid \"a\"\nmsgstr \"A\"\n", "a=A\nids: a\n"},
         {"#. fuzzy\nmsgid \"a\"\nmsgstr \"A\"\n", "a=A\nids: a\n"},
         {" #, fuzzy\nmsgid \"a\"\nmsgstr \"A\"\n", "a=A\nids: a\n"},
-        // Row 2: an empty line does nothing, not even end the entry.
+        // An empty line does nothing, not even end the entry.
         {"msgid \"a\"\n\nmsgstr \"A\"\n\n\"B\"\n", "a=AB\nids: a\n"},
-        // Row 3: comments of every kind do nothing, also with quotes in them.
+        // Comments of every kind do nothing, also with quotes in them.
         {"# \"x\"\n#. \"x\"\n#: f.c:1\n#| msgid \"x\"\n#~ msgid \"x\"\n#\nmsgid \"a\"\n"
          "msgstr \"A\"\n# \"x\"\n\"B\"\n",
          "a=AB\nids: a\n"},
-        // Row 4: msgid; a second msgid line replaces the field, no boundary.
+        // msgid; a second msgid line replaces the field, no boundary.
         {"msgid \"a\"\nmsgid \"b\"\nmsgstr \"B\"\n", "b=B\nids: b\n"},
         {"msgidX \"a\"\nmsgstr \"A\"\n", "a=A\nids: a\n"},
-        // Row 5: msgctxt, also after msgid (no boundary there).
+        // msgctxt, also after msgid (no boundary there).
         {"msgctxt \"c\"\nmsgid \"a\"\nmsgstr \"A\"\n", "a[c]=A\nids: a\n"},
         {"msgid \"a\"\nmsgctxt \"c\"\nmsgstr \"A\"\n", "a[c]=A\nids: a\n"},
         {"msgctxt \"c\"\nmsgctxt \"d\"\nmsgid \"a\"\nmsgstr \"A\"\n", "a[d]=A\nids: a\n"},
-        // Row 6: msgstr replaces its field and commits nothing.
+        // msgstr replaces its field and commits nothing.
         {"msgid \"a\"\nmsgstr \"A\"\nmsgstr \"B\"\n", "a=B\nids: a\n"},
-        // Row 7: anything else extends the current field.
+        // Anything else extends the current field.
         {"msgid \"a\"\nmsgstr \"A\"\n\"B\"\nx \"C\" y\n", "a=ABC\nids: a\n"},
         // A line without a quote: empties a keyword's field, adds nothing as a
         // continuation.

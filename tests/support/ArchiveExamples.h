@@ -13,7 +13,7 @@ inline std::string emptyArchive() {
                     "00 02 00 00");
 }
 
-// The worked example: language de, display name Deutsch, charset ISO-8859-1;
+// The smallest archive with a language in full: language de, display name Deutsch, charset ISO-8859-1;
 // Hello -> Hallo without context and Open -> Oeffnen in context menu. With
 // latin2Map, the archive also names one codepage map "latin2"; its 1024 bytes
 // of words, which end the archive, are the caller's to append.

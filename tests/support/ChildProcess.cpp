@@ -91,6 +91,14 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
     for (int source : sources)
         if (source > 2)
             ::close(source);
+    for (int fd : options.brokenPipes) {
+        int ends[2];
+        if (::pipe(ends) != 0)
+            ::_exit(126);
+        ::close(ends[0]);
+        ::dup2(ends[1], fd);
+        ::close(ends[1]);
+    }
     for (int number = 1; number < NSIG; ++number)
         std::signal(number, SIG_DFL);
     for (int number : options.ignoredSignals)

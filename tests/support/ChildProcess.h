@@ -16,6 +16,9 @@ struct ChildOptions {
     // Of 0, 1 and 2: closed in the child instead of being captured (standard
     // input otherwise reads /dev/null).
     std::vector<int> closedDescriptors;
+    // Of 1 and 2: the writing end of a pipe whose reading end is closed, so
+    // that every write to it fails with EPIPE or raises SIGPIPE.
+    std::vector<int> brokenPipes;
     // Ignored when the child starts; every other signal is at its default
     // and none is blocked.
     std::vector<int> ignoredSignals;

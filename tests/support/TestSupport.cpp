@@ -113,6 +113,10 @@ RunResult runCompiler(const std::filesystem::path& directory,
     return runProgram(MKT_EXECUTABLE, argv, options);
 }
 
+std::string configuredCorpusDir() {
+    return MKT_CORPUS_DIR;
+}
+
 std::optional<std::filesystem::path> corpusDir() {
     std::filesystem::path dir = MKT_CORPUS_DIR;
     std::error_code ignored;

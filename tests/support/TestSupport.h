@@ -54,6 +54,8 @@ RunResult runCompiler(const std::filesystem::path& directory, const std::vector<
 // The folder of real-world catalogs, or nothing when it is not beside the
 // repository (tests then skip).
 std::optional<std::filesystem::path> corpusDir();
+// The folder the build was configured to look in for it.
+std::string configuredCorpusDir();
 
 // Bytes given as hexadecimal pairs, white space ignored: "54 52 0a".
 std::string hexBytes(const std::string& hex);
@@ -67,5 +69,6 @@ std::string toHex(const std::string& bytes);
 #define MKT_REQUIRE_CORPUS(dir)                                                                    \
     auto dir##Optional = ::mkt::test::corpusDir();                                                 \
     if (!dir##Optional)                                                                            \
-        GTEST_SKIP() << "corpus folder not found beside the repository: " MKT_CORPUS_DIR;          \
+        GTEST_SKIP() << "corpus folder not found beside the repository: "                          \
+                     << ::mkt::test::configuredCorpusDir();                                        \
     const std::filesystem::path& dir = *dir##Optional

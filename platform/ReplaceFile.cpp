@@ -1,11 +1,17 @@
 // Atomic file replacement through a temporary file and rename.
-#include "archive/ReplaceFile.h"
+#include "platform/ReplaceFile.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
+#include <dirent.h>
 #include <fcntl.h>
+#include <memory>
+#include <optional>
 #include <signal.h>
 #include <string>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace mkt {
@@ -69,23 +75,82 @@ bool writeAll(int fd, std::string_view bytes) {
 }
 
 // Creates a new file beside path under a name nobody else holds, with the
-// mode a plain create gives (0666 less the umask); -1 when that fails.
+// mode a plain create gives (0666 less the umask), and locks it for as long
+// as the process keeps it open; -1 when that fails. A file system without
+// locks leaves the file unlocked, and no run removes it then (see
+// removeStaleTemporaries).
 int createTemporary(const std::string& path, std::string& name) {
     static unsigned attempt = 0;
     for (int tries = 0; tries < 100; ++tries) {
         name = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(attempt++);
         int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0)
+            ::flock(fd, LOCK_EX | LOCK_NB);
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }
     return -1;
 }
 
-} // namespace
-
-bool replaceFile(const std::string& path, std::string_view bytes) {
-    return replaceFile(path, [bytes](const WritePiece& write) { return write(bytes); });
+// The process ID in a temporary file's name after its prefix: "PID-N" with
+// both numbers in decimal digits and nothing else; nothing otherwise.
+std::optional<pid_t> writerOf(std::string_view rest) {
+    std::size_t dash = rest.find('-');
+    if (dash == std::string_view::npos || dash == 0 || dash + 1 == rest.size())
+        return std::nullopt;
+    for (std::size_t i = 0; i < rest.size(); ++i)
+        if (i != dash && (rest[i] < '0' || rest[i] > '9'))
+            return std::nullopt;
+    pid_t pid = 0;
+    auto [end, error] = std::from_chars(rest.data(), rest.data() + dash, pid);
+    if (error != std::errc() || end != rest.data() + dash || pid <= 0)
+        return std::nullopt;
+    return pid;
 }
+
+struct DirCloser {
+    void operator()(DIR* dir) const { ::closedir(dir); }
+};
+
+// Removes the temporary files of path left by runs that died before they
+// could (SIGKILL, a crash, a power cut). Only a file that is provably no live
+// writer's goes: a regular file whose name is path's with ".tmp-PID-N", whose
+// PID names no process here (a live writer's does, also in the moment
+// between creating and locking its file), and whose lock this run takes at
+// once (a writer holds it while it lives, also one on another machine or in
+// another PID namespace). Anything else, or anything uncertain, stays.
+void removeStaleTemporaries(const std::string& path) {
+    std::size_t slash = path.rfind('/');
+    std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    std::string prefix = (slash == std::string::npos ? path : path.substr(slash + 1)) + ".tmp-";
+    std::unique_ptr<DIR, DirCloser> dir(::opendir(folder.c_str()));
+    if (!dir)
+        return;
+    const int dirFd = ::dirfd(dir.get());
+    while (const dirent* entry = ::readdir(dir.get())) {
+        std::string_view name(entry->d_name);
+        if (!name.starts_with(prefix))
+            continue;
+        std::optional<pid_t> writer = writerOf(name.substr(prefix.size()));
+        if (!writer || *writer == ::getpid() || ::kill(*writer, 0) == 0 || errno != ESRCH)
+            continue;
+        int fd = ::openat(dirFd, entry->d_name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0)
+            continue;
+        struct stat opened {};
+        struct stat named {};
+        // Unlinked only while locked, and only when the name still is the
+        // file that was locked.
+        if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            ::fstatat(dirFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            named.st_dev == opened.st_dev && named.st_ino == opened.st_ino)
+            ::unlinkat(dirFd, entry->d_name, 0);
+        ::close(fd);
+    }
+}
+
+} // namespace
 
 bool replaceFile(const std::string& path, const std::function<bool(const WritePiece&)>& produce) {
     std::string name;
@@ -99,12 +164,20 @@ bool replaceFile(const std::string& path, const std::function<bool(const WritePi
     if (fd < 0)
         return false;
     bool ok = produce([fd](std::string_view piece) { return writeAll(fd, piece); });
+    // A second descriptor keeps the lock past the checked close, up to the
+    // rename.
+    int lock = ::dup(fd);
     ok = (::close(fd) == 0) && ok;
-    CleanupSignalsBlocked blocked;
-    ok = ok && ::rename(name.c_str(), path.c_str()) == 0;
-    if (!ok)
-        ::unlink(name.c_str());
-    pendingTemporary = nullptr;
+    {
+        CleanupSignalsBlocked blocked;
+        ok = ok && ::rename(name.c_str(), path.c_str()) == 0;
+        if (!ok)
+            ::unlink(name.c_str());
+        pendingTemporary = nullptr;
+    }
+    if (lock >= 0)
+        ::close(lock);
+    removeStaleTemporaries(path);
     return ok;
 }
 

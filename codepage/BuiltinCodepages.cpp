@@ -1,14 +1,14 @@
 // The built-in maps and the charset lookup shared by the run and the check.
-#include "driver/CharsetCheck.h"
+#include "codepage/BuiltinCodepages.h"
 
-#include "driver/CompareNoCase.h"
+#include "codepage/CompareNoCase.h"
 
 namespace mkt {
 
 CodepageList builtinCodepages() {
     CodepageList codepages;
-    codepages.push_back(std::make_unique<CodepageMap>("ascii"));
-    codepages.push_back(std::make_unique<CodepageMap>("iso-8859-1"));
+    for (std::string_view name : kBuiltinCodepageNames)
+        codepages.push_back(std::make_unique<CodepageMap>(name));
     return codepages;
 }
 

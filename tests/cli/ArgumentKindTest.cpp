@@ -1,5 +1,5 @@
 // Tests of the classification of command-line arguments.
-#include "driver/ArgumentKind.h"
+#include "cli/ArgumentKind.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Tests of the case-insensitive comparison of charset names.
-#include "driver/CompareNoCase.h"
+#include "codepage/CompareNoCase.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // ASCII case-insensitive comparison of charset names.
-#include "driver/CompareNoCase.h"
+#include "codepage/CompareNoCase.h"
 
 #include "loader/AsciiCase.h"
 

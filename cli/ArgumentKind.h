@@ -1,5 +1,6 @@
-// What a command-line argument names: a PO catalog, a codepage file or
-// nothing the run reads.
+// What a command-line argument names, for mktranslations and
+// checktranslations alike: a PO catalog, a codepage file or nothing the run
+// reads.
 #pragma once
 
 namespace mkt {

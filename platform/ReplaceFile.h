@@ -7,19 +7,21 @@
 
 namespace mkt {
 
-// Writes bytes to a new, exclusively created temporary file beside path and
+// Writes the next piece of a file's contents; false once a write failed.
+using WritePiece = std::function<bool(std::string_view piece)>;
+
+// Writes a file's contents to a new, exclusively created temporary file beside path and
 // renames it over path once every byte is written and the file is closed. The
 // new file gets the mode of a plain create (0666 less the umask); a symbolic
 // link at path is replaced, its target left alone. On any failure the
 // temporary file is removed, path is left as it was, and false is returned.
-bool replaceFile(const std::string& path, std::string_view bytes);
-
-// Writes the next piece of a file's contents; false once a write failed.
-using WritePiece = std::function<bool(std::string_view piece)>;
-
-// Like replaceFile above, but the contents come in pieces: produce is called
-// once with the writer of the next piece and returns false when it could not
-// give every piece.
+// The contents come in pieces: produce is called once with the writer of the
+// next piece and returns false when it could not give every piece.
+//
+// The temporary file is named path + ".tmp-PID-N" and locked (flock) while
+// the writer lives. Afterwards, whatever the outcome, the temporary files of
+// path that dead runs left are removed: those whose PID names no process and
+// whose lock is free. A live run's file is never touched.
 bool replaceFile(const std::string& path, const std::function<bool(const WritePiece&)>& produce);
 
 // Makes SIGINT, SIGTERM and SIGHUP remove the temporary file of a replaceFile

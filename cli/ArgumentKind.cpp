@@ -1,20 +1,20 @@
 // Classifying command-line arguments by their ending.
-#include "driver/ArgumentKind.h"
+#include "cli/ArgumentKind.h"
 
-#include "driver/CompareNoCase.h"
+#include "loader/AsciiCase.h"
 
-#include <cstring>
+#include <string_view>
 
 namespace mkt {
 
 ArgumentKind classifyArgument(const char* argument) {
-    std::size_t length = std::strlen(argument);
-    if (length < 2)
+    std::string_view whole(argument);
+    if (whole.size() < 2)
         return ArgumentKind::Ignored;
-    const char* ending = argument + length - 2;
-    if (compareNoCase(ending, "po") == 0)
+    std::string_view ending = whole.substr(whole.size() - 2);
+    if (loader::equalNoCase(ending, "po"))
         return ArgumentKind::PoFile;
-    if (compareNoCase(ending, "cp") == 0)
+    if (loader::equalNoCase(ending, "cp"))
         return ArgumentKind::CodepageFile;
     return ArgumentKind::Ignored;
 }
