@@ -56,6 +56,15 @@ function(mktranslations_add_archive name)
   cmake_parse_arguments(PARSE_ARGV 1 arg "CHECK;SUBSTITUTE"
                         "OUTPUT;INSTALL_DESTINATION;MIN_COMPLETE;EMBED;CHARSET;DISPLAY_NAMES"
                         "PO;CODEPAGES;CHECK_OPTIONS")
+  # A ";" would split a path into two arguments on its way to the compiler,
+  # and a backslash would come out as "/": refuse both here, not in the build,
+  # and before any list of them is rebuilt (which would split it).
+  foreach(path IN LISTS arg_PO arg_CODEPAGES ITEMS "${arg_OUTPUT}")
+    if(path MATCHES "[;\\\\]")
+      message(FATAL_ERROR "mktranslations_add_archive(${name}): \"${path}\" holds a \";\" or a "
+                          "backslash, which a path given to mktranslations cannot hold")
+    endif()
+  endforeach()
   # UTF-8 catalogs: CHARSET_<code> <name> pairs land in whichever list came
   # before them; take them out.
   _mktranslations_take_charset_overrides(arg_PO)
@@ -95,15 +104,6 @@ function(mktranslations_add_archive name)
                           "mktranslations::checktranslations, which this mktranslations does not provide")
     endif()
   endif()
-
-  # A ";" would split a path into two arguments on its way to the compiler,
-  # and a backslash would come out as "/": refuse both here, not in the build.
-  foreach(path IN LISTS arg_PO arg_CODEPAGES ITEMS "${arg_OUTPUT}")
-    if(path MATCHES "[;\\\\]")
-      message(FATAL_ERROR "mktranslations_add_archive(${name}): \"${path}\" holds a \";\" or a "
-                          "backslash, which a path given to mktranslations cannot hold")
-    endif()
-  endforeach()
 
   # The compiler takes an argument by its last two characters alone and
   # ignores anything else without a word, so a file in the wrong list would

@@ -11,7 +11,7 @@ int main(int argc, char** argv) {
     // A report that could not be written (a closed pipe, a full disk) is a
     // failure, not a clean status.
     if (!std::cout.flush()) {
-        std::cerr << "convtranslations: cannot write to standard output\n";
+        std::cerr << "convtranslations: could not write to standard output\n";
         return status == 0 ? 1 : status;
     }
     return status;

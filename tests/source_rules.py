@@ -22,14 +22,17 @@ FORBIDDEN_INCLUDES = {
     "platform": ("driver", "check"),
     "archive": ("driver", "check"),
     "dump": ("driver", "check"),
+    "conv": ("driver", "check"),
     "loader": ("driver", "check", "archive", "catalog", "codepage", "po", "platform", "cli"),
 }
 
 # Product folders whose code must not spell the limits, and the files that
-# are the limits' homes. check/ joins the list once its texts are built from
-# the constants.
-LIMIT_FOLDERS = ("archive", "catalog", "cli", "codepage", "driver", "dump", "loader", "platform", "po")
-LIMIT_HOMES = {"po/PoLimits.h", "codepage/CodepageReader.h", "loader/ArchiveFormat.h"}
+# are the limits' homes (the plural rule's own length limit has its home in
+# the rule's header).
+LIMIT_FOLDERS = ("archive", "catalog", "check", "cli", "codepage", "conv", "driver", "dump", "loader",
+                 "platform", "po")
+LIMIT_HOMES = {"po/PoLimits.h", "codepage/CodepageReader.h", "loader/ArchiveFormat.h",
+               "loader/plural/mkt_plural.h"}
 BARE_LIMIT = re.compile(r"(?<![\w.])(1023|65535|0x[fF]{4})(?![\w.])")
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"/]+)/')
