@@ -10,7 +10,16 @@
  *   lookup I STRING STRING "text STRING": language I, message ID, context
  *   lookupcode STRING STRING STRING
  *                          "text STRING": code, message ID, context
- *   map STRING             "map -" or "map" and the 256 words in hexadecimal */
+ *   map STRING             "map -" or "map" and the 256 words in hexadecimal
+ *   features               "features" and the names of the optional commands
+ * With MKT_ANSWERS_UTF8_API (the loader declares mkt_lookup_utf8 and the rest):
+ *   utf8 I STRING STRING   "utf8 LENGTH STRING": mkt_lookup_utf8, length and bytes
+ *   utf8code STRING STRING STRING
+ *                          the same by code (mkt_lookup_code_utf8)
+ *   negotiate STRING       "negotiate COUNT I...": mkt_negotiate on the list
+ *   chain STRING STRING STRING
+ *                          "chain STRING INDEX": mkt_lookup_chain over the
+ *                          languages that mkt_negotiate gives for the list */
 #include "loader/mkt_loader.h"
 
 #include <stdio.h>
@@ -65,6 +74,32 @@ static void printString(const char* text, size_t length) {
     for (i = 0; i < length; ++i)
         printf("%02x", (unsigned)(unsigned char)text[i]);
 }
+
+#ifdef MKT_ANSWERS_UTF8_API
+enum { kMaxLanguages = 1024 };
+
+/* Prints "utf8 LENGTH STRING" for the answer, asking once for the length and
+ * once for the bytes, as a caller does. */
+static void printUtf8(const mkt_archive* archive, const char* code, size_t language,
+                      const char* msgid, const char* context) {
+    char probe[1];
+    size_t length = code ? mkt_lookup_code_utf8(archive, code, msgid, context, probe, 0)
+                         : mkt_lookup_utf8(archive, language, msgid, context, probe, 0);
+    char* buffer = malloc(length + 1);
+    if (!buffer) {
+        printf("utf8 no memory\n");
+        return;
+    }
+    if (code)
+        mkt_lookup_code_utf8(archive, code, msgid, context, buffer, length + 1);
+    else
+        mkt_lookup_utf8(archive, language, msgid, context, buffer, length + 1);
+    printf("utf8 %lu ", (unsigned long)length);
+    printString(buffer, length);
+    putchar('\n');
+    free(buffer);
+}
+#endif
 
 static mkt_archive* openFromMemory(const char* path) {
     FILE* file = fopen(path, "rb");
@@ -179,6 +214,52 @@ int main(void) {
                     printf(" %lx", (unsigned long)words[c]);
                 putchar('\n');
             }
+        } else if (strcmp(command, "features") == 0) {
+#ifdef MKT_ANSWERS_UTF8_API
+            printf("features utf8 negotiate chain\n");
+#else
+            printf("features\n");
+#endif
+#ifdef MKT_ANSWERS_UTF8_API
+        } else if (strcmp(command, "utf8") == 0) {
+            unsigned long language = strtoul(cursor, &cursor, 10);
+            const char* msgid;
+            const char* context;
+            if (*cursor == ' ')
+                ++cursor;
+            msgid = nextString(&cursor);
+            context = nextString(&cursor);
+            printUtf8(archive, NULL, (size_t)language, msgid, context);
+        } else if (strcmp(command, "utf8code") == 0) {
+            const char* code = nextString(&cursor);
+            const char* msgid = nextString(&cursor);
+            const char* context = nextString(&cursor);
+            printUtf8(archive, code ? code : "", 0, msgid, context);
+        } else if (strcmp(command, "negotiate") == 0 || strcmp(command, "chain") == 0) {
+            static size_t languages[kMaxLanguages];
+            const char* preferences = nextString(&cursor);
+            size_t count = mkt_negotiate(archive, preferences, languages, kMaxLanguages);
+            size_t i;
+            if (command[0] == 'n') {
+                printf("negotiate %lu", (unsigned long)count);
+                for (i = 0; i < count && i < kMaxLanguages; ++i)
+                    printf(" %lu", (unsigned long)languages[i]);
+                putchar('\n');
+            } else {
+                const char* msgid = nextString(&cursor);
+                const char* context = nextString(&cursor);
+                size_t answered = 0;
+                const char* text =
+                    mkt_lookup_chain(archive, languages, count < kMaxLanguages ? count : kMaxLanguages,
+                                     msgid, context, &length, &answered);
+                fputs("chain ", stdout);
+                printString(text, length);
+                if (text)
+                    printf(" %lu\n", (unsigned long)answered);
+                else
+                    printf(" -\n");
+            }
+#endif
         } else {
             printf("unknown command %s\n", command);
         }

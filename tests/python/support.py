@@ -64,9 +64,26 @@ def field(text):
     return "-" if text is None else "x" + bytes(text).hex()
 
 
-def queries(archive, entries_per_language=None):
+def c_features():
+    """The optional commands that this build's loader_answers knows."""
+    return set(c_answers(["features"])[0].split()[1:])
+
+
+def preference_lists(archive):
+    """Preference lists for negotiation, made from the archive's codes."""
+    codes = [l.code for l in archive.languages if l.code and b":" not in l.code]
+    out = [b"", b"C", b"POSIX", b"C.UTF-8:POSIX", b":".join(reversed(codes))]
+    for code in codes[:40]:
+        bare = code.replace(b"-", b"_").split(b"_")[0]
+        out += [code, code.upper(), code.replace(b"_", b"-"), code + b"_ZZ.UTF-8@euro",
+                b"C:" + code + b":" + code, bare + b"_XX", b"xx:" + bare]
+    return out
+
+
+def queries(archive, entries_per_language=None, features=()):
     """Questions about every language, entry (or the first few) and map of a
-    loaded archive, with misses and fallbacks beside the hits."""
+    loaded archive, with misses and fallbacks beside the hits; with the
+    features the C side has, UTF-8 lookups, negotiation and chains too."""
     out = ["languages"]
     languages = archive.languages
     for i, language in enumerate(languages):
@@ -85,6 +102,11 @@ def queries(archive, entries_per_language=None):
                     "lookup %d %s %s" % (i, field(msgid + b"!"), field(context))]
             if code is not None:
                 out.append("lookupcode %s %s %s" % (field(code), field(msgid), field(context)))
+            if "utf8" in features:
+                out += ["utf8 %d %s %s" % (i, field(msgid), field(context)),
+                        "utf8 %d %s -" % (i, field(msgid + b"!"))]
+                if code is not None:
+                    out.append("utf8code %s %s %s" % (field(code), field(msgid), field(context)))
     for msgid in archive.message_ids[:3]:
         out.append("lookup %d %s -" % (len(languages), field(msgid)))
     for codepage in archive.codepages:
@@ -92,6 +114,12 @@ def queries(archive, entries_per_language=None):
             out += ["map " + field(codepage.name), "map " + field(codepage.name.upper())]
     for name in (b"ascii", b"ASCII", b"iso-8859-1", b"ISO-8859-1", b"utf-8", b"", b"latin1"):
         out.append("map " + field(name))
+    if "negotiate" in features:
+        msgids = archive.message_ids[:2] + [b"no such message"]
+        for preferences in preference_lists(archive):
+            out.append("negotiate " + field(preferences))
+            for msgid in msgids:
+                out.append("chain %s %s -" % (field(preferences), field(msgid)))
     return out
 
 
@@ -156,6 +184,25 @@ class PythonAnswers:
             if code is not None and msgid is not None:
                 text = a.lookup_code(code, msgid, self.decode(words[3]))
             return ["text " + field(text)]
+        if verb in ("utf8", "utf8code"):
+            text, index = None, None
+            msgid = self.decode(words[2])
+            if verb == "utf8":
+                index = int(words[1])
+            elif self.decode(words[1]) is not None:
+                index = a.find_language(self.decode(words[1]))
+            if msgid is not None and index is not None:
+                text = a.lookup(index, msgid, self.decode(words[3]))
+            data = b"" if text is None else a.to_utf8(index, text)
+            return ["utf8 %d %s" % (len(data), field(data))]
+        if verb in ("negotiate", "chain"):
+            languages = a.negotiate(self.decode(words[1]) or b"")
+            if verb == "negotiate":
+                return [" ".join(["negotiate %d" % len(languages)] + [str(i) for i in languages])]
+            msgid = self.decode(words[2])
+            found = None if msgid is None else a.lookup_chain(languages, msgid,
+                                                              self.decode(words[3]))
+            return ["chain - -" if found is None else "chain %s %d" % (field(found[0]), found[1])]
         if verb == "map":
             charset = self.decode(words[1])
             found = None if charset is None else a.codepage_map(charset)

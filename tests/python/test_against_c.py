@@ -67,6 +67,7 @@ class Differential(support.TempDirTest):
         super().setUp()
         support.need_programs(self)
         self.rng = random.Random(20)
+        self.features = support.c_features()
 
     def compare(self, paths, entries_per_language=None, ways=("open", "memory")):
         """Opens each file by path and from memory on both sides and asks both
@@ -79,7 +80,7 @@ class Differential(support.TempDirTest):
                 commands.append(opened)
                 python.answer(opened.split(" "))
                 if python.archive.loaded:
-                    commands += queries(python.archive, entries_per_language)
+                    commands += queries(python.archive, entries_per_language, self.features)
                 else:
                     commands.append("languages")
         expected = PythonAnswers().run(commands)
