@@ -665,6 +665,230 @@ def bench_start(args, exe, results):
         shutil.rmtree(work)
 
 
+
+# --------------------------------------------------------------------------
+# The loader against GNU libintl (bench/lookup/*.c): open + first lookup,
+# lookups per call, and a whole process run, on the same catalogs.
+
+LOOKUP_DIR = os.path.join(REPO, "bench", "lookup")
+
+
+def build_lookup_programs(args, work):
+    """(loader_bench, intl_bench, links_cxx_runtime) or None, built in work
+    with the C compiler against the build's loader."""
+    cc = shutil.which("gcc") or shutil.which("cc")
+    if not cc:
+        print("No C compiler: the libintl comparison is skipped.")
+        return None
+    loader_dir = os.path.join(os.path.abspath(args.build), "loader")
+    library = os.path.join(loader_dir, "libmkt_loader.a")
+    if not os.path.exists(library):
+        print("No %s: the libintl comparison is skipped." % library)
+        return None
+    flags = [cc, "-O2", "-std=c99", "-D_POSIX_C_SOURCE=200809L", "-I", REPO, "-I", LOOKUP_DIR]
+    loader = os.path.join(work, "loader_bench")
+    built = None
+    # A loader that needs no C++ runtime links without it.
+    for extra in ([], ["-lstdc++"]):
+        run = subprocess.run(flags + ["-o", loader, os.path.join(LOOKUP_DIR, "loader_bench.c"),
+                                      library] + extra,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        if run.returncode == 0:
+            built = extra
+            break
+    intl = os.path.join(work, "intl_bench")
+    run = subprocess.run(flags + ["-o", intl, os.path.join(LOOKUP_DIR, "intl_bench.c")],
+                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    if built is None or run.returncode != 0:
+        print("The lookup programs do not build: the libintl comparison is skipped.")
+        return None
+    ldd = subprocess.run(["ldd", loader], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    links_cxx = bool(built) or b"libstdc++" in ldd.stdout
+    return loader, intl, links_cxx
+
+
+def lookup_catalogs(args, exe, work):
+    """(name, archive, code, locale dir, domain, msgids) of meld's ru and a
+    generated 2k catalog: a one-language archive and a .mo from the same PO
+    file. The message IDs are those without context that both translate."""
+    out = []
+    sources = []
+    meld_ru = os.path.join(args.corpus, "po", "meld", "ru.po")
+    utf8_map = os.path.join(args.corpus, "codepages", "extra", "utf-8.cp")
+    if os.path.exists(meld_ru) and os.path.exists(utf8_map):
+        sources.append(("meld ru", "ru", meld_ru, [utf8_map]))
+    else:
+        print("No meld/ru.po in the corpus: that catalog is left out.")
+    generated = os.path.join(work, "generated-de.po")
+    write_po(generated, "de", make_msgids(2000, 2000), 20)
+    sources.append(("generated 2k", "de", generated, []))
+    for name, code, po, maps in sources:
+        folder = os.path.join(work, code)
+        os.makedirs(folder, exist_ok=True)
+        shutil.copyfile(po, os.path.join(folder, code + ".po"))
+        run = subprocess.run([exe, code + ".po"] + maps, cwd=folder,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        locale_dir = os.path.join(work, "locale-" + code)
+        mo_dir = os.path.join(locale_dir, code, "LC_MESSAGES")
+        os.makedirs(mo_dir, exist_ok=True)
+        mo = subprocess.run(["msgfmt", "-o", os.path.join(mo_dir, "bench.mo"), po],
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        if run.returncode != 0 or mo.returncode != 0:
+            print("%s does not compile with both tools: left out." % name)
+            continue
+        archive = os.path.join(folder, "translations.dat")
+        out.append((name, archive, code, locale_dir, "bench", entry_ids(archive)))
+    return out
+
+
+def entry_ids(archive):
+    """The message IDs of the archive's entries without context."""
+    sys.path.insert(0, os.path.join(REPO, "python"))
+    try:
+        from mktranslations import Archive
+    finally:
+        sys.path.pop(0)
+    a = Archive.open(archive)
+    ids = a.message_ids
+    return sorted({ids[e.message_index] for e in a.entries(0) if not e.context})
+
+
+def write_ids(path, ids):
+    with open(path, "wb") as f:
+        f.write(b"".join(i + b"\0" for i in ids))
+
+
+def run_number(argv, env_code):
+    env = dict(os.environ, LANGUAGE=env_code, LC_ALL=INTL_LOCALE)
+    out = subprocess.run(argv, stdout=subprocess.PIPE, env=env, check=True).stdout
+    return out.decode().split()
+
+
+INTL_LOCALE = "C.UTF-8"
+
+
+def median_of(argv, code, runs):
+    return statistics.median(float(run_number(argv, code)[0]) for _ in range(runs))
+
+
+def bench_libintl(args, exe, results):
+    """Open, lookups and whole runs of the loader against libintl."""
+    if not shutil.which("msgfmt"):
+        print("No msgfmt: the libintl comparison is skipped.")
+        return
+    work = tempfile.mkdtemp(prefix="mkt-bench-intl-")
+    saved = {k: os.environ.get(k) for k in ("LANGUAGE", "LC_ALL")}
+    try:
+        programs = build_lookup_programs(args, work)
+        if not programs:
+            return
+        loader, intl, links_cxx = programs
+        runs = max(args.runs, 21)
+        figures = {"links_cxx_runtime": links_cxx, "catalogs": []}
+        for name, archive, code, locale_dir, domain, ids in lookup_catalogs(args, exe, work):
+            listed = os.path.join(work, code + ".ids")
+            write_ids(listed, ids)
+            found = run_number([intl, locale_dir, domain, "filter", listed], code)
+            hits = [ids[int(i)] for i in found]
+            misses = [m + b"\x01" if k % 10 == 0 else m for k, m in enumerate(hits)]
+            write_ids(listed, hits)
+            missed = os.path.join(work, code + ".misses")
+            write_ids(missed, misses)
+            first = os.fsdecode(hits[0])
+            row = {"catalog": name, "entries": len(hits)}
+            # Open + first lookup, in ns, measured inside each process.
+            row["loader_first_us"] = median_of([loader, archive, code, "first", first], code,
+                                               runs) / 1e3
+            row["intl_first_us"] = median_of([intl, locale_dir, domain, "first", first], code,
+                                             runs) / 1e3
+            rounds = str(max(1, 400000 // len(hits)))
+            for label, path in (("hits", listed), ("misses", missed)):
+                row["loader_%s_ns" % label] = median_of(
+                    [loader, archive, code, "lookups", path, rounds], code, 5)
+                row["intl_%s_ns" % label] = median_of(
+                    [intl, locale_dir, domain, "lookups", path, rounds], code, 5)
+
+            class Once:
+                def __init__(self, argv):
+                    self.argv = argv
+
+                def run(self):
+                    return spawn(self.argv, work)[0]
+
+            os.environ["LANGUAGE"], os.environ["LC_ALL"] = code, INTL_LOCALE
+            whole = alternate([Once([loader, archive, code, "once", first]),
+                               Once([intl, locale_dir, domain, "once", first])], runs)
+            row["loader_whole_ms"], row["intl_whole_ms"] = whole[0] * 1e3, whole[1] * 1e3
+            figures["catalogs"].append(row)
+        meld = os.path.join(args.corpus, "sets", "meld-31.txt")
+        if os.path.exists(meld):
+            folder = os.path.join(work, "meld-31")
+            os.makedirs(folder)
+            with open(meld) as f:
+                files = [os.path.join(args.corpus, line.strip()) for line in f if line.strip()]
+            subprocess.run([exe] + files, cwd=folder, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL)
+            archive = os.path.join(folder, "translations.dat")
+            if os.path.exists(archive):
+                figures["meld31_open_us"] = median_of([loader, archive, "ru", "open"], "ru",
+                                                      runs) / 1e3
+        results["libintl"] = figures
+        print_libintl(figures)
+    finally:
+        for k, v in saved.items():
+            if v is None:
+                os.environ.pop(k, None)
+            else:
+                os.environ[k] = v
+        shutil.rmtree(work)
+
+
+def print_libintl(figures):
+    rows = []
+    for r in figures["catalogs"]:
+        rows.append([r["catalog"], str(r["entries"]),
+                     "%.1f" % r["loader_first_us"], "%.1f" % r["intl_first_us"],
+                     "%.1f" % r["loader_hits_ns"], "%.1f" % r["intl_hits_ns"],
+                     "%.1f" % r["loader_misses_ns"], "%.1f" % r["intl_misses_ns"],
+                     "%.2f" % r["loader_whole_ms"], "%.2f" % r["intl_whole_ms"]])
+    print("The loader against libintl (setlocale + bindtextdomain + gettext, %s, LANGUAGE "
+          "set; medians):" % INTL_LOCALE)
+    print(table(["catalog", "IDs", "open+first us", "libintl us", "hit ns", "libintl ns",
+                 "10% miss ns", "libintl ns", "whole run ms", "libintl ms"], rows))
+    if "meld31_open_us" in figures:
+        print("meld-31 archive (31 languages): mkt_open %.1f us" % figures["meld31_open_us"])
+    print("A C program using the loader links the C++ runtime: %s"
+          % ("yes" if figures["links_cxx_runtime"] else "no"))
+    print()
+
+
+def summarize_libintl(results):
+    """The loader's targets against libintl, one line each."""
+    figures = results.get("libintl")
+    if not figures:
+        return []
+    verdict = lambda ok: "met" if ok else "MISSED"
+    lines = []
+    for r in figures["catalogs"]:
+        ratio = r["loader_first_us"] / r["intl_first_us"]
+        lines.append("%-14s open+first lookup %.2fx libintl's (target <= 1.2x) %s"
+                     % (r["catalog"], ratio, verdict(ratio <= 1.2)))
+        for label in ("hits", "misses"):
+            ratio = r["loader_%s_ns" % label] / r["intl_%s_ns" % label]
+            lines.append("%-14s lookup (%s) %.2fx gettext's (target <= 0.5x) %s"
+                         % (r["catalog"], label, ratio, verdict(ratio <= 0.5)))
+        ratio = r["loader_whole_ms"] / r["intl_whole_ms"]
+        lines.append("%-14s whole run %.2fx libintl's (target <= 1.3x) %s"
+                     % (r["catalog"], ratio, verdict(ratio <= 1.3)))
+    if "meld31_open_us" in figures:
+        lines.append("meld-31 open %.0f us (target <= 1000 us) %s"
+                     % (figures["meld31_open_us"], verdict(figures["meld31_open_us"] <= 1000)))
+    lines.append("C program without the C++ runtime: %s"
+                 % verdict(not figures["links_cxx_runtime"]))
+    lines.append("peak memory of a viewed archive: not measured (needs mkt_open_view)")
+    return lines
+
+
 def summarize(results):
     """One line per target, met or missed, from the figures above."""
     lines = []
@@ -731,6 +955,7 @@ def summarize(results):
                 row["ours_ms"], row["msgfmt_ms"], share, target,
                 verdict(row["ok"] and share <= target))
         lines.append(line)
+    lines += summarize_libintl(results)
     if lines:
         print("Targets:")
         for line in lines:
@@ -756,6 +981,8 @@ def main():
     parser.add_argument("--json", metavar="FILE", help="also write the figures as JSON")
     parser.add_argument("--no-check", action="store_true",
                         help="skip checktranslations (DIR/check/checktranslations)")
+    parser.add_argument("--no-libintl", action="store_true",
+                        help="skip the loader's comparison with libintl")
     parser.add_argument("--reference-build", metavar="DIR",
                         help="a second build whose driver/mktranslations the instruction "
                              "counts on the sets are compared with")
@@ -807,6 +1034,8 @@ def main():
         return
     if not args.no_sets:
         bench_start(args, exe, results)
+    if not args.no_libintl:
+        bench_libintl(args, exe, results)
     summarize(results)
     if args.json:
         with open(args.json, "w") as f:

@@ -3,7 +3,12 @@
 include(CMakePackageConfigHelpers)
 
 set(mkt_commands mktranslations dumptranslations checktranslations convtranslations)
-install(TARGETS ${mkt_commands} mkt_loader
+# The shared loader goes beside the static one (loader/CMakeLists.txt).
+set(mkt_loader_shared_target "")
+if(TARGET mkt_loader_shared)
+  set(mkt_loader_shared_target mkt_loader_shared)
+endif()
+install(TARGETS ${mkt_commands} mkt_loader ${mkt_loader_shared_target}
   EXPORT mktranslations-targets
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
@@ -41,13 +46,28 @@ install(FILES ${mkt_codepage_maps} DESTINATION ${CMAKE_INSTALL_DATADIR}/mktransl
 # pkg-config, for builds without CMake. The prefix is found from the file's
 # own place, so that the same file serves every install prefix and the
 # Debian package. The loader is C: a C program's link needs no C++ runtime.
+# With the shared library installed beside the static one, -lmkt_loader would
+# pick the shared one, so mktranslations.pc names the static archive by its
+# path and mktranslations-shared.pc gives -lmkt_loader.
 set(mkt_pkgconfig_dir ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 cmake_path(RELATIVE_PATH CMAKE_INSTALL_PREFIX BASE_DIRECTORY "${CMAKE_INSTALL_PREFIX}/${mkt_pkgconfig_dir}"
   OUTPUT_VARIABLE mkt_pkgconfig_to_prefix)
+get_target_property(mkt_loader_type mkt_loader TYPE)
 set(mkt_loader_runtime "")
+set(mkt_loader_link "-L\${libdir} -lmkt_loader")
+if(mkt_loader_type STREQUAL "STATIC_LIBRARY" AND TARGET mkt_loader_shared)
+  set(mkt_loader_link "\${libdir}/${CMAKE_STATIC_LIBRARY_PREFIX}mkt_loader${CMAKE_STATIC_LIBRARY_SUFFIX}")
+endif()
 configure_file(${PROJECT_SOURCE_DIR}/cmake/mktranslations.pc.in
   ${PROJECT_BINARY_DIR}/mktranslations.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/mktranslations.pc DESTINATION ${mkt_pkgconfig_dir})
+if(TARGET mkt_loader_shared)
+  set(mkt_loader_link "-L\${libdir} -lmkt_loader")
+  set(mkt_loader_runtime "")
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/mktranslations.pc.in
+    ${PROJECT_BINARY_DIR}/mktranslations-shared.pc @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/mktranslations-shared.pc DESTINATION ${mkt_pkgconfig_dir})
+endif()
 
 # Man pages, each into the folder of its section.
 file(GLOB mkt_man_pages CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/man/*.[1-9])
@@ -99,4 +119,11 @@ foreach(command IN LISTS mkt_commands)
     list(APPEND CPACK_MKT_STATIC_COMMANDS ${command})
   endif()
 endforeach()
+# The shared loader's shlibs file, so that packages built against it depend
+# on this one.
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
+# ... and ldconfig runs after the library is installed or removed.
+file(WRITE ${PROJECT_BINARY_DIR}/debian/triggers "activate-noawait ldconfig\n")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_BINARY_DIR}/debian/triggers)
 include(CPack)

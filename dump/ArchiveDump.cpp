@@ -5,7 +5,9 @@
 #include "loader/HexDigits.h"
 #include "po/PoLimits.h"
 
+#include <cstdint>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace mkt::dump {
@@ -177,6 +179,48 @@ std::string entryName(std::size_t index) {
     return "entry " + std::to_string(index);
 }
 
+constexpr std::uint32_t kReplacementCharacter = 0xFFFD;
+
+bool isScalarValue(std::uint32_t codePoint) {
+    return codePoint <= 0x10FFFF && (codePoint < 0xD800 || codePoint > 0xDFFF);
+}
+
+// Adds the code points of a UTF-8 text to used; false, with the offset of the
+// first byte of the faulty sequence in bad, when the text is no UTF-8
+// (overlong forms, surrogates and values past U+10FFFF included).
+bool addUtf8CodePoints(std::string_view text, std::set<std::uint32_t>& used, std::size_t& bad) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        auto lead = static_cast<unsigned char>(text[i]);
+        std::size_t length = lead < 0x80                    ? 1
+                             : lead >= 0xC2 && lead <= 0xDF ? 2
+                             : lead >= 0xE0 && lead <= 0xEF ? 3
+                             : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                            : 0;
+        if (length == 0 || text.size() - i < length) {
+            bad = i;
+            return false;
+        }
+        std::uint32_t codePoint = length == 1 ? lead : lead & (0x7Fu >> length);
+        for (std::size_t k = 1; k < length; ++k) {
+            auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80) {
+                bad = i;
+                return false;
+            }
+            codePoint = codePoint << 6 | (next & 0x3Fu);
+        }
+        bool overlong = (length == 3 && codePoint < 0x800) || (length == 4 && codePoint < 0x10000);
+        if (overlong || !isScalarValue(codePoint)) {
+            bad = i;
+            return false;
+        }
+        used.insert(codePoint);
+        i += length;
+    }
+    return true;
+}
+
 } // namespace
 
 std::string formatSummary(const TranslationArchive& archive, std::string_view path) {
@@ -277,6 +321,53 @@ std::string formatCodepage(const loader::CodepageTable& map) {
         out += "\n";
     }
     return out;
+}
+
+} // namespace mkt::dump
+
+namespace mkt::dump {
+
+bool formatGlyphs(const TranslationArchive& archive, std::size_t index, std::string& out,
+                  std::string& error) {
+    Language language = archive.language(index);
+    std::string_view charset = language.charset.value_or("");
+    std::set<std::uint32_t> used;
+    if (loader::equalNoCase(charset, "utf-8")) {
+        for (std::size_t i = 0; i < language.entryCount; ++i) {
+            std::size_t bad = 0;
+            if (!addUtf8CodePoints(archive.entry(index, i).translation.value_or(""), used, bad)) {
+                error = "the translation of " + entryName(i) + " is not UTF-8 (byte " +
+                        std::to_string(bad) + ")";
+                return false;
+            }
+        }
+    } else {
+        std::optional<loader::CodepageTable> map = archive.findCodepage(charset);
+        if (!map) {
+            error = "no codepage map serves its charset " + quoted(language.charset);
+            return false;
+        }
+        bool seen[256] = {};
+        for (std::size_t i = 0; i < language.entryCount; ++i)
+            for (char c : archive.entry(index, i).translation.value_or(""))
+                seen[static_cast<unsigned char>(c)] = true;
+        for (unsigned c = 0; c < 256; ++c) {
+            if (!seen[c])
+                continue;
+            std::uint32_t codePoint = map->word(static_cast<std::uint8_t>(c)) & 0x7FFFFFFFu;
+            used.insert(isScalarValue(codePoint) ? codePoint : kReplacementCharacter);
+        }
+    }
+    std::string text;
+    for (std::uint32_t codePoint : used) {
+        text += "U+";
+        std::string digits;
+        for (std::uint32_t rest = codePoint; rest != 0 || digits.size() < 4; rest >>= 4)
+            digits.insert(digits.begin(), "0123456789ABCDEF"[rest & 15]);
+        text += digits + "\n";
+    }
+    out = std::move(text);
+    return true;
 }
 
 } // namespace mkt::dump

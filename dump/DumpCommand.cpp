@@ -22,6 +22,8 @@ constexpr char kUsage[] =
     "  --po-index N         the language at position N of the summary, as a PO file\n"
     "  --codepage NAME      the first codepage map named NAME, as a mapping file\n"
     "  --codepage-index N   the map at position N of the summary, as a mapping file\n"
+    "  --glyphs CODE        the code points that the translations of the first\n"
+    "                       language whose code is CODE use, one U+XXXX per line\n"
     "  --help               this text\n"
     "  --version            the program's name and version\n"
     "\n"
@@ -32,7 +34,7 @@ constexpr char kUsage[] =
     "Exit status: 0 on success, 1 for an unreadable or invalid archive or an unknown\n"
     "language or map, 2 for wrong arguments.\n";
 
-enum class Mode { Summary, PoByCode, PoByIndex, CodepageByName, CodepageByIndex };
+enum class Mode { Summary, PoByCode, PoByIndex, CodepageByName, CodepageByIndex, Glyphs };
 
 struct Command {
     Mode mode = Mode::Summary;
@@ -66,6 +68,8 @@ std::optional<Mode> modeOption(const std::string& arg) {
         return Mode::CodepageByName;
     if (arg == "--codepage-index")
         return Mode::CodepageByIndex;
+    if (arg == "--glyphs")
+        return Mode::Glyphs;
     return std::nullopt;
 }
 
@@ -99,7 +103,8 @@ std::optional<std::string> parseArguments(const std::vector<std::string>& args, 
             if (!mode)
                 return "unknown option \"" + arg + "\"";
             if (haveMode)
-                return "only one of --po, --po-index, --codepage and --codepage-index may be given";
+                return "only one of --po, --po-index, --codepage, --codepage-index and --glyphs "
+                       "may be given";
             if (i + 1 == args.size())
                 return "option " + arg + " needs a value";
             command.mode = *mode;
@@ -171,6 +176,20 @@ int dumpCodepage(const loader::TranslationArchive& archive, const Command& comma
     return kDumpSuccess;
 }
 
+int dumpGlyphs(const loader::TranslationArchive& archive, const Command& command, std::ostream& out,
+               Reporter& report) {
+    std::optional<std::size_t> index = archive.findLanguage(command.selector);
+    if (!index)
+        return report.failure(command.path,
+                              "no language with the code \"" + command.selector + "\"");
+    std::string text;
+    std::string error;
+    if (!formatGlyphs(archive, *index, text, error))
+        return report.failure(command.path, "language " + std::to_string(*index) + ": " + error);
+    out << text;
+    return kDumpSuccess;
+}
+
 int runCommand(const Command& command, std::ostream& out, Reporter& report);
 
 } // namespace
@@ -224,6 +243,9 @@ int runCommand(const Command& command, std::ostream& out, Reporter& report) {
     case Mode::CodepageByName:
     case Mode::CodepageByIndex:
         status = dumpCodepage(*archive, command, out, report);
+        break;
+    case Mode::Glyphs:
+        status = dumpGlyphs(*archive, command, out, report);
         break;
     }
     if (status == kDumpSuccess && !out.flush())

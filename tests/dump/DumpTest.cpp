@@ -109,6 +109,57 @@ TEST_F(DumpTranslations, WritesEveryKindOfMappingWordSoThatItReadsBack) {
         EXPECT_EQ(again->codepage(0).word(static_cast<std::uint8_t>(c)), map.words[c]) << c;
 }
 
+// --glyphs: the code points a language's translations use, through its map
+// (bit 31 dropped, no scalar value as U+FFFD), the built-in maps, or UTF-8.
+TEST_F(DumpTranslations, ListsTheGlyphsOfALanguage) {
+    RawArchive raw;
+    raw.messageIds = {"a", "b"};
+    RawMap map{"odd", {}};
+    for (std::uint32_t c = 0; c < 256; ++c)
+        map.words[c] = c;
+    map.words[0xA1] = 0x80000104u;
+    map.words[0xA2] = 0x110000u;
+    map.words[0xA3] = 0xD800u;
+    map.words[0xA4] = 0x1F600u;
+    raw.maps.push_back(map);
+    raw.languages.push_back({"pl", "Polski", "ODD", {{0, "\xA1\xA2z", {}}, {1, "\xA3\xA4z", "c"}}});
+    raw.languages.push_back({"fr",
+                             "Fran\xE7"
+                             "ais",
+                             "iso-8859-1",
+                             {{0,
+                               "\xE7"
+                               "a",
+                               {}}}});
+    raw.languages.push_back({"de", "Deutsch", "utf-8", {{0, "\xC3\x96l\n", {}}, {1, "", {}}}});
+    raw.languages.push_back({"bad", "Bad", "UTF-8", {{0, "ok", {}}, {1, "o\xE0\x80\x80", {}}}});
+    raw.languages.push_back({"cut", "Cut", "utf-8", {{0, "\xF0\x9F\x98", {}}}});
+    raw.languages.push_back({"ru", "Russkij", "koi8-r", {{0, "x", {}}}});
+    std::string path = write("t.dat", layOut(raw));
+    struct Case {
+        const char* code;
+        int exitCode;
+        std::string out;
+        std::string err;
+    };
+    const std::string prefix = "dumptranslations: " + path + ": ";
+    const Case cases[] = {
+        {"pl", 0, "U+007A\nU+0104\nU+FFFD\nU+1F600\n", ""},
+        {"fr", 0, "U+0061\nU+00E7\n", ""},
+        {"de", 0, "U+000A\nU+006C\nU+00D6\n", ""},
+        {"bad", 1, "", prefix + "language 3: the translation of entry 1 is not UTF-8 (byte 1)\n"},
+        {"cut", 1, "", prefix + "language 4: the translation of entry 0 is not UTF-8 (byte 0)\n"},
+        {"ru", 1, "", prefix + "language 5: no codepage map serves its charset \"koi8-r\"\n"},
+        {"en", 1, "", prefix + "no language with the code \"en\"\n"},
+    };
+    for (const Case& c : cases) {
+        RunResult run = runDump({"--glyphs", c.code, path});
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.code;
+        EXPECT_EQ(run.out, c.out) << c.code;
+        EXPECT_EQ(run.err, c.err) << c.code;
+    }
+}
+
 TEST_F(DumpTranslations, ShowsUsageOnHelpAndItsVersion) {
     RunResult run = runDump({"--help"});
     EXPECT_EQ(run.exitCode, 0);
@@ -206,7 +257,8 @@ TEST_F(DumpTranslations, ReportsEachProblemInOneLine) {
         {{"--po"}, 2, "dumptranslations: option --po needs a value" + see},
         {{"--po", "de", "--codepage", "latin2", t},
          2,
-         "dumptranslations: only one of --po, --po-index, --codepage and --codepage-index may "
+         "dumptranslations: only one of --po, --po-index, --codepage, --codepage-index and "
+         "--glyphs may "
          "be given" +
              see},
         {{t, t}, 2, "dumptranslations: only one FILE may be given" + see},

@@ -1,0 +1,20 @@
+"""Read "translations.dat" archives written by mktranslations.
+
+Pure Python, standard library only: the same checks, refusals and answers as
+the C loader (languages, lookups with context and fallback, codepage maps,
+UTF-8 conversion, language negotiation and chained lookups).
+
+    from mktranslations import Archive
+    archive = Archive.open("translations.dat")
+    if not archive.loaded:
+        raise SystemExit(archive.error)
+    chain = archive.negotiate("pt_BR:pt")
+    found = archive.lookup_chain(chain, "Open", "menu")
+"""
+
+from .archive import (BUILTIN_CODEPAGES, Archive, Codepage, Entry, Language, LoadError,
+                      environment_preferences, equal_no_case)
+
+__all__ = ["Archive", "Codepage", "Entry", "Language", "LoadError", "BUILTIN_CODEPAGES",
+           "environment_preferences", "equal_no_case"]
+__version__ = "1.0.0"

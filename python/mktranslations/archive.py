@@ -1,0 +1,689 @@
+"""Reading a "translations.dat" archive: the loader's checks, refusals and
+lookups, in pure Python.
+
+The checks and their messages are those of the C and C++ loader in loader/,
+word for word and with the same byte offsets, so that a tool written in Python
+refuses exactly the files an application refuses. docs/archive-format.md
+describes the bytes, docs/loader.md the behaviour.
+"""
+
+import os
+import stat
+from collections import namedtuple
+
+MAGIC = b"TRANSLATIONS"
+VERSION = 3
+VERSION_OFFSET = len(MAGIC)
+LANGUAGE_COUNT_OFFSET = VERSION_OFFSET + 1
+CODEPAGE_COUNT_OFFSET = LANGUAGE_COUNT_OFFSET + 2
+LANGUAGE_NAMES_SIZE_OFFSET = CODEPAGE_COUNT_OFFSET + 2
+CODEPAGE_NAMES_SIZE_OFFSET = LANGUAGE_NAMES_SIZE_OFFSET + 2
+MESSAGE_BLOCK_SIZE_OFFSET = CODEPAGE_NAMES_SIZE_OFFSET + 2
+HEADER_SIZE = MESSAGE_BLOCK_SIZE_OFFSET + 2
+CODEPAGE_WORDS = 256
+CODEPAGE_BLOCK_SIZE = CODEPAGE_WORDS * 4
+
+# The identity maps that the compiler accepts by name and no archive carries.
+BUILTIN_CODEPAGES = (b"ascii", b"iso-8859-1")
+_IDENTITY = tuple(range(CODEPAGE_WORDS))
+
+_READ_PIECE = 64 * 1024
+
+Language = namedtuple("Language", "code display_name charset entry_count")
+Language.__doc__ = """A language: code, display name and charset as bytes, or
+None where absent, and its number of entries."""
+
+Entry = namedtuple("Entry", "message_index translation context")
+Entry.__doc__ = """An entry: its message index, translation and context
+(bytes, or None where absent)."""
+
+Codepage = namedtuple("Codepage", "name words builtin")
+Codepage.__doc__ = """A codepage map: its name (bytes or None), the 256
+mapping words, and whether it is one of the built-in identity maps."""
+
+
+def directory_end(language_count):
+    """The offset right after the directory of language block sizes."""
+    return HEADER_SIZE + 2 * language_count
+
+
+def language_block_size_offset(language):
+    return HEADER_SIZE + 2 * language
+
+
+def lower_ascii(data):
+    """The bytes with A to Z lower-cased and no other byte changed."""
+    return bytes(data).translate(_LOWER_ASCII)
+
+
+_LOWER_ASCII = bytes(c + 32 if 65 <= c <= 90 else c for c in range(256))
+
+
+def equal_no_case(a, b):
+    """Equal once the ASCII letters A to Z are lower-cased, as charsets match maps."""
+    return len(a) == len(b) and lower_ascii(a) == lower_ascii(b)
+
+
+def _as_bytes(text):
+    """Message IDs, contexts, codes and charsets are bytes; a str is taken as UTF-8."""
+    if isinstance(text, str):
+        return text.encode("utf-8", "surrogateescape")
+    return bytes(text)
+
+
+def _u16(data, offset):
+    return data[offset] << 8 | data[offset + 1]
+
+
+def _size_note(size_field):
+    return " (its size field at byte %d)" % size_field
+
+
+def _ends_inside_block(name, size, start, size_field):
+    return "the file ends inside %s, which holds %d bytes from byte %d%s" % (
+        name, size, start, _size_note(size_field))
+
+
+def _ends_inside_codepage_blocks(count, start):
+    return "the file ends inside the %d codepage blocks of %d bytes from byte %d" % (
+        count, CODEPAGE_BLOCK_SIZE, start)
+
+
+def _goes_on(extra):
+    return "the file goes on after its last block: %d %s too many" % (
+        extra, "byte" if extra == 1 else "bytes")
+
+
+def _language_block_name(index):
+    return "the block of language %d" % index
+
+
+def _has_context(context):
+    return bool(context)
+
+
+def _entry_key_order(index_a, context_a, index_b, context_b):
+    """Entry order: by message index, then the entry without context, then by
+    context. Negative, zero or positive as a sorts before, with or after b."""
+    if index_a != index_b:
+        return -1 if index_a < index_b else 1
+    a = _has_context(context_a)
+    b = _has_context(context_b)
+    if not a or not b:
+        return int(a) - int(b)
+    return (context_a > context_b) - (context_a < context_b)
+
+
+class LoadError(Exception):
+    """Why an archive was refused: the fault and its byte offset (None for a
+    file that cannot be opened or read)."""
+
+    def __init__(self, what, offset=None):
+        super().__init__(what)
+        self.what = what
+        self.offset = offset
+
+    def message(self):
+        if self.offset is None:
+            return self.what
+        return "at byte %d: %s" % (self.offset, self.what)
+
+
+class _Block:
+    __slots__ = ("name", "size_field", "end")
+
+    def __init__(self, name, size_field, end):
+        self.name = name
+        self.size_field = size_field
+        self.end = end
+
+
+class _Parser:
+    """One pass over the bytes from start to end, checking each field before it
+    is used; raises LoadError at the first fault."""
+
+    def __init__(self, data):
+        self.data = data
+        self.pos = 0
+        self.language_count = 0
+        self.codepage_count = 0
+        self.languages = []  # [code, display name, charset, entries]
+        self.codepages = []  # [name, words offset]
+        self.message_ids = []
+
+    def run(self):
+        self.read_header()
+        self.read_language_names()
+        self.read_codepage_names()
+        self.read_messages()
+        for index in range(self.language_count):
+            self.read_language_block(index)
+        self.read_codepage_blocks()
+
+    def read_header(self):
+        data = self.data
+        quoted_magic = '"%s"' % MAGIC.decode("ascii")
+        for i in range(len(MAGIC)):
+            if i == len(data):
+                raise LoadError("the file ends inside the magic " + quoted_magic, i)
+            if data[i] != MAGIC[i]:
+                raise LoadError("bad magic: the file does not begin with " + quoted_magic, i)
+        if len(data) <= VERSION_OFFSET:
+            raise LoadError("the file ends before the version byte", len(data))
+        version = data[VERSION_OFFSET]
+        if version != VERSION:
+            raise LoadError("unsupported version %d, expected %d" % (version, VERSION),
+                            VERSION_OFFSET)
+        if len(data) < HEADER_SIZE:
+            raise LoadError("the file ends inside the %d-byte header" % HEADER_SIZE, len(data))
+        self.language_count = _u16(data, LANGUAGE_COUNT_OFFSET)
+        self.codepage_count = _u16(data, CODEPAGE_COUNT_OFFSET)
+        end = directory_end(self.language_count)
+        if len(data) < end:
+            raise LoadError(
+                "the file ends inside the directory of %d language block sizes, which ends "
+                "at byte %d" % (self.language_count, end), len(data))
+        self.pos = end
+
+    def open_block(self, name, size_field):
+        size = _u16(self.data, size_field)
+        block = _Block(name, size_field, self.pos + size)
+        if block.end > len(self.data):
+            raise LoadError(_ends_inside_block(name, size, self.pos, size_field), len(self.data))
+        return block
+
+    def close_block(self, block):
+        if self.pos != block.end:
+            raise LoadError(
+                "%s ends here, but its size field at byte %d says it ends at byte %d" % (
+                    block.name, block.size_field, block.end), self.pos)
+
+    def read_u16(self, block, what):
+        if block.end - self.pos < 2:
+            raise LoadError("the %s runs past the end of %s at byte %d%s" % (
+                what, block.name, block.end, _size_note(block.size_field)), self.pos)
+        value = _u16(self.data, self.pos)
+        self.pos += 2
+        return value
+
+    def read_string(self, block, what):
+        """The string record at pos: its bytes, or None when absent."""
+        record = self.pos
+        length = self.read_u16(block, "length field of the " + what)
+        if length == 0:
+            return None
+        if block.end - self.pos < length:
+            raise LoadError("the %s of length %d runs past the end of %s at byte %d%s" % (
+                what, length, block.name, block.end, _size_note(block.size_field)), record)
+        data = self.data
+        text = data[self.pos:self.pos + length - 1]
+        zero = text.find(0)
+        if zero >= 0:
+            raise LoadError("the %s at byte %d holds a zero byte before its end" % (what, record),
+                            self.pos + zero)
+        last = data[self.pos + length - 1]
+        if last != 0:
+            raise LoadError("the %s at byte %d does not end in a zero byte (found 0x%02X)" % (
+                what, record, last), self.pos + length - 1)
+        self.pos += length
+        return bytes(text)
+
+    def read_language_names(self):
+        block = self.open_block("the language-names block", LANGUAGE_NAMES_SIZE_OFFSET)
+        for i in range(self.language_count):
+            name = "language %d" % i
+            code = self.read_string(block, "code of " + name)
+            display_name = self.read_string(block, "display name of " + name)
+            self.languages.append([code, display_name, None, []])
+        self.close_block(block)
+
+    def read_codepage_names(self):
+        block = self.open_block("the codepage-names block", CODEPAGE_NAMES_SIZE_OFFSET)
+        for i in range(self.codepage_count):
+            self.codepages.append([self.read_string(block, "name of codepage map %d" % i), 0])
+        self.close_block(block)
+
+    def read_messages(self):
+        block = self.open_block("the message block", MESSAGE_BLOCK_SIZE_OFFSET)
+        count = self.read_u16(block, "message count")
+        ids = self.message_ids
+        for i in range(count):
+            record = self.pos
+            message_id = self.read_string(block, "message ID %d" % i)
+            if message_id is None:
+                raise LoadError("message ID %d is absent (length 0)" % i, record)
+            if i > 0 and ids[-1] >= message_id:
+                raise LoadError(
+                    "message ID %d does not sort after message ID %d: message IDs must ascend "
+                    "strictly, byte by byte" % (i, i - 1), record)
+            ids.append(message_id)
+        self.close_block(block)
+
+    def read_language_block(self, index):
+        name = "language %d" % index
+        block = self.open_block(_language_block_name(index), language_block_size_offset(index))
+        language = self.languages[index]
+        count = self.read_u16(block, "entry count of " + name)
+        language[2] = self.read_string(block, "charset of " + name)
+        entries = language[3]
+        message_count = len(self.message_ids)
+        for i in range(count):
+            entry_name = "entry %d of %s" % (i, name)
+            start = self.pos
+            message_index = self.read_u16(block, "message index of " + entry_name)
+            if message_index >= message_count:
+                raise LoadError("%s has the message index %d, but there are only %d message IDs"
+                                % (entry_name, message_index, message_count), start)
+            translation = self.read_string(block, "translation of " + entry_name)
+            context = self.read_string(block, "context of " + entry_name)
+            if i > 0:
+                previous = entries[-1]
+                order = _entry_key_order(previous.message_index, previous.context,
+                                         message_index, context)
+                if order == 0:
+                    raise LoadError("%s has the same message and context as entry %d" % (
+                        entry_name, i - 1), start)
+                if order > 0:
+                    raise LoadError(
+                        "%s is out of order: it sorts before entry %d (entries ascend by message "
+                        "index, the entry without context first, then by context)" % (
+                            entry_name, i - 1), start)
+            entries.append(Entry(message_index, translation, context))
+        self.close_block(block)
+
+    def read_codepage_blocks(self):
+        size = CODEPAGE_BLOCK_SIZE * self.codepage_count
+        length = len(self.data)
+        if length - self.pos < size:
+            raise LoadError(_ends_inside_codepage_blocks(self.codepage_count, self.pos), length)
+        for codepage in self.codepages:
+            codepage[1] = self.pos
+            self.pos += CODEPAGE_BLOCK_SIZE
+        if self.pos != length:
+            raise LoadError(_goes_on(length - self.pos), self.pos)
+
+
+def archive_length(header):
+    """The exact length of the archive whose checked header and directory these
+    bytes begin with."""
+    language_count = _u16(header, LANGUAGE_COUNT_OFFSET)
+    length = directory_end(language_count)
+    for offset in (LANGUAGE_NAMES_SIZE_OFFSET, CODEPAGE_NAMES_SIZE_OFFSET,
+                   MESSAGE_BLOCK_SIZE_OFFSET):
+        length += _u16(header, offset)
+    for i in range(language_count):
+        length += _u16(header, language_block_size_offset(i))
+    return length + CODEPAGE_BLOCK_SIZE * _u16(header, CODEPAGE_COUNT_OFFSET)
+
+
+def _check_length(header, length, extra_known):
+    """Raises LoadError naming the first block that a file of this length cuts,
+    or its surplus; extra_known is False when only one byte past the end was
+    read."""
+    language_count = _u16(header, LANGUAGE_COUNT_OFFSET)
+    codepage_count = _u16(header, CODEPAGE_COUNT_OFFSET)
+    blocks = [("the language-names block", LANGUAGE_NAMES_SIZE_OFFSET),
+              ("the codepage-names block", CODEPAGE_NAMES_SIZE_OFFSET),
+              ("the message block", MESSAGE_BLOCK_SIZE_OFFSET)]
+    blocks += [(_language_block_name(i), language_block_size_offset(i))
+               for i in range(language_count)]
+    pos = directory_end(language_count)
+    for name, size_field in blocks:
+        size = _u16(header, size_field)
+        if pos + size > length:
+            raise LoadError(_ends_inside_block(name, size, pos, size_field), length)
+        pos += size
+    if length - pos < CODEPAGE_BLOCK_SIZE * codepage_count:
+        raise LoadError(_ends_inside_codepage_blocks(codepage_count, pos), length)
+    pos += CODEPAGE_BLOCK_SIZE * codepage_count
+    if length == pos:
+        return
+    if not extra_known:
+        raise LoadError("the file goes on after its last block", pos)
+    raise LoadError(_goes_on(length - pos), pos)
+
+
+def _read_up_to(stream, data, total):
+    """Appends from stream until data holds total bytes or the stream ends."""
+    while len(data) < total:
+        piece = stream.read(min(_READ_PIECE, total - len(data)))
+        if not piece:
+            return
+        data += piece
+
+
+class _RawFile:
+    """A file opened as the C library opens it: a directory opens too, and
+    fails only when read."""
+
+    def __init__(self, path):
+        self.fd = os.open(path, os.O_RDONLY | getattr(os, "O_BINARY", 0))
+
+    def read(self, size):
+        return os.read(self.fd, size)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        os.close(self.fd)
+
+
+def read_archive_file(path):
+    """The bytes of the archive at path, read as the loader reads them: the
+    header and directory first, then only the length they imply (a regular file
+    of another length is refused by its size, any other file is read up to one
+    byte past that length). Raises LoadError."""
+    shown = os.fsdecode(path)
+    try:
+        stream = _RawFile(path)
+    except (OSError, ValueError):
+        raise LoadError('cannot open "%s"' % shown) from None
+    with stream:
+        try:
+            return _read_from(stream, path)
+        except OSError:
+            raise LoadError('cannot read "%s"' % shown) from None
+
+
+def _read_from(stream, path):
+    data = bytearray()
+    _read_up_to(stream, data, HEADER_SIZE)
+    if len(data) == HEADER_SIZE:
+        _read_up_to(stream, data, directory_end(_u16(data, LANGUAGE_COUNT_OFFSET)))
+    _Parser(data).read_header()
+    header = bytes(data)
+    length = archive_length(header)
+    try:
+        info = os.stat(path)
+    except OSError:
+        info = None
+    if info is not None and stat.S_ISREG(info.st_mode) and info.st_size != length:
+        _check_length(header, info.st_size, True)
+    _read_up_to(stream, data, length)
+    # A file that changed since its size was taken, or that is no regular
+    # file, shows its length only now.
+    if len(data) == length and stream.read(1):
+        _check_length(header, length + 1, False)
+    if len(data) < length:
+        _check_length(header, len(data), True)
+    return bytes(data)
+
+
+def _decode_utf8_to_code_points(data):
+    return data.decode("utf-8", "surrogateescape")
+
+
+class Archive:
+    """An archive, loaded or refused. Archive.open and Archive.from_bytes never
+    raise for a bad file: `loaded` tells, `error` and `error_offset` say why.
+    A refused archive behaves like one without languages. Texts are bytes, or
+    None where absent or not found."""
+
+    def __init__(self, data=None, error=None):
+        self._data = data
+        self._load_error = error
+        self._languages = []
+        self._language_records = []
+        self._codepages = []
+        self._message_ids = []
+        self._message_index = None
+        self._lookup_tables = {}
+        if error is None and data is not None:
+            parser = _Parser(data)
+            try:
+                parser.run()
+            except LoadError as e:
+                self._load_error = e
+                return
+            self._language_records = parser.languages
+            self._languages = [Language(code, name, charset, len(entries))
+                               for code, name, charset, entries in parser.languages]
+            self._codepages = parser.codepages
+            self._message_ids = parser.message_ids
+        elif error is None:
+            self._load_error = LoadError("no archive")
+
+    @classmethod
+    def open(cls, path):
+        """The archive at path (a str, bytes or os.PathLike)."""
+        try:
+            data = read_archive_file(path)
+        except LoadError as e:
+            return cls(error=e)
+        return cls(data)
+
+    @classmethod
+    def from_bytes(cls, data):
+        """The archive in these bytes (copied)."""
+        return cls(bytes(data))
+
+    # The state of the load.
+
+    @property
+    def loaded(self):
+        return self._load_error is None
+
+    @property
+    def error(self):
+        """Why the archive was refused ("at byte 17: ..."), "" when loaded."""
+        return "" if self._load_error is None else self._load_error.message()
+
+    @property
+    def error_offset(self):
+        """The byte offset of the fault, or None (loaded, or a file that could
+        not be opened or read; the C interface says -1)."""
+        return None if self._load_error is None else self._load_error.offset
+
+    @property
+    def data(self):
+        """The archive's bytes; empty when refused."""
+        return self._data if self.loaded else b""
+
+    # Languages, messages, entries and maps.
+
+    @property
+    def languages(self):
+        """The languages in archive order, as Language tuples."""
+        return list(self._languages)
+
+    def find_language(self, code):
+        """The index of the first language whose code is code, or None."""
+        code = _as_bytes(code)
+        for i, language in enumerate(self._languages):
+            if language.code == code:
+                return i
+        return None
+
+    @property
+    def message_ids(self):
+        """The sorted message IDs; an ID's position is its message index."""
+        return list(self._message_ids)
+
+    def find_message(self, msgid):
+        """The message index of msgid, or None."""
+        if self._message_index is None:
+            self._message_index = {m: i for i, m in enumerate(self._message_ids)}
+        return self._message_index.get(_as_bytes(msgid))
+
+    def entries(self, language):
+        """The entries of the language at that index, in entry order."""
+        return list(self._language_records[language][3])
+
+    def _table(self, language):
+        table = self._lookup_tables.get(language)
+        if table is None:
+            # Entry order refuses duplicates, so the keys are distinct; an
+            # empty context is no context.
+            table = {(e.message_index, e.context or b""): e
+                     for e in self._language_records[language][3]}
+            self._lookup_tables[language] = table
+        return table
+
+    def find_entry(self, language, msgid, context=None):
+        """The entry that lookup uses, or None."""
+        if not isinstance(language, int) or not 0 <= language < len(self._languages):
+            return None
+        index = self.find_message(msgid)
+        if index is None:
+            return None
+        table = self._table(language)
+        context = _as_bytes(context) if context else b""
+        found = table.get((index, context))
+        if found is None and context:
+            found = table.get((index, b""))
+        return found
+
+    def lookup(self, language, msgid, context=None):
+        """The translation of msgid in context in the language at that index:
+        the entry with that context, else the message's entry without context,
+        else None (the application then shows msgid). None or an empty
+        context asks for the entry without context."""
+        found = self.find_entry(language, msgid, context)
+        return None if found is None else found.translation
+
+    def lookup_code(self, code, msgid, context=None):
+        """The same in the first language whose code is code."""
+        index = self.find_language(code)
+        return None if index is None else self.lookup(index, msgid, context)
+
+    @property
+    def codepages(self):
+        """The maps the archive carries, in archive order."""
+        return [self._codepage(i) for i in range(len(self._codepages))]
+
+    def _codepage(self, index):
+        name, offset = self._codepages[index]
+        data = self._data
+        words = tuple(int.from_bytes(data[offset + 4 * c:offset + 4 * c + 4], "big")
+                      for c in range(CODEPAGE_WORDS))
+        return Codepage(name, words, False)
+
+    def find_codepage(self, charset):
+        """The map for a charset, names compared with A to Z folded: the first
+        map of the archive of that name, else a built-in identity map, else
+        None."""
+        charset = _as_bytes(charset)
+        for i, (name, _) in enumerate(self._codepages):
+            if name is not None and equal_no_case(name, charset):
+                return self._codepage(i)
+        if not self.loaded:
+            return None
+        for builtin in BUILTIN_CODEPAGES:
+            if equal_no_case(builtin, charset):
+                return Codepage(builtin, _IDENTITY, True)
+        return None
+
+    def codepage_map(self, charset):
+        """The 256 words of the map for a charset (see find_codepage), or None."""
+        found = self.find_codepage(charset)
+        return None if found is None else found.words
+
+    # UTF-8.
+
+    def to_utf8(self, language, text):
+        """text, bytes in the charset of the language at that index, as UTF-8
+        bytes: through its map (the code point is the word without bit 31; a
+        value that is no Unicode scalar value becomes U+FFFD), unchanged when
+        the charset is utf-8 or no map serves it."""
+        charset = self._languages[language].charset or b""
+        if equal_no_case(charset, b"utf-8"):
+            return bytes(text)
+        words = self.codepage_map(charset)
+        if words is None:
+            return bytes(text)
+        return "".join(_scalar(words[b] & 0x7FFFFFFF) for b in text).encode("utf-8")
+
+    def lookup_utf8(self, language, msgid, context=None):
+        """lookup's translation converted to UTF-8, as a str, or None. Bytes
+        that pass through unchanged and are no UTF-8 become surrogate escapes,
+        so that .encode("utf-8", "surrogateescape") gives the C loader's
+        bytes."""
+        found = self.lookup(language, msgid, context)
+        if found is None:
+            return None
+        return _decode_utf8_to_code_points(self.to_utf8(language, found))
+
+    def lookup_code_utf8(self, code, msgid, context=None):
+        index = self.find_language(code)
+        return None if index is None else self.lookup_utf8(index, msgid, context)
+
+    # Negotiation and chained lookups.
+
+    def negotiate(self, preferences):
+        """The indexes of the languages matching a gettext-style preference list
+        ("pt_BR:pt:en", entries may be locale names such as de_CH.UTF-8@euro),
+        in preference order, each at most once."""
+        if isinstance(preferences, (list, tuple)):
+            preferences = ":".join(preferences)
+        found = []
+        for entry in _as_bytes(preferences).split(b":"):
+            for candidate in _candidates(entry):
+                index = self._match_language(candidate)
+                if index is not None and index not in found:
+                    found.append(index)
+        return found
+
+    def negotiate_environment(self, env=None):
+        """negotiate on the list gettext builds from the environment: LANGUAGE
+        (when set and not empty), then the first set and non-empty of LC_ALL,
+        LC_MESSAGES and LANG."""
+        return self.negotiate(environment_preferences(os.environ if env is None else env))
+
+    def _match_language(self, candidate):
+        key = _language_key(candidate)
+        for i, language in enumerate(self._languages):
+            if language.code is not None and _language_key(language.code) == key:
+                return i
+        return None
+
+    def lookup_chain(self, languages, msgid, context=None):
+        """The first translation found trying each language index in turn, as
+        (translation, index of the language that answered), or None."""
+        for index in languages:
+            found = self.lookup(index, msgid, context)
+            if found is not None:
+                return found, index
+        return None
+
+
+def environment_preferences(env):
+    """The preference list gettext takes from the environment."""
+    parts = []
+    language = env.get("LANGUAGE")
+    if language:
+        parts.append(language)
+    for name in ("LC_ALL", "LC_MESSAGES", "LANG"):
+        value = env.get(name)
+        if value:
+            parts.append(value)
+            break
+    return ":".join(parts)
+
+
+def _candidates(entry):
+    """The codes one preference entry stands for: the locale name without its
+    .codeset and @modifier, then its bare language when it has a territory."""
+    for mark in (b".", b"@"):
+        cut = entry.find(mark)
+        if cut >= 0:
+            entry = entry[:cut]
+    if entry in (b"", b"C", b"POSIX"):
+        return []
+    codes = [entry]
+    for i, c in enumerate(entry):
+        if c in b"_-":
+            if i > 0:
+                codes.append(entry[:i])
+            break
+    return codes
+
+
+def _language_key(code):
+    return lower_ascii(code).replace(b"-", b"_")
+
+
+def _scalar(code_point):
+    if code_point > 0x10FFFF or 0xD800 <= code_point <= 0xDFFF:
+        return "\uFFFD"
+    return chr(code_point)

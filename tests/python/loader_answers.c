@@ -1,0 +1,269 @@
+/* The C loader's answers in a fixed text form, for the tests that hold the
+ * Python package's answers equal to them. Reads commands from standard input,
+ * one per line, and writes one answer line per command (two or more for
+ * "languages"). A string is "x" followed by its bytes in hexadecimal ("x" alone
+ * for the empty string) or "-" for none.
+ *   open STRING            mkt_open: "loaded" or "refused OFFSET MESSAGE"
+ *   memory STRING          the file read whole, then mkt_open_memory; as open
+ *   languages              "languages N", then "language I CODE NAME CHARSET ENTRIES"
+ *   find STRING            "found INDEX" (-1 when none)
+ *   lookup I STRING STRING "text STRING": language I, message ID, context
+ *   lookupcode STRING STRING STRING
+ *                          "text STRING": code, message ID, context
+ *   map STRING             "map -" or "map" and the 256 words in hexadecimal
+ *   features               "features" and the names of the optional commands
+ * With MKT_ANSWERS_UTF8_API (the loader declares mkt_lookup_utf8 and the rest):
+ *   utf8 I STRING STRING   "utf8 LENGTH STRING": mkt_lookup_utf8, length and bytes
+ *   utf8code STRING STRING STRING
+ *                          the same by code (mkt_lookup_code_utf8)
+ *   negotiate STRING       "negotiate COUNT I...": mkt_negotiate on the list
+ *   chain STRING STRING STRING
+ *                          "chain STRING INDEX": mkt_lookup_chain over the
+ *                          languages that mkt_negotiate gives for the list */
+#include "loader/mkt_loader.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+enum { kLineLimit = 1 << 20 };
+
+static int hexValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+/* Decodes the string at *cursor in place and moves past it and its space.
+ * Returns null for "-" (or a malformed field). */
+static char* nextString(char** cursor) {
+    char* field = *cursor;
+    char* end = strchr(field, ' ');
+    char* out = field;
+    char* in;
+    if (end) {
+        *end = '\0';
+        *cursor = end + 1;
+    } else {
+        *cursor = field + strlen(field);
+    }
+    if (field[0] != 'x')
+        return NULL;
+    for (in = field + 1; in[0] && in[1]; in += 2) {
+        int high = hexValue(in[0]);
+        int low = hexValue(in[1]);
+        if (high < 0 || low < 0)
+            return NULL;
+        *out++ = (char)(high * 16 + low);
+    }
+    *out = '\0';
+    return field;
+}
+
+static void printString(const char* text, size_t length) {
+    size_t i;
+    if (!text) {
+        fputs("-", stdout);
+        return;
+    }
+    putchar('x');
+    for (i = 0; i < length; ++i)
+        printf("%02x", (unsigned)(unsigned char)text[i]);
+}
+
+#ifdef MKT_ANSWERS_UTF8_API
+enum { kMaxLanguages = 1024 };
+
+/* Prints "utf8 LENGTH STRING" for the answer, asking once for the length and
+ * once for the bytes, as a caller does. */
+static void printUtf8(const mkt_archive* archive, const char* code, size_t language,
+                      const char* msgid, const char* context) {
+    char probe[1];
+    size_t length = code ? mkt_lookup_code_utf8(archive, code, msgid, context, probe, 0)
+                         : mkt_lookup_utf8(archive, language, msgid, context, probe, 0);
+    char* buffer = malloc(length + 1);
+    if (!buffer) {
+        printf("utf8 no memory\n");
+        return;
+    }
+    if (code)
+        mkt_lookup_code_utf8(archive, code, msgid, context, buffer, length + 1);
+    else
+        mkt_lookup_utf8(archive, language, msgid, context, buffer, length + 1);
+    printf("utf8 %lu ", (unsigned long)length);
+    printString(buffer, length);
+    putchar('\n');
+    free(buffer);
+}
+#endif
+
+static mkt_archive* openFromMemory(const char* path) {
+    FILE* file = fopen(path, "rb");
+    char* data = NULL;
+    size_t size = 0;
+    size_t capacity = 0;
+    mkt_archive* archive;
+    if (file) {
+        for (;;) {
+            size_t got;
+            if (size == capacity) {
+                char* grown;
+                capacity = capacity ? 2 * capacity : 65536;
+                grown = realloc(data, capacity);
+                if (!grown)
+                    break;
+                data = grown;
+            }
+            got = fread(data + size, 1, capacity - size, file);
+            size += got;
+            if (got == 0)
+                break;
+        }
+        fclose(file);
+    }
+    archive = mkt_open_memory(data, size);
+    free(data);
+    return archive;
+}
+
+static void printOpened(const mkt_archive* archive) {
+    if (mkt_is_loaded(archive))
+        printf("loaded\n");
+    else
+        printf("refused %lld %s\n", (long long)mkt_error_offset(archive), mkt_error(archive));
+}
+
+int main(void) {
+    static char line[kLineLimit];
+    mkt_archive* archive = NULL;
+    while (fgets(line, sizeof line, stdin)) {
+        char* cursor = line;
+        char* command;
+        size_t length = strlen(line);
+        if (length > 0 && line[length - 1] == '\n')
+            line[--length] = '\0';
+        command = cursor;
+        cursor = strchr(line, ' ');
+        if (cursor)
+            *cursor++ = '\0';
+        else
+            cursor = line + length;
+
+        if (strcmp(command, "open") == 0 || strcmp(command, "memory") == 0) {
+            const char* path = nextString(&cursor);
+            mkt_close(archive);
+            if (command[0] == 'o')
+                archive = mkt_open(path);
+            else
+                archive = openFromMemory(path ? path : "");
+            printOpened(archive);
+        } else if (strcmp(command, "languages") == 0) {
+            size_t count = mkt_language_count(archive);
+            size_t i;
+            printf("languages %lu\n", (unsigned long)count);
+            for (i = 0; i < count; ++i) {
+                const char* text;
+                printf("language %lu ", (unsigned long)i);
+                text = mkt_language_code(archive, i, &length);
+                printString(text, length);
+                putchar(' ');
+                text = mkt_language_name(archive, i, &length);
+                printString(text, length);
+                putchar(' ');
+                text = mkt_language_charset(archive, i, &length);
+                printString(text, length);
+                printf(" %lu\n", (unsigned long)mkt_language_entry_count(archive, i));
+            }
+        } else if (strcmp(command, "find") == 0) {
+            const char* code = nextString(&cursor);
+            printf("found %ld\n", mkt_find_language(archive, code));
+        } else if (strcmp(command, "lookup") == 0) {
+            unsigned long language = strtoul(cursor, &cursor, 10);
+            const char* msgid;
+            const char* context;
+            const char* text;
+            if (*cursor == ' ')
+                ++cursor;
+            msgid = nextString(&cursor);
+            context = nextString(&cursor);
+            text = mkt_lookup(archive, (size_t)language, msgid, context, &length);
+            fputs("text ", stdout);
+            printString(text, length);
+            putchar('\n');
+        } else if (strcmp(command, "lookupcode") == 0) {
+            const char* code = nextString(&cursor);
+            const char* msgid = nextString(&cursor);
+            const char* context = nextString(&cursor);
+            const char* text = mkt_lookup_code(archive, code, msgid, context, &length);
+            fputs("text ", stdout);
+            printString(text, length);
+            putchar('\n');
+        } else if (strcmp(command, "map") == 0) {
+            const char* charset = nextString(&cursor);
+            uint32_t words[256];
+            if (!mkt_codepage_map(archive, charset, words)) {
+                printf("map -\n");
+            } else {
+                int c;
+                fputs("map", stdout);
+                for (c = 0; c < 256; ++c)
+                    printf(" %lx", (unsigned long)words[c]);
+                putchar('\n');
+            }
+        } else if (strcmp(command, "features") == 0) {
+#ifdef MKT_ANSWERS_UTF8_API
+            printf("features utf8 negotiate chain\n");
+#else
+            printf("features\n");
+#endif
+#ifdef MKT_ANSWERS_UTF8_API
+        } else if (strcmp(command, "utf8") == 0) {
+            unsigned long language = strtoul(cursor, &cursor, 10);
+            const char* msgid;
+            const char* context;
+            if (*cursor == ' ')
+                ++cursor;
+            msgid = nextString(&cursor);
+            context = nextString(&cursor);
+            printUtf8(archive, NULL, (size_t)language, msgid, context);
+        } else if (strcmp(command, "utf8code") == 0) {
+            const char* code = nextString(&cursor);
+            const char* msgid = nextString(&cursor);
+            const char* context = nextString(&cursor);
+            printUtf8(archive, code ? code : "", 0, msgid, context);
+        } else if (strcmp(command, "negotiate") == 0 || strcmp(command, "chain") == 0) {
+            static size_t languages[kMaxLanguages];
+            const char* preferences = nextString(&cursor);
+            size_t count = mkt_negotiate(archive, preferences, languages, kMaxLanguages);
+            size_t i;
+            if (command[0] == 'n') {
+                printf("negotiate %lu", (unsigned long)count);
+                for (i = 0; i < count && i < kMaxLanguages; ++i)
+                    printf(" %lu", (unsigned long)languages[i]);
+                putchar('\n');
+            } else {
+                const char* msgid = nextString(&cursor);
+                const char* context = nextString(&cursor);
+                size_t answered = 0;
+                const char* text =
+                    mkt_lookup_chain(archive, languages, count < kMaxLanguages ? count : kMaxLanguages,
+                                     msgid, context, &length, &answered);
+                fputs("chain ", stdout);
+                printString(text, length);
+                if (text)
+                    printf(" %lu\n", (unsigned long)answered);
+                else
+                    printf(" -\n");
+            }
+#endif
+        } else {
+            printf("unknown command %s\n", command);
+        }
+    }
+    mkt_close(archive);
+    return fflush(stdout) == 0 ? 0 : 1;
+}

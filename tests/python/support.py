@@ -1,0 +1,225 @@
+"""What the Python package's tests share: the built programs (from the
+environment CTest sets), archives laid out by hand, and the commands that ask
+the C loader (loader_answers) and the Python package the same questions."""
+
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+SOURCE_DIR = os.environ.get("MKT_SOURCE_DIR",
+                            os.path.join(os.path.dirname(__file__), "..", ".."))
+sys.path.insert(0, os.path.join(SOURCE_DIR, "python"))
+
+from mktranslations import Archive  # noqa: E402
+
+COMPILER = os.environ.get("MKT_EXECUTABLE", "")
+DUMP = os.environ.get("MKT_DUMP_EXECUTABLE", "")
+ANSWERS = os.environ.get("MKT_LOADER_ANSWERS", "")
+CORPUS_DIR = os.environ.get("MKT_CORPUS_DIR", os.path.join(SOURCE_DIR, "..", "shared", "corpus"))
+
+
+def need_programs(test):
+    for name, path in (("MKT_EXECUTABLE", COMPILER), ("MKT_DUMP_EXECUTABLE", DUMP),
+                       ("MKT_LOADER_ANSWERS", ANSWERS)):
+        if not path or not os.access(path, os.X_OK):
+            test.skipTest("%s names no built program; run these tests through CTest" % name)
+
+
+# Archives laid out by hand.
+
+def record(text):
+    if text is None:
+        return b"\0\0"
+    return (len(text) + 1).to_bytes(2, "big") + text + b"\0"
+
+
+def lay_out(message_ids, languages, maps=()):
+    """An archive: message_ids a list of bytes; languages a list of (code,
+    display name, charset, [(message index, translation, context)]); maps a
+    list of (name, {byte: word}) whose other bytes map to themselves."""
+    names = b"".join(record(code) + record(name) for code, name, _, _ in languages)
+    map_names = b"".join(record(name) for name, _ in maps)
+    messages = len(message_ids).to_bytes(2, "big") + b"".join(record(m) for m in message_ids)
+    blocks = []
+    for _, _, charset, entries in languages:
+        block = len(entries).to_bytes(2, "big") + record(charset)
+        for index, translation, context in entries:
+            block += index.to_bytes(2, "big") + record(translation) + record(context)
+        blocks.append(block)
+    out = b"TRANSLATIONS\x03"
+    for value in (len(languages), len(maps), len(names), len(map_names), len(messages)):
+        out += value.to_bytes(2, "big")
+    out += b"".join(len(b).to_bytes(2, "big") for b in blocks)
+    out += names + map_names + messages + b"".join(blocks)
+    for _, words in maps:
+        out += b"".join(words.get(c, c).to_bytes(4, "big") for c in range(256))
+    return out
+
+
+# The question language of loader_answers.
+
+def field(text):
+    return "-" if text is None else "x" + bytes(text).hex()
+
+
+def c_features():
+    """The optional commands that this build's loader_answers knows."""
+    return set(c_answers(["features"])[0].split()[1:])
+
+
+def preference_lists(archive):
+    """Preference lists for negotiation, made from the archive's codes."""
+    codes = [l.code for l in archive.languages if l.code and b":" not in l.code]
+    out = [b"", b"C", b"POSIX", b"C.UTF-8:POSIX", b":".join(reversed(codes))]
+    for code in codes[:40]:
+        bare = code.replace(b"-", b"_").split(b"_")[0]
+        out += [code, code.upper(), code.replace(b"_", b"-"), code + b"_ZZ.UTF-8@euro",
+                b"C:" + code + b":" + code, bare + b"_XX", b"xx:" + bare]
+    return out
+
+
+def queries(archive, entries_per_language=None, features=()):
+    """Questions about every language, entry (or the first few) and map of a
+    loaded archive, with misses and fallbacks beside the hits; with the
+    features the C side has, UTF-8 lookups, negotiation and chains too."""
+    out = ["languages"]
+    languages = archive.languages
+    for i, language in enumerate(languages):
+        code = language.code
+        if code is not None:
+            out += ["find " + field(code), "find " + field(code + b"x"),
+                    "find " + field(code.upper())]
+        for charset in (language.charset or b"", (language.charset or b"").upper()):
+            out.append("map " + field(charset))
+        for entry in archive.entries(i)[:entries_per_language]:
+            msgid = archive.message_ids[entry.message_index]
+            context = entry.context
+            out += ["lookup %d %s %s" % (i, field(msgid), field(context)),
+                    "lookup %d %s -" % (i, field(msgid)),
+                    "lookup %d %s %s" % (i, field(msgid), field((context or b"") + b"?")),
+                    "lookup %d %s %s" % (i, field(msgid + b"!"), field(context))]
+            if code is not None:
+                out.append("lookupcode %s %s %s" % (field(code), field(msgid), field(context)))
+            if "utf8" in features:
+                out += ["utf8 %d %s %s" % (i, field(msgid), field(context)),
+                        "utf8 %d %s -" % (i, field(msgid + b"!"))]
+                if code is not None:
+                    out.append("utf8code %s %s %s" % (field(code), field(msgid), field(context)))
+    for msgid in archive.message_ids[:3]:
+        out.append("lookup %d %s -" % (len(languages), field(msgid)))
+    for codepage in archive.codepages:
+        if codepage.name is not None:
+            out += ["map " + field(codepage.name), "map " + field(codepage.name.upper())]
+    for name in (b"ascii", b"ASCII", b"iso-8859-1", b"ISO-8859-1", b"utf-8", b"", b"latin1"):
+        out.append("map " + field(name))
+    if "negotiate" in features:
+        msgids = archive.message_ids[:2] + [b"no such message"]
+        for preferences in preference_lists(archive):
+            out.append("negotiate " + field(preferences))
+            for msgid in msgids:
+                out.append("chain %s %s -" % (field(preferences), field(msgid)))
+    return out
+
+
+def c_answers(commands):
+    """loader_answers' reply to the commands, a list of lines."""
+    run = subprocess.run([ANSWERS], input="".join(c + "\n" for c in commands).encode(),
+                         stdout=subprocess.PIPE, check=True)
+    return run.stdout.decode("utf-8", "surrogateescape").splitlines()
+
+
+class PythonAnswers:
+    """The Python package's reply to the same commands."""
+
+    def __init__(self):
+        self.archive = None
+
+    def run(self, commands):
+        """The answer lines of each command, one list per command."""
+        return [self.answer(command.split(" ")) for command in commands]
+
+    @staticmethod
+    def decode(text):
+        return None if text == "-" else bytes.fromhex(text[1:])
+
+    def answer(self, words):
+        verb = words[0]
+        a = self.archive
+        if verb in ("open", "memory"):
+            path = self.decode(words[1])
+            if verb == "open":
+                self.archive = Archive.open(path)
+            else:
+                try:
+                    with open(path, "rb") as f:
+                        data = f.read()
+                except OSError:
+                    data = b""
+                self.archive = Archive.from_bytes(data)
+            a = self.archive
+            if a.loaded:
+                return ["loaded"]
+            offset = -1 if a.error_offset is None else a.error_offset
+            return ["refused %d %s" % (offset, a.error)]
+        if verb == "languages":
+            lines = ["languages %d" % len(a.languages)]
+            for i, language in enumerate(a.languages):
+                lines.append("language %d %s %s %s %d" % (
+                    i, field(language.code), field(language.display_name),
+                    field(language.charset), language.entry_count))
+            return lines
+        if verb == "find":
+            found = a.find_language(self.decode(words[1]))
+            return ["found %d" % (-1 if found is None else found)]
+        if verb == "lookup":
+            msgid = self.decode(words[2])
+            text = None if msgid is None else a.lookup(int(words[1]), msgid,
+                                                       self.decode(words[3]))
+            return ["text " + field(text)]
+        if verb == "lookupcode":
+            code, msgid = self.decode(words[1]), self.decode(words[2])
+            text = None
+            if code is not None and msgid is not None:
+                text = a.lookup_code(code, msgid, self.decode(words[3]))
+            return ["text " + field(text)]
+        if verb in ("utf8", "utf8code"):
+            text, index = None, None
+            msgid = self.decode(words[2])
+            if verb == "utf8":
+                index = int(words[1])
+            elif self.decode(words[1]) is not None:
+                index = a.find_language(self.decode(words[1]))
+            if msgid is not None and index is not None:
+                text = a.lookup(index, msgid, self.decode(words[3]))
+            data = b"" if text is None else a.to_utf8(index, text)
+            return ["utf8 %d %s" % (len(data), field(data))]
+        if verb in ("negotiate", "chain"):
+            languages = a.negotiate(self.decode(words[1]) or b"")
+            if verb == "negotiate":
+                return [" ".join(["negotiate %d" % len(languages)] + [str(i) for i in languages])]
+            msgid = self.decode(words[2])
+            found = None if msgid is None else a.lookup_chain(languages, msgid,
+                                                              self.decode(words[3]))
+            return ["chain - -" if found is None else "chain %s %d" % (field(found[0]), found[1])]
+        if verb == "map":
+            charset = self.decode(words[1])
+            found = None if charset is None else a.codepage_map(charset)
+            return ["map -" if found is None else "map " + " ".join("%x" % w for w in found)]
+        return ["unknown command " + verb]
+
+
+class TempDirTest(unittest.TestCase):
+    def setUp(self):
+        self._temp = tempfile.TemporaryDirectory()
+        self.dir = self._temp.name
+
+    def tearDown(self):
+        self._temp.cleanup()
+
+    def write(self, name, data):
+        path = os.path.join(self.dir, name)
+        with open(path, "wb") as f:
+            f.write(data)
+        return path

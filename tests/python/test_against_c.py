@@ -1,0 +1,260 @@
+"""The Python package against the C loader on the same files: real archives
+of the examples and the corpus, the fuzz seeds, and cut and corrupted copies
+of real archives. Both must refuse alike, with the same message and offset,
+or give the same languages, lookups and maps; `python3 -m mktranslations dump`
+must print what dumptranslations prints."""
+
+import glob
+import os
+import random
+import subprocess
+import sys
+import threading
+import unittest
+
+import support
+from support import Archive, PythonAnswers, c_answers, field, queries
+
+EXAMPLES = sorted(glob.glob(os.path.join(support.SOURCE_DIR, "examples", "*.po"))) + sorted(
+    glob.glob(os.path.join(support.SOURCE_DIR, "examples", "*.cp")))
+
+
+def compile_archive(arguments, folder):
+    """The archive the compiler writes for these arguments in folder, or None
+    when it refuses them."""
+    os.makedirs(folder, exist_ok=True)
+    run = subprocess.run([support.COMPILER] + arguments, cwd=folder, stdout=subprocess.DEVNULL,
+                         stderr=subprocess.DEVNULL)
+    path = os.path.join(folder, "translations.dat")
+    return path if run.returncode == 0 else None
+
+
+def corpus_sets():
+    return sorted(glob.glob(os.path.join(support.CORPUS_DIR, "sets", "*.txt")))
+
+
+def set_arguments(set_file):
+    with open(set_file, encoding="utf-8") as f:
+        return [os.path.join(support.CORPUS_DIR, line.strip()) for line in f if line.strip()]
+
+
+def cut_lengths(size, rng, first=96, sample=60):
+    """Every length up to the first blocks, and a sample of the others."""
+    lengths = set(range(min(size, first)))
+    lengths.update(rng.randrange(size) for _ in range(sample))
+    lengths.update((size - 1, size - 1024, size - 1025))
+    return sorted(n for n in lengths if 0 <= n < size)
+
+
+def corruptions(data, rng, first=64, sample=120):
+    """Copies with one byte changed (every byte of the header and directory,
+    a sample of the rest), or bytes appended."""
+    positions = set(range(min(len(data), first)))
+    positions.update(rng.randrange(len(data)) for _ in range(sample))
+    out = []
+    for position in sorted(positions):
+        for value in {0, 0xFF, (data[position] + 1) & 0xFF}:
+            if value != data[position]:
+                out.append(data[:position] + bytes([value]) + data[position + 1:])
+    out += [data + b"\0", data + b"xy", data + bytes(1025)]
+    return out
+
+
+class Differential(support.TempDirTest):
+    """Runs both loaders on the same files."""
+
+    def setUp(self):
+        super().setUp()
+        support.need_programs(self)
+        self.rng = random.Random(20)
+        self.features = support.c_features()
+
+    def compare(self, paths, entries_per_language=None, ways=("open", "memory")):
+        """Opens each file by path and from memory on both sides and asks both
+        the same questions; the replies must be equal line for line."""
+        python = PythonAnswers()
+        commands = []
+        for path in paths:
+            for how in ways:
+                opened = "%s %s" % (how, field(os.fsencode(path)))
+                commands.append(opened)
+                python.answer(opened.split(" "))
+                if python.archive.loaded:
+                    commands += queries(python.archive, entries_per_language, self.features)
+                else:
+                    commands.append("languages")
+        expected = PythonAnswers().run(commands)
+        actual = c_answers(commands)
+        self.assertEqual(len(actual), sum(len(lines) for lines in expected),
+                         "C and Python give a different number of answer lines")
+        at = 0
+        last_open = ""
+        for command, lines in zip(commands, expected):
+            if command.startswith(("open ", "memory ")):
+                last_open = command
+            c = actual[at:at + len(lines)]
+            at += len(lines)
+            if c != lines:
+                self.fail("C and Python answer differently after %s, to %s:\nC:      %s\n"
+                          "Python: %s" % (last_open[:200], command[:200], "\n".join(c)[:600],
+                                          "\n".join(lines)[:600]))
+
+    def compare_dump(self, path):
+        c = subprocess.run([support.DUMP, path], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        python = subprocess.run([sys.executable, "-m", "mktranslations", "dump", path],
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                env=dict(os.environ, PYTHONPATH=os.path.join(
+                                    support.SOURCE_DIR, "python")))
+        self.assertEqual(python.returncode, c.returncode, path)
+        self.assertEqual(python.stdout, c.stdout, path)
+        self.assertEqual(python.stderr.replace(b"mktranslations dump: ", b"dumptranslations: "),
+                         c.stderr, path)
+
+    def compare_glyphs(self, path):
+        archive = Archive.open(path)
+        for language in archive.languages:
+            if language.code is None or archive.find_language(language.code) is None:
+                continue
+            code = os.fsdecode(language.code)
+            c = subprocess.run([support.DUMP, "--glyphs", code, path], stdout=subprocess.PIPE,
+                               stderr=subprocess.PIPE)
+            python = subprocess.run(
+                [sys.executable, "-m", "mktranslations", "dump", "--glyphs", code, path],
+                stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                env=dict(os.environ, PYTHONPATH=os.path.join(support.SOURCE_DIR, "python")))
+            self.assertEqual((python.returncode, python.stdout), (c.returncode, c.stdout),
+                             "%s --glyphs %s" % (path, code))
+
+    def examples_archive(self):
+        path = compile_archive(EXAMPLES, os.path.join(self.dir, "examples"))
+        self.assertIsNotNone(path, "the compiler refuses the bundled examples")
+        return path
+
+    def variants(self, path, name, first=None, sample=None):
+        """Cut and corrupted copies of the archive at path, written beside it:
+        every cut and change in the first bytes (by default the first 96 and
+        64), and a sample of the others (60 and 120)."""
+        with open(path, "rb") as f:
+            data = f.read()
+        out = []
+        for n in cut_lengths(len(data), self.rng, first or 96, sample or 60):
+            out.append(self.write("%s.cut%d" % (name, n), data[:n]))
+        for i, changed in enumerate(corruptions(data, self.rng, first or 64, sample or 120)):
+            out.append(self.write("%s.bad%d" % (name, i), changed))
+        return out
+
+
+class AgainstTheCLoader(Differential):
+    def test_examples_and_their_variants(self):
+        path = self.examples_archive()
+        self.compare([path])
+        self.compare_dump(path)
+        self.compare_glyphs(path)
+        self.compare(self.variants(path, "examples"))
+
+    def test_hand_made_archives_the_compiler_never_writes(self):
+        cases = {
+            "absent-texts": support.lay_out(
+                [b"", b"a"], [(None, None, None, [(0, None, None), (1, b"", b"")]),
+                              (b"de", b"Deutsch", b"latin2", [(1, b"A", None), (1, b"B", b"c")])],
+                [(b"LATIN2", {0xE9: 0x80000119}), (None, {}), (b"latin2", {0xE9: 0xE9})]),
+            "duplicate-codes": support.lay_out(
+                [b"m"], [(b"de", b"1", b"ascii", [(0, b"one", None)]),
+                         (b"de", b"2", b"ASCII", [(0, b"two", None)])]),
+            "empty": support.lay_out([], []),
+            "no-map": support.lay_out([b"m"], [(b"x", b"X", b"koi8-r", [(0, b"\xc1", b"k")])]),
+        }
+        paths = [self.write(name, data) for name, data in sorted(cases.items())]
+        self.compare(paths)
+        for path in paths:
+            self.compare_dump(path)
+
+    def test_fuzz_seeds(self):
+        seeds = []
+        for folder in ("corpus", "regressions"):
+            seeds += sorted(glob.glob(os.path.join(support.SOURCE_DIR, "fuzz", folder,
+                                                   "fuzz_loader", "*")))
+        # The archives the fuzz stage of CI starts from: an empty one and the
+        # examples'.
+        seeds.append(compile_archive([], os.path.join(self.dir, "empty")))
+        seeds.append(self.examples_archive())
+        self.compare(seeds)
+        for seed in seeds:
+            self.compare_dump(seed)
+
+    def test_files_that_are_no_archive(self):
+        missing = os.path.join(self.dir, "missing.dat")
+        self.compare([missing, self.dir, "", "/dev/null"])
+        # An endless file is read up to the header's length, but not whole.
+        self.compare(["/dev/zero"], ways=("open",))
+        for path in (missing, self.dir, "/dev/null"):
+            self.compare_dump(path)
+
+    def test_a_pipe_is_read_up_to_one_byte_past_its_length(self):
+        if not hasattr(os, "mkfifo"):
+            self.skipTest("no named pipes here")
+        with open(self.examples_archive(), "rb") as f:
+            data = f.read()
+        for name, content in (("whole", data), ("longer", data + b"tail"), ("cut", data[:-1])):
+            fifo = os.path.join(self.dir, name + ".fifo")
+            os.mkfifo(fifo)
+
+            def feed():
+                try:
+                    with open(fifo, "wb", buffering=0) as pipe:
+                        pipe.write(content)
+                except BrokenPipeError:
+                    pass
+
+            command = "open " + field(os.fsencode(fifo))
+            answers = []
+            # One writer per reader: a second one could open the pipe while
+            # the first reader still holds it.
+            for ask in (c_answers, lambda commands: PythonAnswers().run(commands)[0]):
+                writer = threading.Thread(target=feed)
+                writer.start()
+                answers.append(ask([command]))
+                writer.join()
+            python, c = answers[1], answers[0]
+            self.assertEqual(python, c, name)
+
+
+class AgainstTheCLoaderOnTheCorpus(Differential):
+    def setUp(self):
+        super().setUp()
+        if not corpus_sets():
+            self.skipTest("no corpus at %s (set MKT_CORPUS_DIR): the real archives are not "
+                          "compared" % support.CORPUS_DIR)
+
+    def test_every_set(self):
+        archives = []
+        for set_file in corpus_sets():
+            name = os.path.splitext(os.path.basename(set_file))[0]
+            path = compile_archive(set_arguments(set_file), os.path.join(self.dir, name))
+            if name.startswith("vim-"):
+                self.assertIsNone(path, "the compiler took vim's set, which it must refuse")
+                continue
+            self.assertIsNotNone(path, "the compiler refuses the set " + name)
+            archives.append((name, path))
+        self.compare([path for _, path in archives])
+        for name, path in archives:
+            with self.subTest(set=name):
+                self.compare_dump(path)
+                self.compare_glyphs(path)
+
+    def test_variants_of_real_archives(self):
+        for set_file in corpus_sets():
+            name = os.path.splitext(os.path.basename(set_file))[0]
+            if name.startswith("vim-"):
+                continue
+            path = compile_archive(set_arguments(set_file), os.path.join(self.dir, name))
+            with self.subTest(set=name):
+                # Fewer than for the examples: each copy is up to 800 kB.
+                variants = self.variants(path, name, first=40, sample=16)
+                self.compare(variants, entries_per_language=8)
+                for variant in variants:
+                    os.remove(variant)
+
+
+if __name__ == "__main__":
+    unittest.main()

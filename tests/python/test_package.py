@@ -1,0 +1,155 @@
+"""The Python package on archives laid out by hand: UTF-8 conversion,
+negotiation, chained lookups and the command line, which the C loader of
+this build does not offer to compare with."""
+
+import os
+import subprocess
+import sys
+import unittest
+
+import support
+from support import Archive, lay_out
+from mktranslations import environment_preferences
+
+# One message in five languages; "zz" has a charset that no map serves.
+MULTI = lay_out(
+    [b"Open", b"Save"],
+    [(b"pt_BR", b"Portugu\xeas", b"iso-8859-1", [(0, b"Abrir (BR)", None)]),
+     (b"pt", b"Portugu\xeas", b"ISO-8859-1", [(0, b"Abrir", None), (1, b"Guardar", None)]),
+     (b"de-CH", b"Schweiz", b"ascii", [(0, b"\xd6ffnen", None)]),
+     (b"de", b"Deutsch", b"utf-8", [(0, b"\xc3\x96ffnen", None), (1, b"Speichern", b"file")]),
+     (b"zz", b"Z", b"koi8-r", [(0, b"\xef\xd4", None)])])
+
+
+class Utf8(unittest.TestCase):
+    def test_conversion_through_the_map(self):
+        # Bit 31 is the author's flag; values that are no scalar value and
+        # surrogates become U+FFFD.
+        words = {0xA1: 0x80000104, 0xA2: 0x110000, 0xA3: 0xD800, 0xA4: 0x1F600, 0xA5: 0}
+        archive = Archive.from_bytes(lay_out(
+            [b"m"], [(b"pl", b"Polski", b"ISO-8859-2",
+                      [(0, b"a\xa1\xa2\xa3\xa4\xa5z", None)])], [(b"iso-8859-2", words)]))
+        self.assertTrue(archive.loaded, archive.error)
+        self.assertEqual(archive.lookup_utf8(0, "m"), "a\u0104\ufffd\ufffd\U0001F600\0z")
+        self.assertEqual(archive.lookup_code_utf8("pl", "m"), "a\u0104\ufffd\ufffd\U0001F600\0z")
+        self.assertIsNone(archive.lookup_utf8(0, "missing"))
+
+    def test_built_in_maps_utf8_and_charsets_without_a_map(self):
+        archive = Archive.from_bytes(MULTI)
+        self.assertEqual(archive.lookup_utf8(1, "Open"), "Abrir")
+        # iso-8859-1 is Latin-1; ascii the identity too, so a high byte keeps
+        # its value as a code point.
+        self.assertEqual(archive.lookup_utf8(2, "Open"), "\u00d6ffnen")
+        self.assertEqual(archive.lookup_utf8(3, "Open"), "\u00d6ffnen")
+        # No map at all: the bytes pass through unchanged.
+        self.assertEqual(archive.to_utf8(4, b"\xef\xd4"), b"\xef\xd4")
+        self.assertEqual(archive.lookup_utf8(4, "Open").encode("utf-8", "surrogateescape"),
+                         b"\xef\xd4")
+
+    def test_a_map_named_utf8_does_not_convert(self):
+        archive = Archive.from_bytes(lay_out(
+            [b"m"], [(b"x", b"X", b"UTF-8", [(0, b"\xc3\xa9", None)])],
+            [(b"utf-8", {0xC3: 0x41, 0xA9: 0x42})]))
+        self.assertEqual(archive.lookup_utf8(0, "m"), "\u00e9")
+
+
+class Negotiation(unittest.TestCase):
+    def test_preference_lists(self):
+        archive = Archive.from_bytes(MULTI)
+        cases = [
+            ("pt_BR:pt:en", [0, 1]),
+            ("pt_PT", [1]),
+            ("PT-br", [0, 1]),
+            ("de_CH.UTF-8@euro", [2, 3]),
+            ("de.UTF-8", [3]),
+            ("de@euro", [3]),
+            ("de_AT:de_CH", [3, 2]),
+            ("en:fr", []),
+            ("C:POSIX::C.UTF-8:pt", [1]),
+            ("pt:pt_BR:pt", [1, 0]),
+            ("_BR", []),
+            ("", []),
+        ]
+        for preferences, expected in cases:
+            self.assertEqual(archive.negotiate(preferences), expected, preferences)
+        self.assertEqual(archive.negotiate(["de", "pt"]), [3, 1])
+
+    def test_environment(self):
+        cases = [
+            ({"LANGUAGE": "pt_BR:de", "LC_ALL": "", "LC_MESSAGES": "de_CH.UTF-8", "LANG": "x"},
+             "pt_BR:de:de_CH.UTF-8"),
+            ({"LANGUAGE": "", "LANG": "pt_BR.UTF-8"}, "pt_BR.UTF-8"),
+            ({"LC_ALL": "de", "LANG": "pt"}, "de"),
+            ({}, ""),
+        ]
+        archive = Archive.from_bytes(MULTI)
+        for env, expected in cases:
+            self.assertEqual(environment_preferences(env), expected, env)
+            self.assertEqual(archive.negotiate_environment(env), archive.negotiate(expected))
+
+    def test_chained_lookup_says_which_language_answered(self):
+        archive = Archive.from_bytes(MULTI)
+        chain = archive.negotiate("pt_BR")
+        self.assertEqual(archive.lookup_chain(chain, "Open"), (b"Abrir (BR)", 0))
+        self.assertEqual(archive.lookup_chain(chain, "Save"), (b"Guardar", 1))
+        self.assertEqual(archive.lookup_chain([3], "Save", "file"), (b"Speichern", 3))
+        self.assertEqual(archive.lookup_chain([3, 1], "Save"), (b"Guardar", 1))
+        self.assertIsNone(archive.lookup_chain(chain, "Quit"))
+        self.assertIsNone(archive.lookup_chain([], "Open"))
+
+    def test_a_refused_archive_has_no_languages(self):
+        archive = Archive.from_bytes(MULTI[:-1])
+        self.assertFalse(archive.loaded)
+        self.assertEqual(archive.negotiate("pt"), [])
+        self.assertIsNone(archive.lookup_chain([0], "Open"))
+        self.assertIsNone(archive.codepage_map("ascii"))
+
+
+class CommandLine(support.TempDirTest):
+    def run_dump(self, *args):
+        return subprocess.run([sys.executable, "-m", "mktranslations"] + list(args),
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                              env=dict(os.environ, PYTHONPATH=os.path.join(
+                                  support.SOURCE_DIR, "python")))
+
+    def test_glyphs(self):
+        path = self.write("t.dat", MULTI)
+        glyphs = lambda *points: b"".join(b"U+%04X\n" % p for p in points)
+        cases = [
+            # "Abrir", "Guardar" through the built-in Latin-1 map.
+            ("pt", 0, glyphs(0x41, 0x47, 0x61, 0x62, 0x64, 0x69, 0x72, 0x75), b""),
+            # "\u00d6ffnen", "Speichern" decoded as UTF-8.
+            ("de", 0, glyphs(0x53, 0x63, 0x65, 0x66, 0x68, 0x69, 0x6E, 0x70, 0x72, 0xD6), b""),
+            ("zz", 1, b"", b"mktranslations dump: %s: language 4: no codepage map serves its "
+                           b"charset \"koi8-r\"\n" % path.encode()),
+            ("en", 1, b"", b"mktranslations dump: %s: no language with the code \"en\"\n"
+                           % path.encode()),
+        ]
+        for code, status, out, err in cases:
+            run = self.run_dump("dump", "--glyphs", code, path)
+            self.assertEqual((run.returncode, run.stdout, run.stderr), (status, out, err), code)
+
+    def test_bad_utf8_is_named(self):
+        path = self.write("t.dat", lay_out(
+            [b"a", b"b"], [(b"x", b"X", b"utf-8", [(0, b"ok", None), (1, b"o\xe0\x80\x80", None)])]))
+        run = self.run_dump("dump", "--glyphs", "x", path)
+        self.assertEqual(run.returncode, 1)
+        self.assertEqual(run.stderr, b"mktranslations dump: %s: language 0: the translation of "
+                                     b"entry 1 is not UTF-8 (byte 1)\n" % path.encode())
+
+    def test_usage(self):
+        for args in ([], ["dump"], ["dump", "--po", "de", "x"], ["dump", "a", "b"],
+                     ["dump", "--glyphs"], ["list", "x"]):
+            run = self.run_dump(*args)
+            self.assertEqual(run.returncode, 2, args)
+            self.assertEqual(run.stdout, b"", args)
+            self.assertTrue(run.stderr.startswith(b"mktranslations dump: "), args)
+        self.assertEqual(self.run_dump("--help").returncode, 0)
+        missing = os.path.join(self.dir, "missing.dat")
+        run = self.run_dump("dump", missing)
+        self.assertEqual((run.returncode, run.stderr), (1, (
+            'mktranslations dump: %s: cannot open "%s"\n' % (missing, missing)).encode()))
+
+
+if __name__ == "__main__":
+    unittest.main()
