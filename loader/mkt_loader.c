@@ -790,6 +790,24 @@ static int compile_rules(mkt_archive* a) {
     return 1;
 }
 
+/* The entry of form of the plural message in [low, high) in context, by
+ * the per-form entries; MKT_CORE_NONE when the message has none in that
+ * context. */
+static size_t find_form(const mkt_archive* a, size_t low, size_t high, unsigned long form,
+                        const char* context, size_t context_length) {
+    char prefix[24];
+    size_t found =
+        find_exact(a, low, high, prefix, form_prefix(form, prefix), context, context_length);
+    if (found != MKT_CORE_NONE || !has_forms(a, low, high, context, context_length))
+        return found;
+    /* The forms are there but this one is not: the compiler left it out
+     * since it repeats the message's entry without context, or the entry has
+     * fewer forms than the rule gives, where ngettext takes form 0. */
+    if (low < high && !entry_key_at(a, a->entries[low]).context)
+        return low;
+    return find_exact(a, low, high, prefix, form_prefix(0, prefix), context, context_length);
+}
+
 size_t mkt_core_find_plural(const mkt_archive* archive, size_t language, const char* msgid,
                             size_t length, const char* plural, size_t plural_length,
                             unsigned long n, const char* context, size_t context_length) {
@@ -800,26 +818,18 @@ size_t mkt_core_find_plural(const mkt_archive* archive, size_t language, const c
     if (record->plural_size > 0 && msgid) {
         size_t message = mkt_core_find_message(archive, msgid, length, 1);
         if (message != MKT_CORE_NONE) {
-            char prefix[24];
             size_t low;
             size_t high;
             unsigned long form = mkt_plural_form(archive->plural_codes + record->plural_code,
                                                  record->plural_size, n);
             message_entries(archive, language, message, &low, &high);
-            found = find_exact(archive, low, high, prefix, form_prefix(form, prefix), context,
-                               context_length);
+            /* The forms in the context, else those without context, as
+             * mkt_lookup falls back. */
+            found = find_form(archive, low, high, form, context, context_length);
+            if (found == MKT_CORE_NONE && context_length > 0)
+                found = find_form(archive, low, high, form, NULL, 0);
             if (found != MKT_CORE_NONE)
                 return found;
-            if (has_forms(archive, low, high, context, context_length)) {
-                /* The forms are there but this one is not: the compiler left
-                 * it out since it repeats S's entry without context, or the
-                 * entry has fewer forms than the rule gives, where ngettext
-                 * takes form 0. */
-                if (low < high && !entry_key_at(archive, archive->entries[low]).context)
-                    return low;
-                return find_exact(archive, low, high, prefix, form_prefix(0, prefix), context,
-                                  context_length);
-            }
         }
     }
     /* No forms: the entry the compiler makes of a plural entry (its plural
