@@ -813,6 +813,11 @@ size_t mkt_core_find_plural(const mkt_archive* archive, size_t language, const c
                             unsigned long n, const char* context, size_t context_length) {
     const struct mkt_core_language* record = &archive->languages[language];
     size_t found;
+    /* An empty ID is none, so that C's null and C++'s empty view agree. */
+    if (length == 0)
+        msgid = NULL;
+    if (plural_length == 0)
+        plural = NULL;
     if (!context)
         context_length = 0;
     if (record->plural_size > 0 && msgid) {

@@ -106,7 +106,7 @@ MKT_LOADER_API const char* mkt_lookup_code(const mkt_archive* archive, const cha
  * msgid, for any n; each with mkt_lookup's fallback to the entry without
  * context. Null when none is found: an application then shows msgid for
  * n == 1 and msgid_plural otherwise, as ngettext does. Either ID may be
- * null. */
+ * null or empty, and is then not looked up. */
 MKT_LOADER_API const char* mkt_lookup_plural(const mkt_archive* archive, size_t language,
                                              const char* msgid, const char* msgid_plural,
                                              unsigned long n, const char* context,

@@ -108,7 +108,7 @@ MKT_CORE_HIDDEN size_t mkt_core_find_entry(const mkt_archive* archive, size_t la
 
 /* The position in entries of the translation of a plural message for the
  * count n (see mkt_lookup_plural), or MKT_CORE_NONE. msgid or plural may be
- * null. REQUIRES a loaded archive and language < language_count. */
+ * null or empty (then not looked up). REQUIRES a loaded archive and language < language_count. */
 MKT_CORE_HIDDEN size_t mkt_core_find_plural(const mkt_archive* archive, size_t language,
                                             const char* msgid, size_t length, const char* plural,
                                             size_t plural_length, unsigned long n,

@@ -235,6 +235,7 @@ TEST(PluralLookup, WithoutTheConventionGivesThePlainEntryForAnyCountAndNullWhenN
         // By the singular when the plural ID has no entry.
         EXPECT_EQ(archive->lookupPlural(0, "Open", "Opens", n), "Otworz");
         EXPECT_EQ(cLookup(c.get(), 0, "Open", nullptr, n, nullptr), "Otworz");
+        EXPECT_EQ(archive->lookupPlural(0, "Open", "", n), "Otworz");
     }
     // Nothing found: null in C, msgid or msgid_plural as ngettext gives them
     // in C++.
