@@ -5,11 +5,15 @@
 // without the convention, one of them pinned byte for byte.
 #include "loader/TranslationArchive.h"
 #include "loader/mkt_loader.h"
+#include "loader/mkt_loader_core.h"
 #include "tests/loader/PluralConvention.h"
+#include "tests/loader/RawArchive.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -280,6 +284,42 @@ TEST(PluralLookup, TranslatesInUtf8ThroughTheLanguagesCharset) {
                                           sizeof buffer),
               6u);
     EXPECT_STREQ(buffer, "pi\xC2\xB3""ek");
+}
+
+// Without the index's rows (an archive of many languages that leave nearly
+// every message out), lookups find a message's entries by binary search:
+// the forms come out the same.
+TEST(PluralLookup, FindsTheFormsWithoutTheIndexRowsToo) {
+    test::RawArchive raw;
+    raw.messageIds = {"Plural-Forms", "file"};
+    for (int i = 0; i < 1000; ++i) {
+        char id[8];
+        std::snprintf(id, sizeof id, "m%04d", i);
+        raw.messageIds.push_back(id);
+    }
+    std::vector<std::pair<std::string, std::string>> forms = {
+        {std::string("\x04") + "0\x04", "plik"},         {std::string("\x04") + "1\x04", "pliki"},
+        {std::string("\x04") + "2\x04", "plikow"},       {std::string("\x04") + "0\x04menu", "m plik"},
+        {std::string("\x04") + "1\x04menu", "m pliki"}, {std::string("\x04") + "2\x04menu", "m plikow"}};
+    std::sort(forms.begin(), forms.end());
+    test::RawLanguage polish{"pl", "pl", "ascii", {{0, std::string(kPolish), std::string("\x04")}}};
+    for (const auto& [context, text] : forms)
+        polish.entries.push_back({1, text, context});
+    for (std::size_t languages : {1u, 100u}) {
+        SCOPED_TRACE(languages);
+        raw.languages = {polish};
+        while (raw.languages.size() < languages)
+            raw.languages.push_back({"x", "x", "ascii", {}});
+        std::string bytes = test::layOut(raw);
+        Handle c(mkt_open_view(bytes.data(), bytes.size()));
+        ASSERT_TRUE(mkt_is_loaded(c.get())) << mkt_error(c.get());
+        EXPECT_EQ(c->first == nullptr, languages == 100u);
+        for (auto [n, form] : std::vector<std::pair<unsigned long, std::size_t>>{{1, 0}, {3, 1}, {5, 2}}) {
+            EXPECT_EQ(cLookup(c.get(), 0, "file", "files", n, nullptr), forms[form * 2].second);
+            EXPECT_EQ(cLookup(c.get(), 0, "file", "files", n, "menu"), forms[form * 2 + 1].second);
+        }
+        EXPECT_EQ(cLookup(c.get(), 1, "file", "files", 1, nullptr), std::nullopt);
+    }
 }
 
 // The archive today's compiler makes of a catalog with a plural entry and
