@@ -12,9 +12,9 @@
 
 #include "fuzz/FuzzSupport.h"
 
+#include <climits>
 #include <cstddef>
 #include <cstdint>
-#include <climits>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -44,7 +44,8 @@ void checkPluralAnswer(const mkt::loader::TranslationArchive& archive, mkt::load
     if (!text)
         return;
     std::string_view bytes = archive.bytes();
-    check(text->data() >= bytes.data() && text->data() + text->size() < bytes.data() + bytes.size() &&
+    check(text->data() >= bytes.data() &&
+          text->data() + text->size() < bytes.data() + bytes.size() &&
           text->data()[text->size()] == '\0');
 }
 
@@ -160,8 +161,8 @@ void exerciseC(const mkt::loader::TranslationArchive* archive, const mkt::loader
             check(translation ? utf8 == archive->toUtf8(l, *translation) : needed == 0);
             std::string real(realContext(context));
             for (unsigned long n : kCounts) {
-                text = mkt_lookup_plural(c, l, msgid.c_str(), msgid.c_str(), n, real.c_str(),
-                                         &length);
+                text =
+                    mkt_lookup_plural(c, l, msgid.c_str(), msgid.c_str(), n, real.c_str(), &length);
                 mkt::loader::Text plural = archive->lookupPlural(l, msgid, msgid, n, real);
                 check(sameSize(text, length, plural));
                 text = mkt_lookup_plural(c, l, msgid.c_str(), nullptr, n, nullptr, &length);

@@ -670,8 +670,7 @@ static void message_entries(const mkt_archive* a, size_t language, size_t messag
 /* An entry's context against the bytes prefix followed by context: <0, 0,
  * >0, as entry order compares contexts; an absent context sorts first. */
 static int compare_form_context(const struct entry_key* key, const char* prefix,
-                                size_t prefix_length, const char* context,
-                                size_t context_length) {
+                                size_t prefix_length, const char* context, size_t context_length) {
     size_t common;
     int order;
     if (!key->context)
@@ -682,8 +681,8 @@ static int compare_form_context(const struct entry_key* key, const char* prefix,
         return order;
     if (key->context_length < prefix_length)
         return -1;
-    return compare_bytes(key->context + prefix_length, key->context_length - prefix_length,
-                         context, context_length);
+    return compare_bytes(key->context + prefix_length, key->context_length - prefix_length, context,
+                         context_length);
 }
 
 /* The entry of message in [low, high) whose context is exactly prefix and
@@ -1370,9 +1369,9 @@ static const char* plural_text(const mkt_archive* archive, size_t language, cons
     *length = 0;
     if (!language_at(archive, language) || (!msgid && !msgid_plural))
         return NULL;
-    found = mkt_core_find_plural(archive, language, msgid, msgid ? strlen(msgid) : 0,
-                                 msgid_plural, msgid_plural ? strlen(msgid_plural) : 0, n,
-                                 context, context ? strlen(context) : 0);
+    found = mkt_core_find_plural(archive, language, msgid, msgid ? strlen(msgid) : 0, msgid_plural,
+                                 msgid_plural ? strlen(msgid_plural) : 0, n, context,
+                                 context ? strlen(context) : 0);
     if (found == MKT_CORE_NONE)
         return NULL;
     return mkt_core_text(archive, archive->entries[found] + 2, length);
@@ -1386,9 +1385,9 @@ const char* mkt_lookup_plural(const mkt_archive* archive, size_t language, const
     return text_out(text, found, length);
 }
 
-const char* mkt_lookup_plural_code(const mkt_archive* archive, const char* code,
-                                   const char* msgid, const char* msgid_plural, unsigned long n,
-                                   const char* context, size_t* length) {
+const char* mkt_lookup_plural_code(const mkt_archive* archive, const char* code, const char* msgid,
+                                   const char* msgid_plural, unsigned long n, const char* context,
+                                   size_t* length) {
     long language = mkt_find_language(archive, code);
     if (language < 0)
         return text_out(NULL, 0, length);
@@ -1400,8 +1399,7 @@ int mkt_language_has_plural_rule(const mkt_archive* archive, size_t language) {
     return found && found->plural_size > 0 ? 1 : 0;
 }
 
-const char* mkt_language_plural_error(const mkt_archive* archive, size_t language,
-                                      size_t* column) {
+const char* mkt_language_plural_error(const mkt_archive* archive, size_t language, size_t* column) {
     const struct mkt_core_language* found = language_at(archive, language);
     const char* error = found ? found->plural_error : NULL;
     if (column)
@@ -1489,8 +1487,8 @@ size_t mkt_core_to_utf8(const mkt_archive* archive, size_t language, const char*
 
 /* The UTF-8 text of a lookup's answer, snprintf-style; not found: 0 and
  * an empty string. */
-static size_t utf8_out(const mkt_archive* archive, size_t language, const char* text,
-                       size_t length, char* buffer, size_t size) {
+static size_t utf8_out(const mkt_archive* archive, size_t language, const char* text, size_t length,
+                       char* buffer, size_t size) {
     if (!text) {
         if (buffer && size > 0)
             buffer[0] = '\0';
@@ -1522,9 +1520,9 @@ size_t mkt_lookup_plural_utf8(const mkt_archive* archive, size_t language, const
     return utf8_out(archive, language, text, length, buffer, size);
 }
 
-size_t mkt_lookup_plural_code_utf8(const mkt_archive* archive, const char* code,
-                                   const char* msgid, const char* msgid_plural, unsigned long n,
-                                   const char* context, char* buffer, size_t size) {
+size_t mkt_lookup_plural_code_utf8(const mkt_archive* archive, const char* code, const char* msgid,
+                                   const char* msgid_plural, unsigned long n, const char* context,
+                                   char* buffer, size_t size) {
     long language = mkt_find_language(archive, code);
     if (language < 0)
         return utf8_out(archive, 0, NULL, 0, buffer, size);

@@ -109,8 +109,7 @@ MKT_LOADER_API const char* mkt_lookup_code(const mkt_archive* archive, const cha
  * null or empty, and is then not looked up. */
 MKT_LOADER_API const char* mkt_lookup_plural(const mkt_archive* archive, size_t language,
                                              const char* msgid, const char* msgid_plural,
-                                             unsigned long n, const char* context,
-                                             size_t* length);
+                                             unsigned long n, const char* context, size_t* length);
 
 /* The same in the first language whose code is code. */
 MKT_LOADER_API const char* mkt_lookup_plural_code(const mkt_archive* archive, const char* code,

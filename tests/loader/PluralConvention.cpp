@@ -83,8 +83,8 @@ std::string formEntries(const std::string& msgid, const std::string& context,
                         const std::vector<std::string>& forms) {
     std::string out;
     for (std::size_t i = 0; i < forms.size(); ++i)
-        out += "\nmsgctxt " + quoted("\x04" + std::to_string(i) + "\x04" + context) +
-               "\nmsgid " + quoted(msgid) + "\nmsgstr " + quoted(forms[i]) + "\n";
+        out += "\nmsgctxt " + quoted("\x04" + std::to_string(i) + "\x04" + context) + "\nmsgid " +
+               quoted(msgid) + "\nmsgstr " + quoted(forms[i]) + "\n";
     return out;
 }
 
@@ -108,16 +108,16 @@ PluralConversion appendPluralForms(const std::string& po) {
                     result.charset = type.substr(charset + 8);
             }
         } else if (entry.hasPlural) {
-            PoPluralEntry plural{entry.hasContext, entry.context, entry.msgid, entry.msgidPlural,
-                                 entry.forms, false};
+            PoPluralEntry plural{entry.hasContext,  entry.context, entry.msgid,
+                                 entry.msgidPlural, entry.forms,   false};
             bool complete = !plural.forms.empty();
             for (const std::string& form : plural.forms)
                 complete = complete && !form.empty();
             // The compiler's field limit: 1023 bytes, the context with its
             // form prefix.
-            bool fits = plural.msgid.size() <= 1023 &&
-                        plural.context.size() + 2 + std::to_string(plural.forms.size()).size() <=
-                            1023;
+            bool fits =
+                plural.msgid.size() <= 1023 &&
+                plural.context.size() + 2 + std::to_string(plural.forms.size()).size() <= 1023;
             for (const std::string& form : plural.forms)
                 fits = fits && form.size() <= 1023;
             plural.converted = complete && fits && !entry.fuzzy && entry.clean &&

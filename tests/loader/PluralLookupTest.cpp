@@ -34,7 +34,8 @@ const char kRussian[] = "nplurals=3; plural=(n%10==1 && n%100!=11 ? 0 : n%10>=2 
 const char kCzech[] = "nplurals=3; plural=(n==1) ? 0 : (n>=2 && n<=4) ? 1 : 2;";
 
 std::string header(const std::string& rule) {
-    std::string text = "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=ISO-8859-1\\n\"\n";
+    std::string text =
+        "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=ISO-8859-1\\n\"\n";
     if (!rule.empty())
         text += "\"Plural-Forms: " + rule + "\\n\"\n";
     return text + "\n";
@@ -96,13 +97,42 @@ struct Language {
 TEST(PluralLookup, GivesEachCountItsFormInPolishRussianAndCzech) {
     const std::vector<std::string> forms = {"form zero %d", "form one %d", "form two %d"};
     const std::vector<Language> languages = {
-        {"pl", kPolish, {{0, 2}, {1, 0}, {2, 1}, {4, 1}, {5, 2}, {11, 2}, {12, 2}, {14, 2},
-                         {21, 2}, {22, 1}, {24, 1}, {25, 2}, {102, 1}, {112, 2}, {1000, 2},
-                         {4294967297UL, 2}, {1000000000002UL, 1}}},
-        {"ru", kRussian, {{0, 2}, {1, 0}, {2, 1}, {5, 2}, {11, 2}, {21, 0}, {22, 1}, {111, 2},
-                          {121, 0}, {2147483647UL, 2}, {4294967297UL, 2}, {1000000000001UL, 0}}},
-        {"cs", kCzech, {{0, 2}, {1, 0}, {2, 1}, {4, 1}, {5, 2}, {22, 2}, {1000, 2},
-                        {4294967297UL, 2}}}};
+        {"pl",
+         kPolish,
+         {{0, 2},
+          {1, 0},
+          {2, 1},
+          {4, 1},
+          {5, 2},
+          {11, 2},
+          {12, 2},
+          {14, 2},
+          {21, 2},
+          {22, 1},
+          {24, 1},
+          {25, 2},
+          {102, 1},
+          {112, 2},
+          {1000, 2},
+          {4294967297UL, 2},
+          {1000000000002UL, 1}}},
+        {"ru",
+         kRussian,
+         {{0, 2},
+          {1, 0},
+          {2, 1},
+          {5, 2},
+          {11, 2},
+          {21, 0},
+          {22, 1},
+          {111, 2},
+          {121, 0},
+          {2147483647UL, 2},
+          {4294967297UL, 2},
+          {1000000000001UL, 0}}},
+        {"cs",
+         kCzech,
+         {{0, 2}, {1, 0}, {2, 1}, {4, 1}, {5, 2}, {22, 2}, {1000, 2}, {4294967297UL, 2}}}};
     TempDir dir;
     std::vector<std::pair<std::string, std::string>> files;
     for (const Language& language : languages)
@@ -125,8 +155,8 @@ TEST(PluralLookup, GivesEachCountItsFormInPolishRussianAndCzech) {
                                                          "%d files", n, "", &length)),
                       forms[form]);
             char buffer[8];
-            EXPECT_EQ(mkt_lookup_plural_utf8(c.get(), l, "%d file", "%d files", n, nullptr,
-                                             buffer, sizeof buffer),
+            EXPECT_EQ(mkt_lookup_plural_utf8(c.get(), l, "%d file", "%d files", n, nullptr, buffer,
+                                             sizeof buffer),
                       forms[form].size());
             EXPECT_EQ(std::string(buffer), forms[form].substr(0, 7));
         }
@@ -144,12 +174,13 @@ TEST(PluralLookup, FindsTheFormsOfAContextAndFallsBackAsLookupDoes) {
     const std::vector<std::string> menu = {"menu plik", "menu pliki", "menu plikow"};
     auto archive =
         compile(dir, {{"pl.po", header(kPolish) + pluralEntry("file", "files", plain) +
-                                     pluralEntry("file", "files", menu, "menu") +
-                                     formEntries("file", "", plain) +
-                                     formEntries("file", "menu", menu) + ruleEntry(kPolish)}});
+                                    pluralEntry("file", "files", menu, "menu") +
+                                    formEntries("file", "", plain) +
+                                    formEntries("file", "menu", menu) + ruleEntry(kPolish)}});
     ASSERT_TRUE(archive);
     Handle c = openC(dir);
-    for (auto [n, form] : std::vector<std::pair<unsigned long, std::size_t>>{{1, 0}, {3, 1}, {7, 2}}) {
+    for (auto [n, form] :
+         std::vector<std::pair<unsigned long, std::size_t>>{{1, 0}, {3, 1}, {7, 2}}) {
         EXPECT_EQ(archive->lookupPlural(0, "file", "files", n), plain[form]);
         EXPECT_EQ(archive->lookupPlural(0, "file", "files", n, "menu"), menu[form]);
         EXPECT_EQ(cLookup(c.get(), 0, "file", "files", n, "menu"), menu[form]);
@@ -172,17 +203,18 @@ TEST(PluralLookup, CoversFormsThatTheArchiveLeavesOutOrTheCatalogLacks) {
     // its last form, serves every count.
     std::string partial = "msgid \"dog\"\nmsgid_plural \"dogs\"\nmsgstr[0] \"\"\n"
                           "msgstr[1] \"psy\"\nmsgstr[2] \"psow\"\n\n";
-    auto archive = compile(
-        dir, {{"pl.po", header(kPolish) + "msgid \"day\"\nmsgstr \"dzien\"\n\n" +
-                            pluralEntry("day", "days", days, "count") +
-                            pluralEntry("cat", "cats", short_) + partial +
-                            formEntries("day", "count", days) + formEntries("cat", "", short_) +
-                            ruleEntry(kPolish)}});
+    auto archive =
+        compile(dir, {{"pl.po", header(kPolish) + "msgid \"day\"\nmsgstr \"dzien\"\n\n" +
+                                    pluralEntry("day", "days", days, "count") +
+                                    pluralEntry("cat", "cats", short_) + partial +
+                                    formEntries("day", "count", days) +
+                                    formEntries("cat", "", short_) + ruleEntry(kPolish)}});
     ASSERT_TRUE(archive);
     Handle c = openC(dir);
     // day, days, cats, dogs, 3 + 2 forms, the rule: two forms left out.
     EXPECT_EQ(archive->language(0).entryCount, 10u - 2u);
-    for (auto [n, form] : std::vector<std::pair<unsigned long, std::size_t>>{{1, 0}, {2, 1}, {5, 2}}) {
+    for (auto [n, form] :
+         std::vector<std::pair<unsigned long, std::size_t>>{{1, 0}, {2, 1}, {5, 2}}) {
         SCOPED_TRACE(n);
         EXPECT_EQ(archive->lookupPlural(0, "day", "days", n, "count"), days[form]);
         EXPECT_EQ(cLookup(c.get(), 0, "day", "days", n, "count"), days[form]);
@@ -196,11 +228,11 @@ TEST(PluralLookup, ARuleThatDoesNotParseLeavesTheArchiveLoadedAndItsLanguageOnPl
     TempDir dir;
     const std::vector<std::string> forms = {"plik", "pliki", "plikow"};
     const std::string bad = "nplurals=3; plural=n%10==1 ? 0 :";
-    auto archive = compile(
-        dir, {{"pl.po", header(bad) + pluralEntry("file", "files", forms) +
-                            formEntries("file", "", forms) + ruleEntry(bad)},
-              {"cs.po", header(kCzech) + pluralEntry("file", "files", forms) +
-                            formEntries("file", "", forms) + ruleEntry(kCzech)}});
+    auto archive =
+        compile(dir, {{"pl.po", header(bad) + pluralEntry("file", "files", forms) +
+                                    formEntries("file", "", forms) + ruleEntry(bad)},
+                      {"cs.po", header(kCzech) + pluralEntry("file", "files", forms) +
+                                    formEntries("file", "", forms) + ruleEntry(kCzech)}});
     ASSERT_TRUE(archive);
     Handle c = openC(dir);
     ASSERT_TRUE(mkt_is_loaded(c.get()));
@@ -228,7 +260,7 @@ TEST(PluralLookup, WithoutTheConventionGivesThePlainEntryForAnyCountAndNullWhenN
     TempDir dir;
     auto archive =
         compile(dir, {{"pl.po", header(kPolish) + "msgid \"Open\"\nmsgstr \"Otworz\"\n\n" +
-                                     pluralEntry("file", "files", {"plik", "pliki", "plikow"})}});
+                                    pluralEntry("file", "files", {"plik", "pliki", "plikow"})}});
     ASSERT_TRUE(archive);
     Handle c = openC(dir);
     EXPECT_FALSE(archive->hasPluralRule(0));
@@ -259,8 +291,7 @@ TEST(PluralLookup, WithoutTheConventionGivesThePlainEntryForAnyCountAndNullWhenN
     EXPECT_EQ(length, 0u);
     EXPECT_EQ(mkt_lookup_plural(c.get(), 1, "file", "files", 1, nullptr, nullptr), nullptr);
     EXPECT_EQ(mkt_lookup_plural(c.get(), 0, nullptr, nullptr, 1, nullptr, nullptr), nullptr);
-    EXPECT_EQ(mkt_lookup_plural_code(c.get(), "de", "file", "files", 1, nullptr, nullptr),
-              nullptr);
+    EXPECT_EQ(mkt_lookup_plural_code(c.get(), "de", "file", "files", 1, nullptr, nullptr), nullptr);
     EXPECT_EQ(mkt_lookup_plural_code(c.get(), nullptr, "file", "files", 1, nullptr, nullptr),
               nullptr);
     EXPECT_EQ(mkt_lookup_plural_code_utf8(c.get(), "de", "file", "files", 1, nullptr, buffer, 4),
@@ -271,10 +302,12 @@ TEST(PluralLookup, WithoutTheConventionGivesThePlainEntryForAnyCountAndNullWhenN
 
 TEST(PluralLookup, TranslatesInUtf8ThroughTheLanguagesCharset) {
     TempDir dir;
-    const std::vector<std::string> forms = {"pi\xB3ka", "pi\xB3ki", "pi\xB3""ek"};
-    auto archive = compile(dir, {{"pl.po", header(kPolish) + pluralEntry("ball", "balls", forms) +
-                                               formEntries("ball", "", forms) +
-                                               ruleEntry(kPolish)}});
+    const std::vector<std::string> forms = {"pi\xB3ka", "pi\xB3ki",
+                                            "pi\xB3"
+                                            "ek"};
+    auto archive =
+        compile(dir, {{"pl.po", header(kPolish) + pluralEntry("ball", "balls", forms) +
+                                    formEntries("ball", "", forms) + ruleEntry(kPolish)}});
     ASSERT_TRUE(archive);
     Handle c = openC(dir);
     // ISO-8859-1, the built-in identity map: byte B3 is U+00B3.
@@ -283,7 +316,8 @@ TEST(PluralLookup, TranslatesInUtf8ThroughTheLanguagesCharset) {
     EXPECT_EQ(mkt_lookup_plural_code_utf8(c.get(), "pl", "ball", "balls", 5, nullptr, buffer,
                                           sizeof buffer),
               6u);
-    EXPECT_STREQ(buffer, "pi\xC2\xB3""ek");
+    EXPECT_STREQ(buffer, "pi\xC2\xB3"
+                         "ek");
 }
 
 // Without the index's rows (an archive of many languages that leave nearly
@@ -298,9 +332,12 @@ TEST(PluralLookup, FindsTheFormsWithoutTheIndexRowsToo) {
         raw.messageIds.push_back(id);
     }
     std::vector<std::pair<std::string, std::string>> forms = {
-        {std::string("\x04") + "0\x04", "plik"},         {std::string("\x04") + "1\x04", "pliki"},
-        {std::string("\x04") + "2\x04", "plikow"},       {std::string("\x04") + "0\x04menu", "m plik"},
-        {std::string("\x04") + "1\x04menu", "m pliki"}, {std::string("\x04") + "2\x04menu", "m plikow"}};
+        {std::string("\x04") + "0\x04", "plik"},
+        {std::string("\x04") + "1\x04", "pliki"},
+        {std::string("\x04") + "2\x04", "plikow"},
+        {std::string("\x04") + "0\x04menu", "m plik"},
+        {std::string("\x04") + "1\x04menu", "m pliki"},
+        {std::string("\x04") + "2\x04menu", "m plikow"}};
     std::sort(forms.begin(), forms.end());
     test::RawLanguage polish{"pl", "pl", "ascii", {{0, std::string(kPolish), std::string("\x04")}}};
     for (const auto& [context, text] : forms)
@@ -314,7 +351,8 @@ TEST(PluralLookup, FindsTheFormsWithoutTheIndexRowsToo) {
         Handle c(mkt_open_view(bytes.data(), bytes.size()));
         ASSERT_TRUE(mkt_is_loaded(c.get())) << mkt_error(c.get());
         EXPECT_EQ(c->first == nullptr, languages == 100u);
-        for (auto [n, form] : std::vector<std::pair<unsigned long, std::size_t>>{{1, 0}, {3, 1}, {5, 2}}) {
+        for (auto [n, form] :
+             std::vector<std::pair<unsigned long, std::size_t>>{{1, 0}, {3, 1}, {5, 2}}) {
             EXPECT_EQ(cLookup(c.get(), 0, "file", "files", n, nullptr), forms[form * 2].second);
             EXPECT_EQ(cLookup(c.get(), 0, "file", "files", n, "menu"), forms[form * 2 + 1].second);
         }
@@ -329,15 +367,14 @@ TEST(PluralLookup, AnArchiveWithoutTheConventionIsPinnedAndAnswersAsBefore) {
     const std::string po = header(kPolish) + "msgid \"Open\"\nmsgstr \"Otworz\"\n\n" +
                            pluralEntry("file", "files", {"plik", "pliki", "plikow"}) +
                            pluralEntry("file", "files", {"m plik", "m pliki", "m plikow"}, "menu");
-    const std::string pinned = test::hexBytes(
-        "54 52 41 4e 53 4c 41 54 49 4f 4e 53 03 00 01 00"
-        "00 00 0a 00 00 00 11 00 3d 00 03 70 6c 00 00 03"
-        "70 6c 00 00 02 00 05 4f 70 65 6e 00 00 06 66 69"
-        "6c 65 73 00 00 03 00 0b 49 53 4f 2d 38 38 35 39"
-        "2d 31 00 00 00 00 07 4f 74 77 6f 72 7a 00 00 00"
-        "00 01 00 07 70 6c 69 6b 6f 77 00 00 00 00 01 00"
-        "09 6d 20 70 6c 69 6b 6f 77 00 00 05 6d 65 6e 75"
-        "00");
+    const std::string pinned = test::hexBytes("54 52 41 4e 53 4c 41 54 49 4f 4e 53 03 00 01 00"
+                                              "00 00 0a 00 00 00 11 00 3d 00 03 70 6c 00 00 03"
+                                              "70 6c 00 00 02 00 05 4f 70 65 6e 00 00 06 66 69"
+                                              "6c 65 73 00 00 03 00 0b 49 53 4f 2d 38 38 35 39"
+                                              "2d 31 00 00 00 00 07 4f 74 77 6f 72 7a 00 00 00"
+                                              "00 01 00 07 70 6c 69 6b 6f 77 00 00 00 00 01 00"
+                                              "09 6d 20 70 6c 69 6b 6f 77 00 00 05 6d 65 6e 75"
+                                              "00");
     TempDir dir;
     test::writeFile(dir / "pl.po", po);
     ASSERT_EQ(test::runCompiler(dir.path(), {"pl.po"}).exitCode, 0);

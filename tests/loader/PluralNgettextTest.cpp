@@ -80,8 +80,9 @@ protected:
         if (!localedef.empty()) {
             fs::path where = temp_ / "locales";
             fs::create_directories(where);
-            test::RunResult made = test::runProgram(
-                localedef, {localedef, "-i", "en_US", "-f", "UTF-8", (where / "en_US.UTF-8").string()});
+            test::RunResult made =
+                test::runProgram(localedef, {localedef, "-i", "en_US", "-f", "UTF-8",
+                                             (where / "en_US.UTF-8").string()});
             locale_ = "en_US.UTF-8";
             locpath_ = where.string();
             if (made.exitCode <= 1 && probe())
@@ -96,8 +97,9 @@ protected:
                                  const std::string& queries, std::size_t queryCount,
                                  std::string& failure) {
         test::writeFile(folder / "queries", queries);
-        std::vector<std::string> args = {MKT_NGETTEXT_ENTRIES, locale_,  locpath_,
-                                         folder.string(),      charset,  (folder / "queries").string()};
+        std::vector<std::string> args = {
+            MKT_NGETTEXT_ENTRIES, locale_, locpath_,
+            folder.string(),      charset, (folder / "queries").string()};
         for (unsigned long n : counts())
             args.push_back(std::to_string(n));
         test::RunResult run = test::runProgram(MKT_NGETTEXT_ENTRIES, args);
@@ -120,8 +122,8 @@ protected:
     bool msgfmt(const fs::path& folder, const fs::path& po) {
         fs::path out = folder / "xx" / "LC_MESSAGES";
         fs::create_directories(out);
-        return test::runProgram(msgfmt_, {msgfmt_, "-o", (out / "entries.mo").string(),
-                                          po.string()})
+        return test::runProgram(msgfmt_,
+                                {msgfmt_, "-o", (out / "entries.mo").string(), po.string()})
                    .exitCode == 0;
     }
 
@@ -140,7 +142,8 @@ private:
         if (!msgfmt(folder, folder / "probe.po"))
             return false;
         std::string failure;
-        std::vector<std::string> answers = ask(folder, "UTF-8", std::string("\0a\0as\0", 6), 1, failure);
+        std::vector<std::string> answers =
+            ask(folder, "UTF-8", std::string("\0a\0as\0", 6), 1, failure);
         return failure.empty() && answers.size() > 2 && answers[1] == "x" && answers[2] == "y";
     }
 };
@@ -207,8 +210,9 @@ TEST_F(PluralNgettext, LookupsGiveWhatNgettextGivesForEveryPluralEntryOfTheCorpu
                 const char* text = mkt_lookup_plural(archive.get(), 0, entry.msgid.c_str(),
                                                      entry.msgidPlural.c_str(), ns[i],
                                                      entry.context.c_str(), &length);
-                std::string ours = text ? std::string(text, length)
-                                        : ns[i] == 1 ? entry.msgid : entry.msgidPlural;
+                std::string ours = text         ? std::string(text, length)
+                                   : ns[i] == 1 ? entry.msgid
+                                                : entry.msgidPlural;
                 ++tally.answers;
                 if (ours == theirs[e * ns.size() + i] || reported >= 20)
                     continue;
@@ -219,9 +223,9 @@ TEST_F(PluralNgettext, LookupsGiveWhatNgettextGivesForEveryPluralEntryOfTheCorpu
             }
         }
     }
-    std::cout << "[ plurals  ] " << tally.files << " files with plural entries: "
-              << tally.rejectedByMsgfmt << " refused by msgfmt, " << tally.rejectedByCompiler
-              << " by the compiler, " << tally.pastALimitWithForms
+    std::cout << "[ plurals  ] " << tally.files
+              << " files with plural entries: " << tally.rejectedByMsgfmt << " refused by msgfmt, "
+              << tally.rejectedByCompiler << " by the compiler, " << tally.pastALimitWithForms
               << " past a limit with the forms; " << tally.compared << " entries compared ("
               << tally.answers << " answers), " << tally.notConverted
               << " not converted (fuzzy, untranslated or partly, or beyond a limit)\n";
