@@ -4,12 +4,15 @@
 // binary search alike. The C interface, on the same bytes copied or viewed,
 // must refuse or load alike and give the same answers (in UTF-8 too), and so
 // must open() on the bytes written to a file, which reads the header first
-// and then only the length it implies.
+// and then only the length it implies. Plural lookups, for the entries'
+// message IDs and the contexts the plural convention's form entries hold,
+// answer with a translation of the language or nothing, alike in C and C++.
 #include "loader/TranslationArchive.h"
 #include "loader/mkt_loader.h"
 
 #include "fuzz/FuzzSupport.h"
 
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -23,11 +26,36 @@ void check(bool condition) {
         std::abort();
 }
 
+// Counts where rules part ways: small ones, the 32-bit edges, the largest.
+const unsigned long kCounts[] = {0, 1, 2, 5, 11, 22, 101, 4294967295UL, 4294967297UL, ULONG_MAX};
+
+// The real context of a plural convention's form context EOT digits EOT C,
+// or the context itself.
+std::string_view realContext(std::string_view context) {
+    if (context.size() < 3 || context[0] != '\x04')
+        return context;
+    std::size_t end = context.find('\x04', 1);
+    return end == std::string_view::npos ? context : context.substr(end + 1);
+}
+
+// A plural lookup's answer is nothing or a translation of the language, a
+// view into the archive's bytes.
+void checkPluralAnswer(const mkt::loader::TranslationArchive& archive, mkt::loader::Text text) {
+    if (!text)
+        return;
+    std::string_view bytes = archive.bytes();
+    check(text->data() >= bytes.data() &&
+          text->data() + text->size() < bytes.data() + bytes.size() &&
+          text->data()[text->size()] == '\0');
+}
+
 void exercise(const mkt::loader::TranslationArchive& archive) {
     for (std::size_t i = 0; i < archive.messageCount(); ++i)
         check(archive.findMessage(archive.messageId(i)) == i);
     for (std::size_t l = 0; l < archive.languageCount(); ++l) {
         mkt::loader::Language language = archive.language(l);
+        auto ruleError = archive.pluralRuleError(l);
+        check(!(archive.hasPluralRule(l) && ruleError) && (!ruleError || ruleError->column > 0));
         if (language.code)
             check(archive.findLanguage(*language.code).has_value());
         if (language.charset)
@@ -46,9 +74,17 @@ void exercise(const mkt::loader::TranslationArchive& archive) {
                 check(hashed.has_value() == searched.has_value() &&
                       (!hashed || hashed->translation == searched->translation));
             }
+            std::string_view context = realContext(entry.context.value_or(""));
+            for (unsigned long n : kCounts) {
+                checkPluralAnswer(archive, archive.lookupPlural(l, msgid, msgid, n, context));
+                checkPluralAnswer(archive, archive.lookupPlural(l, msgid, "", n));
+            }
+            // The ID with one more byte, which the archive may hold too:
+            // both searches find it alike, or neither does.
             std::string longer = std::string(msgid) + "\x01";
-            check(!archive.findMessage(longer) &&
-                  !archive.findMessage(longer, mkt::loader::Search::Binary));
+            std::optional<std::size_t> hashed = archive.findMessage(longer);
+            check(hashed == archive.findMessage(longer, mkt::loader::Search::Binary) &&
+                  (!hashed || archive.messageId(*hashed) == longer));
         }
     }
     std::uint32_t sum = 0;
@@ -123,7 +159,26 @@ void exerciseC(const mkt::loader::TranslationArchive* archive, const mkt::loader
             check(mkt_lookup_utf8(view.get(), l, msgid.c_str(), context.c_str(), utf8.data(),
                                   needed + 1) == needed);
             check(translation ? utf8 == archive->toUtf8(l, *translation) : needed == 0);
+            std::string real(realContext(context));
+            for (unsigned long n : kCounts) {
+                text =
+                    mkt_lookup_plural(c, l, msgid.c_str(), msgid.c_str(), n, real.c_str(), &length);
+                mkt::loader::Text plural = archive->lookupPlural(l, msgid, msgid, n, real);
+                check(sameSize(text, length, plural));
+                text = mkt_lookup_plural(c, l, msgid.c_str(), nullptr, n, nullptr, &length);
+                check(sameSize(text, length, archive->lookupPlural(l, msgid, "", n)));
+                needed = mkt_lookup_plural_utf8(view.get(), l, msgid.c_str(), msgid.c_str(), n,
+                                                real.c_str(), nullptr, 0);
+                check(plural ? needed == archive->toUtf8(l, *plural).size() : needed == 0);
+            }
         }
+        std::size_t column = 7;
+        const char* ruleError = mkt_language_plural_error(c, l, &column);
+        auto expectedError = archive->pluralRuleError(l);
+        check(mkt_language_has_plural_rule(c, l) == (archive->hasPluralRule(l) ? 1 : 0) &&
+              (expectedError ? ruleError && expectedError->message == ruleError &&
+                                   expectedError->column == column
+                             : !ruleError && column == 0));
         if (language.charset) {
             std::string charsetName(*language.charset);
             std::optional<mkt::loader::CodepageTable> map = archive->findCodepage(charsetName);

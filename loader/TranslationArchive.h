@@ -2,8 +2,9 @@
 //
 // A header-only wrapper over the C core, which needs nothing but the C
 // library. To compile the loader into an application's own build, take
-// mkt_loader.c, mkt_loader.h and mkt_loader_core.h (the core, C99) and, for
-// C++, this header and AsciiCase.h (docs/loader.md). docs/archive-format.md
+// mkt_loader.c, mkt_loader.h, mkt_loader_core.h and plural/mkt_plural.h and
+// plural/mkt_plural.c (the core, C99) and, for C++, this header and
+// AsciiCase.h (docs/loader.md). docs/archive-format.md
 // describes the bytes.
 #pragma once
 
@@ -132,6 +133,31 @@ public:
                                    Search how = Search::Hashed) const;
     // The translation of findEntry's entry; nothing when there is none.
     Text lookup(std::size_t language, std::string_view msgid, std::string_view context = {}) const;
+
+    // The translation of a plural message for the count n (mkt_lookup_plural's
+    // rule): with the language's Plural-Forms rule, the form rule(n) of the
+    // per-form entries of msgid; without them, the entry of msgidPlural, else
+    // of msgid, for any n; nothing when there is none.
+    Text lookupPlural(std::size_t language, std::string_view msgid, std::string_view msgidPlural,
+                      unsigned long n, std::string_view context = {}) const;
+    // lookupPlural's translation, or, as ngettext gives it, msgid for n == 1
+    // and msgidPlural otherwise (then a view of the argument).
+    std::string_view translatePlural(std::size_t language, std::string_view msgid,
+                                     std::string_view msgidPlural, unsigned long n,
+                                     std::string_view context = {}) const;
+    // translatePlural in UTF-8: the translation through the language's
+    // charset, or msgid or msgidPlural as they are.
+    std::string translatePluralUtf8(std::size_t language, std::string_view msgid,
+                                    std::string_view msgidPlural, unsigned long n,
+                                    std::string_view context = {}) const;
+    // Why the language's Plural-Forms rule was refused at open, or nothing
+    // when it has none or it parsed (hasPluralRule tells which).
+    struct PluralRuleError {
+        std::string_view message; // a fixed English sentence
+        std::size_t column = 0;   // 1-based byte column in the rule
+    };
+    bool hasPluralRule(std::size_t language) const;
+    std::optional<PluralRuleError> pluralRuleError(std::size_t language) const;
 
     std::size_t codepageCount() const;
     CodepageTable codepage(std::size_t index) const;
@@ -321,6 +347,49 @@ inline Text TranslationArchive::lookup(std::size_t language, std::string_view ms
     if (!found)
         return std::nullopt;
     return found->translation;
+}
+
+inline Text TranslationArchive::lookupPlural(std::size_t language, std::string_view msgid,
+                                             std::string_view msgidPlural, unsigned long n,
+                                             std::string_view context) const {
+    assert(language < languageCount() && "the caller keeps language below languageCount()");
+    std::size_t found =
+        mkt_core_find_plural(core_.get(), language, msgid.data(), msgid.size(), msgidPlural.data(),
+                             msgidPlural.size(), n, context.data(), context.size());
+    if (found == MKT_CORE_NONE)
+        return std::nullopt;
+    return textAt(core_->entries[found] + 2);
+}
+
+inline std::string_view TranslationArchive::translatePlural(std::size_t language,
+                                                            std::string_view msgid,
+                                                            std::string_view msgidPlural,
+                                                            unsigned long n,
+                                                            std::string_view context) const {
+    Text found = lookupPlural(language, msgid, msgidPlural, n, context);
+    return found ? *found : n == 1 ? msgid : msgidPlural;
+}
+
+inline std::string TranslationArchive::translatePluralUtf8(std::size_t language,
+                                                           std::string_view msgid,
+                                                           std::string_view msgidPlural,
+                                                           unsigned long n,
+                                                           std::string_view context) const {
+    Text found = lookupPlural(language, msgid, msgidPlural, n, context);
+    return found ? toUtf8(language, *found) : std::string(n == 1 ? msgid : msgidPlural);
+}
+
+inline bool TranslationArchive::hasPluralRule(std::size_t language) const {
+    return mkt_language_has_plural_rule(core_.get(), language) == 1;
+}
+
+inline std::optional<TranslationArchive::PluralRuleError>
+TranslationArchive::pluralRuleError(std::size_t language) const {
+    std::size_t column = 0;
+    const char* message = mkt_language_plural_error(core_.get(), language, &column);
+    if (!message)
+        return std::nullopt;
+    return PluralRuleError{message, column};
 }
 
 inline std::size_t TranslationArchive::codepageCount() const {

@@ -9,6 +9,7 @@
 #endif
 
 #include "mkt_loader_core.h"
+#include "plural/mkt_plural.h"
 
 #include <stdarg.h>
 #include <stdio.h>
@@ -631,6 +632,223 @@ static int resolve_maps(mkt_archive* a) {
     return 1;
 }
 
+/* ---- Plural forms --------------------------------------------------------- */
+
+/* The convention of docs/archive-format.md ("Plural forms"): form i of the
+ * plural message with singular S and context C is S's entry with the context
+ * EOT i EOT C (EOT the byte 0x04, i in decimal); a language's rule is the
+ * entry of the message ID "Plural-Forms" with the context EOT alone. */
+#define EOT '\x04'
+static const char kRuleId[] = "Plural-Forms";
+
+/* The positions [*low, *high) of message's entries within the language. */
+static void message_entries(const mkt_archive* a, size_t language, size_t message, size_t* low,
+                            size_t* high) {
+    const struct mkt_core_language* record = &a->languages[language];
+    size_t end = record->first_entry + record->entry_count;
+    size_t l = record->first_entry;
+    size_t h = end;
+    if (a->first) {
+        size_t first = a->first[language * a->message_count + message];
+        l = first ? record->first_entry + first - 1 : end;
+    } else {
+        while (l < h) {
+            size_t middle = l + (h - l) / 2;
+            if (u16_at(a->bytes, a->entries[middle]) < message)
+                l = middle + 1;
+            else
+                h = middle;
+        }
+    }
+    h = l;
+    while (h < end && u16_at(a->bytes, a->entries[h]) == message)
+        ++h;
+    *low = l;
+    *high = h;
+}
+
+/* An entry's context against the bytes prefix followed by context: <0, 0,
+ * >0, as entry order compares contexts; an absent context sorts first. */
+static int compare_form_context(const struct entry_key* key, const char* prefix,
+                                size_t prefix_length, const char* context, size_t context_length) {
+    size_t common;
+    int order;
+    if (!key->context)
+        return -1;
+    common = key->context_length < prefix_length ? key->context_length : prefix_length;
+    order = memcmp(key->context, prefix, common);
+    if (order != 0)
+        return order;
+    if (key->context_length < prefix_length)
+        return -1;
+    return compare_bytes(key->context + prefix_length, key->context_length - prefix_length, context,
+                         context_length);
+}
+
+/* The entry of message in [low, high) whose context is exactly prefix and
+ * context, with no fallback, or MKT_CORE_NONE. */
+static size_t find_exact(const mkt_archive* a, size_t low, size_t high, const char* prefix,
+                         size_t prefix_length, const char* context, size_t context_length) {
+    while (low < high) {
+        size_t middle = low + (high - low) / 2;
+        struct entry_key here = entry_key_at(a, a->entries[middle]);
+        int order = compare_form_context(&here, prefix, prefix_length, context, context_length);
+        if (order == 0)
+            return middle;
+        if (order < 0)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return MKT_CORE_NONE;
+}
+
+/* EOT form EOT into prefix (room for 23 bytes); returns its length. */
+static size_t form_prefix(unsigned long form, char prefix[24]) {
+    char digits[21];
+    size_t count = 0;
+    size_t i;
+    do {
+        digits[count++] = (char)('0' + form % 10);
+        form /= 10;
+    } while (form > 0);
+    prefix[0] = EOT;
+    for (i = 0; i < count; ++i)
+        prefix[1 + i] = digits[count - 1 - i];
+    prefix[1 + count] = EOT;
+    return count + 2;
+}
+
+/* Whether an entry in [low, high) holds some form of the plural message in
+ * context: its context is EOT, decimal digits, EOT and context. */
+static int has_forms(const mkt_archive* a, size_t low, size_t high, const char* context,
+                     size_t context_length) {
+    for (; low < high; ++low) {
+        struct entry_key here = entry_key_at(a, a->entries[low]);
+        size_t digits = 1;
+        if (!here.context || here.context_length < 3 || here.context[0] != EOT)
+            continue;
+        while (digits < here.context_length && here.context[digits] >= '0' &&
+               here.context[digits] <= '9')
+            ++digits;
+        if (digits == 1 || digits == here.context_length || here.context[digits] != EOT)
+            continue;
+        if (compare_bytes(here.context + digits + 1, here.context_length - digits - 1, context,
+                          context_length) == 0)
+            return 1;
+    }
+    return 0;
+}
+
+/* Each language's rule, compiled once into one block: sizes first, then the
+ * code. A rule that does not parse leaves its language without one. */
+static int compile_rules(mkt_archive* a) {
+    size_t message = mkt_core_find_message(a, kRuleId, sizeof kRuleId - 1, 1);
+    const char eot = EOT;
+    size_t total = 0;
+    size_t pass;
+    size_t l;
+    if (message == MKT_CORE_NONE)
+        return 1;
+    for (pass = 0; pass < 2; ++pass) {
+        for (l = 0; l < a->language_count; ++l) {
+            struct mkt_core_language* language = &a->languages[l];
+            size_t low;
+            size_t high;
+            size_t found;
+            size_t length = 0;
+            const char* rule;
+            mkt_plural_error error;
+            message_entries(a, l, message, &low, &high);
+            found = find_exact(a, low, high, &eot, 1, NULL, 0);
+            if (found == MKT_CORE_NONE)
+                continue;
+            rule = mkt_core_text(a, a->entries[found] + 2, &length);
+            if (pass == 0) {
+                language->plural_size =
+                    mkt_plural_compile(rule ? rule : "", length, NULL, 0, &error);
+                language->plural_code = total;
+                total += language->plural_size;
+                if (language->plural_size == 0) {
+                    language->plural_error = error.message;
+                    language->plural_error_column = error.column;
+                }
+            } else if (language->plural_size > 0) {
+                mkt_plural_compile(rule, length, a->plural_codes + language->plural_code,
+                                   language->plural_size, &error);
+            }
+        }
+        if (pass == 0) {
+            if (total == 0)
+                return 1;
+            a->plural_codes = (unsigned char*)malloc(total);
+            if (!a->plural_codes)
+                return fail_at(a, -1, "%s", kOutOfMemory);
+        }
+    }
+    return 1;
+}
+
+/* The entry of form of the plural message in [low, high) in context, by
+ * the per-form entries; MKT_CORE_NONE when the message has none in that
+ * context. */
+static size_t find_form(const mkt_archive* a, size_t low, size_t high, unsigned long form,
+                        const char* context, size_t context_length) {
+    char prefix[24];
+    size_t found =
+        find_exact(a, low, high, prefix, form_prefix(form, prefix), context, context_length);
+    if (found != MKT_CORE_NONE || !has_forms(a, low, high, context, context_length))
+        return found;
+    /* The forms are there but this one is not: the compiler left it out
+     * since it repeats the message's entry without context, or the entry has
+     * fewer forms than the rule gives, where ngettext takes form 0. */
+    if (low < high && !entry_key_at(a, a->entries[low]).context)
+        return low;
+    return find_exact(a, low, high, prefix, form_prefix(0, prefix), context, context_length);
+}
+
+size_t mkt_core_find_plural(const mkt_archive* archive, size_t language, const char* msgid,
+                            size_t length, const char* plural, size_t plural_length,
+                            unsigned long n, const char* context, size_t context_length) {
+    const struct mkt_core_language* record = &archive->languages[language];
+    size_t found;
+    /* An empty ID is none, so that C's null and C++'s empty view agree. */
+    if (length == 0)
+        msgid = NULL;
+    if (plural_length == 0)
+        plural = NULL;
+    if (!context)
+        context_length = 0;
+    if (record->plural_size > 0 && msgid) {
+        size_t message = mkt_core_find_message(archive, msgid, length, 1);
+        if (message != MKT_CORE_NONE) {
+            size_t low;
+            size_t high;
+            unsigned long form = mkt_plural_form(archive->plural_codes + record->plural_code,
+                                                 record->plural_size, n);
+            message_entries(archive, language, message, &low, &high);
+            /* The forms in the context, else those without context, as
+             * mkt_lookup falls back. */
+            found = find_form(archive, low, high, form, context, context_length);
+            if (found == MKT_CORE_NONE && context_length > 0)
+                found = find_form(archive, low, high, form, NULL, 0);
+            if (found != MKT_CORE_NONE)
+                return found;
+        }
+    }
+    /* No forms: the entry the compiler makes of a plural entry (its plural
+     * ID), else one of the singular. */
+    if (plural) {
+        found = mkt_core_find_entry(archive, language, plural, plural_length, context,
+                                    context_length, 1);
+        if (found != MKT_CORE_NONE)
+            return found;
+    }
+    if (!msgid)
+        return MKT_CORE_NONE;
+    return mkt_core_find_entry(archive, language, msgid, length, context, context_length, 1);
+}
+
 /* ---- Opening ------------------------------------------------------------- */
 
 static mkt_archive* new_handle(void) {
@@ -668,7 +886,7 @@ static void validate(mkt_archive* a) {
     for (l = 0; l < a->language_count; ++l)
         if (!read_language_block(&p, l, capacity))
             return;
-    if (!read_codepage_blocks(&p) || !resolve_maps(a))
+    if (!read_codepage_blocks(&p) || !resolve_maps(a) || !compile_rules(a))
         return;
     a->loaded = 1;
 }
@@ -681,6 +899,8 @@ static void drop_records(mkt_archive* a) {
     free(a->entries);
     free(a->slots);
     free(a->first);
+    free(a->plural_codes);
+    a->plural_codes = NULL;
     a->languages = NULL;
     a->codepages = NULL;
     a->message_ids = NULL;
@@ -1142,6 +1362,51 @@ const char* mkt_lookup_code(const mkt_archive* archive, const char* code, const 
     return mkt_lookup(archive, (size_t)language, msgid, context, length);
 }
 
+static const char* plural_text(const mkt_archive* archive, size_t language, const char* msgid,
+                               const char* msgid_plural, unsigned long n, const char* context,
+                               size_t* length) {
+    size_t found;
+    *length = 0;
+    if (!language_at(archive, language) || (!msgid && !msgid_plural))
+        return NULL;
+    found = mkt_core_find_plural(archive, language, msgid, msgid ? strlen(msgid) : 0, msgid_plural,
+                                 msgid_plural ? strlen(msgid_plural) : 0, n, context,
+                                 context ? strlen(context) : 0);
+    if (found == MKT_CORE_NONE)
+        return NULL;
+    return mkt_core_text(archive, archive->entries[found] + 2, length);
+}
+
+const char* mkt_lookup_plural(const mkt_archive* archive, size_t language, const char* msgid,
+                              const char* msgid_plural, unsigned long n, const char* context,
+                              size_t* length) {
+    size_t found = 0;
+    const char* text = plural_text(archive, language, msgid, msgid_plural, n, context, &found);
+    return text_out(text, found, length);
+}
+
+const char* mkt_lookup_plural_code(const mkt_archive* archive, const char* code, const char* msgid,
+                                   const char* msgid_plural, unsigned long n, const char* context,
+                                   size_t* length) {
+    long language = mkt_find_language(archive, code);
+    if (language < 0)
+        return text_out(NULL, 0, length);
+    return mkt_lookup_plural(archive, (size_t)language, msgid, msgid_plural, n, context, length);
+}
+
+int mkt_language_has_plural_rule(const mkt_archive* archive, size_t language) {
+    const struct mkt_core_language* found = language_at(archive, language);
+    return found && found->plural_size > 0 ? 1 : 0;
+}
+
+const char* mkt_language_plural_error(const mkt_archive* archive, size_t language, size_t* column) {
+    const struct mkt_core_language* found = language_at(archive, language);
+    const char* error = found ? found->plural_error : NULL;
+    if (column)
+        *column = error ? found->plural_error_column : 0;
+    return error;
+}
+
 int mkt_codepage_map(const mkt_archive* archive, const char* charset, uint32_t words[256]) {
     size_t length;
     unsigned c;
@@ -1220,10 +1485,10 @@ size_t mkt_core_to_utf8(const mkt_archive* archive, size_t language, const char*
     return used;
 }
 
-size_t mkt_lookup_utf8(const mkt_archive* archive, size_t language, const char* msgid,
-                       const char* context, char* buffer, size_t size) {
-    size_t length = 0;
-    const char* text = lookup_text(archive, language, msgid, context, &length);
+/* The UTF-8 text of a lookup's answer, snprintf-style; not found: 0 and
+ * an empty string. */
+static size_t utf8_out(const mkt_archive* archive, size_t language, const char* text, size_t length,
+                       char* buffer, size_t size) {
     if (!text) {
         if (buffer && size > 0)
             buffer[0] = '\0';
@@ -1232,15 +1497,37 @@ size_t mkt_lookup_utf8(const mkt_archive* archive, size_t language, const char* 
     return mkt_core_to_utf8(archive, language, text, length, buffer, size);
 }
 
+size_t mkt_lookup_utf8(const mkt_archive* archive, size_t language, const char* msgid,
+                       const char* context, char* buffer, size_t size) {
+    size_t length = 0;
+    const char* text = lookup_text(archive, language, msgid, context, &length);
+    return utf8_out(archive, language, text, length, buffer, size);
+}
+
 size_t mkt_lookup_code_utf8(const mkt_archive* archive, const char* code, const char* msgid,
                             const char* context, char* buffer, size_t size) {
     long language = mkt_find_language(archive, code);
-    if (language < 0) {
-        if (buffer && size > 0)
-            buffer[0] = '\0';
-        return 0;
-    }
+    if (language < 0)
+        return utf8_out(archive, 0, NULL, 0, buffer, size);
     return mkt_lookup_utf8(archive, (size_t)language, msgid, context, buffer, size);
+}
+
+size_t mkt_lookup_plural_utf8(const mkt_archive* archive, size_t language, const char* msgid,
+                              const char* msgid_plural, unsigned long n, const char* context,
+                              char* buffer, size_t size) {
+    size_t length = 0;
+    const char* text = plural_text(archive, language, msgid, msgid_plural, n, context, &length);
+    return utf8_out(archive, language, text, length, buffer, size);
+}
+
+size_t mkt_lookup_plural_code_utf8(const mkt_archive* archive, const char* code, const char* msgid,
+                                   const char* msgid_plural, unsigned long n, const char* context,
+                                   char* buffer, size_t size) {
+    long language = mkt_find_language(archive, code);
+    if (language < 0)
+        return utf8_out(archive, 0, NULL, 0, buffer, size);
+    return mkt_lookup_plural_utf8(archive, (size_t)language, msgid, msgid_plural, n, context,
+                                  buffer, size);
 }
 
 /* ---- Negotiation ---------------------------------------------------------- */

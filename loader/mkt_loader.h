@@ -1,8 +1,10 @@
 /* The loader's C interface: open a "translations.dat" archive, look
- * translations up (also in UTF-8 and along a chain of languages), negotiate
- * the language and read codepage maps, from C or any language that calls C.
+ * translations up (also plural forms, in UTF-8 and along a chain of
+ * languages), negotiate the language and read codepage maps, from C or any
+ * language that calls C.
  *
- * Compiles as C99 and as C++; implemented in C99 (mkt_loader.c) with nothing
+ * Compiles as C99 and as C++; implemented in C99 (mkt_loader.c and the
+ * Plural-Forms evaluator plural/mkt_plural.c) with nothing
  * but the C library. The handle is opaque. No function throws or
  * aborts; each accepts a null handle (and then gives what a refused archive
  * gives). Nothing returned needs freeing except the handle itself, with
@@ -94,6 +96,38 @@ MKT_LOADER_API const char* mkt_lookup(const mkt_archive* archive, size_t languag
 MKT_LOADER_API const char* mkt_lookup_code(const mkt_archive* archive, const char* code,
                                            const char* msgid, const char* context, size_t* length);
 
+/* Plural forms (docs/archive-format.md, "Plural forms"): the translation of
+ * the message with singular msgid and plural msgid_plural (as ngettext takes
+ * them) for the count n, in context, in the language at that index. With the
+ * language's Plural-Forms rule in the archive, its form rule(n) of the
+ * message's per-form entries; without them (an archive made without the
+ * preparation step, or a language whose rule does not parse), the entry the
+ * compiler makes of a plural entry, found by msgid_plural, else an entry of
+ * msgid, for any n; each with mkt_lookup's fallback to the entry without
+ * context. Null when none is found: an application then shows msgid for
+ * n == 1 and msgid_plural otherwise, as ngettext does. Either ID may be
+ * null or empty, and is then not looked up. */
+MKT_LOADER_API const char* mkt_lookup_plural(const mkt_archive* archive, size_t language,
+                                             const char* msgid, const char* msgid_plural,
+                                             unsigned long n, const char* context, size_t* length);
+
+/* The same in the first language whose code is code. */
+MKT_LOADER_API const char* mkt_lookup_plural_code(const mkt_archive* archive, const char* code,
+                                                  const char* msgid, const char* msgid_plural,
+                                                  unsigned long n, const char* context,
+                                                  size_t* length);
+
+/* 1 when the language has a Plural-Forms rule that parsed at open, else 0. */
+MKT_LOADER_API int mkt_language_has_plural_rule(const mkt_archive* archive, size_t language);
+
+/* Why the language's Plural-Forms rule was refused at open: a fixed English
+ * sentence, with *column (when column is not null) the 1-based byte column
+ * in the rule; null and 0 when the language has no rule or its rule parsed.
+ * The archive loads either way; that language's plural lookups then take
+ * the entries without forms. */
+MKT_LOADER_API const char* mkt_language_plural_error(const mkt_archive* archive, size_t language,
+                                                     size_t* column);
+
 /* Fills words[0..255] with the map for a charset, names compared with the
  * ASCII letters A to Z folded: the first map of the archive of that name, else
  * the built-in identity map "ascii" or "iso-8859-1" (word i for byte i), which
@@ -115,6 +149,16 @@ MKT_LOADER_API size_t mkt_lookup_utf8(const mkt_archive* archive, size_t languag
 MKT_LOADER_API size_t mkt_lookup_code_utf8(const mkt_archive* archive, const char* code,
                                            const char* msgid, const char* context, char* buffer,
                                            size_t size);
+
+/* mkt_lookup_plural's translation in UTF-8, as mkt_lookup_utf8 gives it. */
+MKT_LOADER_API size_t mkt_lookup_plural_utf8(const mkt_archive* archive, size_t language,
+                                             const char* msgid, const char* msgid_plural,
+                                             unsigned long n, const char* context, char* buffer,
+                                             size_t size);
+MKT_LOADER_API size_t mkt_lookup_plural_code_utf8(const mkt_archive* archive, const char* code,
+                                                  const char* msgid, const char* msgid_plural,
+                                                  unsigned long n, const char* context,
+                                                  char* buffer, size_t size);
 
 /* Language negotiation. preferences is a gettext-style list such as
  * "pt_BR:pt:en", whose entries may be locale names ll[_CC][.codeset][@modifier].

@@ -36,6 +36,14 @@ struct mkt_core_language {
     size_t entry_count;
     int map_kind;               /* enum mkt_core_map_kind */
     const unsigned char* words; /* the carried map's 1024 bytes, or null */
+    /* The language's Plural-Forms rule (docs/archive-format.md, "Plural
+     * forms"): its code at plural_codes + plural_code, plural_size bytes; 0
+     * without a usable rule. A rule that does not parse leaves plural_error
+     * (the evaluator's fixed sentence) and its 1-based column. */
+    size_t plural_code;
+    size_t plural_size;
+    const char* plural_error;
+    size_t plural_error_column;
 };
 
 struct mkt_core_codepage {
@@ -70,6 +78,9 @@ struct mkt_archive {
     uint64_t* slots;
     size_t slot_mask;
     uint16_t* first;
+
+    /* The compiled Plural-Forms rules of all languages, one block. */
+    unsigned char* plural_codes;
 };
 
 #define MKT_CORE_NONE ((size_t)-1)
@@ -94,6 +105,14 @@ MKT_CORE_HIDDEN size_t mkt_core_find_message(const mkt_archive* archive, const c
 MKT_CORE_HIDDEN size_t mkt_core_find_entry(const mkt_archive* archive, size_t language,
                                            const char* msgid, size_t length, const char* context,
                                            size_t context_length, int hashed);
+
+/* The position in entries of the translation of a plural message for the
+ * count n (see mkt_lookup_plural), or MKT_CORE_NONE. msgid or plural may be
+ * null or empty (then not looked up). REQUIRES a loaded archive and language < language_count. */
+MKT_CORE_HIDDEN size_t mkt_core_find_plural(const mkt_archive* archive, size_t language,
+                                            const char* msgid, size_t length, const char* plural,
+                                            size_t plural_length, unsigned long n,
+                                            const char* context, size_t context_length);
 
 /* The first language whose code is these bytes, or MKT_CORE_NONE. */
 MKT_CORE_HIDDEN size_t mkt_core_find_language(const mkt_archive* archive, const char* code,

@@ -15,7 +15,7 @@
  * varint is little-endian base 128; off16 is a forward distance in bytes
  * from the end of the operand, low byte first. The code ends with the one
  * value of the expression on the stack. */
-#include "loader/plural/mkt_plural.h"
+#include "mkt_plural.h"
 
 #include <limits.h>
 

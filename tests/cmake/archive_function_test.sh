@@ -175,7 +175,7 @@ EOF2
   echo "add_executable(mktranslations::mktranslations IMPORTED)"
   echo "set_target_properties(mktranslations::mktranslations PROPERTIES IMPORTED_LOCATION \"$work/mktranslations\")"
   echo "include(\"$source_dir/cmake/mktranslations-archive.cmake\")"
-  echo "add_executable(game main.c \"$source_dir/loader/mkt_loader.c\")"
+  echo "add_executable(game main.c \"$source_dir/loader/mkt_loader.c\" \"$source_dir/loader/plural/mkt_plural.c\")"
   echo "target_include_directories(game PRIVATE \"$source_dir\")"
   echo "mktranslations_add_archive(game_translations OUTPUT game.dat PO pl.po CODEPAGES iso-8859-2.cp EMBED game)"
 } >"$embed/CMakeLists.txt"

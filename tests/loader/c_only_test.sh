@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The loader as a C program takes it: the C example built from its source
-# and the core's three files with the C compiler alone, and the example that
+# and the core's files with the C compiler alone, and the example that
 # the build links against mkt_loader needing no C++ runtime (its dynamic
 # dependencies and its undefined symbols).
 # The C++ example builds from the same files plus the two C++ headers.
@@ -16,18 +16,21 @@ fail() {
 }
 
 # Only the files docs/loader.md names, copied apart from the project.
-mkdir -p "$work/app/loader"
+mkdir -p "$work/app/loader/plural"
 cp "$source_dir/loader/mkt_loader.h" "$source_dir/loader/mkt_loader_core.h" \
   "$source_dir/loader/mkt_loader.c" "$work/app/loader/"
+cp "$source_dir/loader/plural/mkt_plural.h" "$source_dir/loader/plural/mkt_plural.c" \
+  "$work/app/loader/plural/"
 cp "$source_dir/loader/example/lookup_example.c" "$work/app/"
 (cd "$work/app" && "$cc" -std=c99 -pedantic -Wall -Wextra -Werror -O2 -I. \
-  -o lookup_example lookup_example.c loader/mkt_loader.c) ||
+  -o lookup_example lookup_example.c loader/mkt_loader.c loader/plural/mkt_plural.c) ||
   fail "the C compiler alone does not build the example from the core's files"
 cp "$source_dir/loader/TranslationArchive.h" "$source_dir/loader/AsciiCase.h" "$work/app/loader/"
 cp "$source_dir/loader/example/lookup_example.cpp" "$work/app/"
 (cd "$work/app" && "$cc" -std=c99 -O2 -c -o mkt_loader.o loader/mkt_loader.c &&
+  "$cc" -std=c99 -O2 -c -o mkt_plural.o loader/plural/mkt_plural.c &&
   "$cxx" -std=c++17 -Wall -Wextra -Werror -O2 -I. -o lookup_example_cpp lookup_example.cpp \
-    mkt_loader.o) || fail "the C++ example does not build from the core and the two C++ headers"
+    mkt_loader.o mkt_plural.o) || fail "the C++ example does not build from the core and the two C++ headers"
 
 (cd "$work" && "$compiler" "$source_dir/examples/pl.po" "$source_dir/examples/iso-8859-2.cp")
 printf 'Otw\363rz\nU+004F U+0074 U+0077 U+00F3 U+0072 U+007A \n' >"$work/expected"
