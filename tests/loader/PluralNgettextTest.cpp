@@ -25,18 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string onPath(const std::string& name) {
-    const char* path = std::getenv("PATH");
-    std::istringstream folders(path ? path : "");
-    for (std::string folder; std::getline(folders, folder, ':');) {
-        fs::path candidate = fs::path(folder.empty() ? "." : folder) / name;
-        std::error_code ignored;
-        if (fs::is_regular_file(candidate, ignored) && access(candidate.c_str(), X_OK) == 0)
-            return candidate.string();
-    }
-    return {};
-}
-
 std::vector<unsigned long> counts() {
     std::vector<unsigned long> all;
     for (unsigned long n = 0; n <= 1000; ++n)
@@ -69,27 +57,16 @@ struct Tally {
 class PluralNgettext : public ::testing::Test {
 protected:
     void SetUp() override {
-        msgfmt_ = onPath("msgfmt");
+        msgfmt_ = test::findOnPath("msgfmt");
         if (msgfmt_.empty())
             GTEST_SKIP() << "msgfmt (GNU gettext) is not on PATH";
-        // C.UTF-8 translates in recent glibc; else a locale of our own.
-        locale_ = "C.UTF-8";
-        if (probe())
-            return;
-        std::string localedef = onPath("localedef");
-        if (!localedef.empty()) {
-            fs::path where = temp_ / "locales";
-            fs::create_directories(where);
-            test::RunResult made =
-                test::runProgram(localedef, {localedef, "-i", "en_US", "-f", "UTF-8",
-                                             (where / "en_US.UTF-8").string()});
-            locale_ = "en_US.UTF-8";
-            locpath_ = where.string();
-            if (made.exitCode <= 1 && probe())
-                return;
-        }
-        GTEST_SKIP() << "no locale in which ngettext translates (C.UTF-8 does not, and localedef "
-                        "could not make en_US.UTF-8: install the locales package)";
+        auto translates = [this](const std::string& locale, const std::string& locpath) {
+            locale_ = locale;
+            locpath_ = locpath;
+            return probe();
+        };
+        if (!test::findTranslatingLocale(temp_, translates, locale_, locpath_))
+            GTEST_SKIP() << test::kNoTranslatingLocale;
     }
 
     // ngettext's answers for the queries, count by count, or a failure.

@@ -25,20 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// An executable of that name on PATH, or empty.
-std::string onPath(const std::string& name) {
-    const char* path = std::getenv("PATH");
-    std::istringstream folders(path ? path : "");
-    std::string folder;
-    while (std::getline(folders, folder, ':')) {
-        fs::path candidate = fs::path(folder.empty() ? "." : folder) / name;
-        std::error_code ignored;
-        if (fs::is_regular_file(candidate, ignored) && access(candidate.c_str(), X_OK) == 0)
-            return candidate.string();
-    }
-    return {};
-}
-
 std::string poQuoted(const std::string& text) {
     std::string out = "\"";
     for (char c : text) {
@@ -72,30 +58,18 @@ protected:
     static void SetUpTestSuite() {
         state_ = std::make_unique<State>();
         State& s = *state_;
-        s.msgfmt = onPath("msgfmt");
+        s.msgfmt = test::findOnPath("msgfmt");
         if (s.msgfmt.empty()) {
             s.skip = "msgfmt (GNU gettext) is not on PATH";
             return;
         }
-        // C.UTF-8 translates in recent glibc; else a locale of our own.
-        s.locale = "C.UTF-8";
-        if (probe(s))
-            return;
-        std::string localedef = onPath("localedef");
-        if (!localedef.empty()) {
-            fs::path where = s.dir / "locales";
-            fs::create_directories(where);
-            test::RunResult made =
-                test::runProgram(localedef, {localedef, "-i", "en_US", "-f", "UTF-8",
-                                             (where / "en_US.UTF-8").string()});
-            s.locale = "en_US.UTF-8";
-            s.locpath = where.string();
-            if (made.exitCode <= 1 && probe(s))
-                return;
-        }
-        s.skip =
-            "no locale in which ngettext translates (C.UTF-8 does not, and localedef could not "
-            "make en_US.UTF-8: install the locales package)";
+        auto translates = [&s](const std::string& locale, const std::string& locpath) {
+            s.locale = locale;
+            s.locpath = locpath;
+            return probe(s);
+        };
+        if (!test::findTranslatingLocale(s.dir, translates, s.locale, s.locpath))
+            s.skip = test::kNoTranslatingLocale;
     }
     static void TearDownTestSuite() { state_.reset(); }
 

@@ -161,4 +161,42 @@ std::string toHex(const std::string& bytes) {
     return hex;
 }
 
+std::string findOnPath(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::istringstream folders(path ? path : "");
+    for (std::string folder; std::getline(folders, folder, ':');) {
+        std::filesystem::path candidate =
+            std::filesystem::path(folder.empty() ? "." : folder) / name;
+        std::error_code ignored;
+        if (std::filesystem::is_regular_file(candidate, ignored) &&
+            access(candidate.c_str(), X_OK) == 0)
+            return candidate.string();
+    }
+    return {};
+}
+
+bool findTranslatingLocale(
+    const std::filesystem::path& dir,
+    const std::function<bool(const std::string&, const std::string&)>& translates,
+    std::string& locale, std::string& locpath) {
+    // C.UTF-8 translates in recent glibc; else a locale of our own.
+    if (translates("C.UTF-8", "")) {
+        locale = "C.UTF-8";
+        locpath.clear();
+        return true;
+    }
+    std::string localedef = findOnPath("localedef");
+    if (localedef.empty())
+        return false;
+    std::filesystem::path where = dir / "locales";
+    std::filesystem::create_directories(where);
+    RunResult made = runProgram(
+        localedef, {localedef, "-i", "en_US", "-f", "UTF-8", (where / "en_US.UTF-8").string()});
+    if (made.exitCode > 1 || !translates("en_US.UTF-8", where.string()))
+        return false;
+    locale = "en_US.UTF-8";
+    locpath = where.string();
+    return true;
+}
+
 } // namespace mkt::test

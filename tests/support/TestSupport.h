@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -62,6 +63,24 @@ std::string hexBytes(const std::string& hex);
 
 // A readable hex dump for failure messages.
 std::string toHex(const std::string& bytes);
+
+// An executable of that name on PATH, or empty.
+std::string findOnPath(const std::string& name);
+
+// A locale in which glibc's gettext translates, for comparisons with it:
+// C.UTF-8 where that works, else en_US.UTF-8 made by localedef under dir.
+// translates(locale, locpath) tells whether a candidate works (locpath empty
+// for the system's locales). Sets both and returns true, or returns false
+// when no candidate works.
+bool findTranslatingLocale(
+    const std::filesystem::path& dir,
+    const std::function<bool(const std::string&, const std::string&)>& translates,
+    std::string& locale, std::string& locpath);
+
+// Why findTranslatingLocale found nothing, for a skipped test.
+inline constexpr const char* kNoTranslatingLocale =
+    "no locale in which ngettext translates (C.UTF-8 does not, and localedef could not make "
+    "en_US.UTF-8: install the locales package)";
 
 } // namespace mkt::test
 
