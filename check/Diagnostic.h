@@ -81,6 +81,7 @@ enum class Code : std::uint8_t {
     NewlineMismatch,
     PluralCount,
     PluralForms,
+    PluralRule,
     MaxLength,
     Incomplete,
 };
