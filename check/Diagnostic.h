@@ -82,6 +82,7 @@ enum class Code : std::uint8_t {
     PluralCount,
     PluralForms,
     PluralRule,
+    ReservedContext,
     MaxLength,
     Incomplete,
 };

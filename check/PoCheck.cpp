@@ -617,21 +617,32 @@ void PoFileCheck::headerRule(std::string_view text) {
 
 // An entry of the plural convention: the rule's context is the byte 0x04
 // alone, a form's 0x04, the form's index, 0x04 and the entry's context.
+// Any other context that holds the byte is an error: it could meet one of
+// those.
 void PoFileCheck::noteReserved(std::string_view msgid, std::string_view msgctxt) {
-    if (msgctxt.empty() || msgctxt.front() != '\x04')
+    std::size_t mark = msgctxt.find('\x04');
+    if (mark == std::string_view::npos)
         return;
-    if (msgctxt.size() == 1) {
-        ruleEntry_ = ruleEntry_ || msgid == "Plural-Forms";
+    if (msgctxt == "\x04" && msgid == "Plural-Forms") {
+        ruleEntry_ = true;
         return;
     }
     std::size_t index = 0;
     const char* first = msgctxt.data() + 1;
-    auto [end, error] = std::from_chars(first, msgctxt.data() + msgctxt.size(), index);
-    if (error != std::errc() || end == first || end == msgctxt.data() + msgctxt.size() ||
-        *end != '\x04')
+    const char* last = msgctxt.data() + msgctxt.size();
+    auto [end, error] = std::from_chars(first, last, index);
+    bool digitsOnly = end != first && (*first != '0' || end == first + 1);
+    if (mark == 0 && error == std::errc() && digitsOnly && end != last && *end == '\x04' &&
+        std::find(end + 1, last, '\x04') == last) {
+        std::size_t rest = static_cast<std::size_t>(end - msgctxt.data()) + 1;
+        formEntries_.emplace(std::string(msgid), std::string(msgctxt.substr(rest)), index);
         return;
-    std::size_t rest = static_cast<std::size_t>(end - msgctxt.data()) + 1;
-    formEntries_.emplace(std::string(msgid), std::string(msgctxt.substr(rest)), index);
+    }
+    add(done_.line(), 0, Code::ReservedContext,
+        "the context of " + quoted(msgid) + " holds the byte 0x04 at " +
+            std::to_string(mark + 1) +
+            " but is none of the plural convention's (0x04 alone for the rule, 0x04, the "
+            "form's index, 0x04 and the context for a form), which it could meet");
 }
 
 // A plural entry whose every form has its entry, in a file that holds the

@@ -532,6 +532,19 @@ TEST(CheckKept, PluralEntriesWithTheirFormsAreNotCollapsed) {
            redundant),
         po("a form missing", head + rule + form(0, "x") + form(1, "y"),
            collapsed + redundant),
+        po("contexts with 0x04 outside the convention",
+           kHeader + "msgctxt \"x\x04y\"\nmsgid \"a\"\nmsgstr \"b\"\n\n"
+                     "msgctxt \"\x04" "01\x04\"\nmsgid \"a\"\nmsgstr \"c\"\n\n"
+                     "msgctxt \"\x04\"\nmsgid \"Plural\"\nmsgstr \"d\"\n",
+           "xx.po:7: error: the context of \"a\" holds the byte 0x04 at 2 but is none of the "
+           "plural convention's (0x04 alone for the rule, 0x04, the form's index, 0x04 and the "
+           "context for a form), which it could meet [reserved-context]\n"
+           "xx.po:11: error: the context of \"a\" holds the byte 0x04 at 1 but is none of the "
+           "plural convention's (0x04 alone for the rule, 0x04, the form's index, 0x04 and the "
+           "context for a form), which it could meet [reserved-context]\n"
+           "xx.po:15: error: the context of \"Plural\" holds the byte 0x04 at 1 but is none of "
+           "the plural convention's (0x04 alone for the rule, 0x04, the form's index, 0x04 and "
+           "the context for a form), which it could meet [reserved-context]\n"),
         po("no rule entry", head + form(0, "x") + form(1, "y") + form(2, "z"),
            collapsed + "xx.po:21: note: context entry \"a\" (context \"\x04" "1\x04m\") left "
                        "out: its translation equals that of the entry without context at line "
