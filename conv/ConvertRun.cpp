@@ -1351,11 +1351,25 @@ private:
                   "plural-rule", line, column);
             good = false;
         }
+        // A lookup takes the singular and the context: two plural entries
+        // that share both cannot both be found.
+        std::map<std::pair<std::string_view, std::string_view>, long> singulars;
         for (std::size_t i = 0; i < facts.entries().size(); ++i) {
             const EntryFacts& entry = facts.entries()[i];
             const PluralFacts& plural = entry.plural;
             if (!entry.kept)
                 continue;
+            if (facts.writesForms(i)) {
+                auto [first, added] =
+                    singulars.try_emplace({plural.singular, plural.context}, entry.idLine);
+                if (!added) {
+                    error("the plural entry of line " + std::to_string(first->second) +
+                              " has the same singular and context: a lookup by them cannot tell "
+                              "the two apart",
+                          "plural-duplicate", entry.idLine);
+                    good = false;
+                }
+            }
             if (plural.reservedLine != 0) {
                 error("the context holds the byte 0x04, which begins the reserved contexts of "
                       "the plural forms",

@@ -149,6 +149,10 @@ TEST(ConvPlurals, RefusalsNameTheirPlaceAndWriteNothing) {
                 "msgid \"a\"\nmsgid_plural \"as\"\nmsgstr[1] \"x\"\nmsgstr[0] \"y\"\n",
          "in.po:8: error: expected msgstr[0]: the forms of a plural entry are msgstr[0], "
          "msgstr[1], ... in order [plural-index]\n"},
+        {head + "\"Plural-Forms: nplurals=2; plural=n != 1;\\n\"\n\n" + entry +
+             "\nmsgid \"a\"\nmsgid_plural \"aa\"\nmsgstr[0] \"x\"\nmsgstr[1] \"z\"\n",
+         "in.po:11: error: the plural entry of line 6 has the same singular and context: a "
+         "lookup by them cannot tell the two apart [plural-duplicate]\n"},
         // 1021 characters, over two lines, and 3 more for form 1.
         {head + "\"Plural-Forms: nplurals=2; plural=n != 1;\\n\"\n\nmsgctxt \"" +
              std::string(500, 'c') + "\"\n\"" + std::string(521, 'c') + "\"\n" + entry,
