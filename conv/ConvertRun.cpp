@@ -151,6 +151,7 @@ struct PluralFacts {
     bool plural = false;
     std::string singular;  // the msgid before msgid_plural replaced it
     std::string context;   // the msgctxt as read, empty for none
+    long singularLine = 0; // the msgid line
     long contextLine = 0;  // the msgctxt keyword line
     long reservedLine = 0; // the first msgctxt line holding the byte 0x04, and its column
     std::size_t reservedColumn = 0;
@@ -190,21 +191,25 @@ public:
             // A new msgstr keyword (the next plural form) replaces the field.
             pendingDropped_.insert(pendingDropped_.end(), pendingText_.begin(), pendingText_.end());
             pendingText_.assign(1, line_);
-            addForm(text);
+            if (plurals_)
+                addForm(text);
         } else if (field == PoField::MsgId) {
+            idLine_ = line_;
+            if (!plurals_)
+                return;
             if (text_.starts_with("msgid_plural")) {
                 if (!pendingPlural_.plural)
                     pendingPlural_.singular = msgid_;
                 pendingPlural_.plural = true;
             } else {
-                idLine_ = line_;
                 // A msgid without msgstr before it is replaced: a new entry.
+                pendingPlural_.singularLine = line_;
                 pendingPlural_.plural = false;
                 pendingPlural_.forms.clear();
                 pendingPlural_.misindexedLine = 0;
             }
             msgid_ = text;
-        } else {
+        } else if (plurals_) {
             pendingPlural_.contextLine = line_;
             noteReservedMark();
         }
@@ -214,6 +219,8 @@ public:
             pendingText_.push_back(line_);
             if (!pendingPlural_.forms.empty())
                 pendingPlural_.forms.back().text = text;
+        } else if (!plurals_) {
+            return;
         } else if (field == PoField::MsgId) {
             msgid_ = text;
         } else {
@@ -1338,7 +1345,7 @@ private:
             note("the file has plural entries (the first at line " + std::to_string(firstPlural) +
                      ") but no Plural-Forms in its header: no forms are written, and a loader "
                      "shows the last form for every count",
-                 "no-plural-forms", firstPlural);
+                 "no-plural-forms");
             return true;
         }
         bool good = true;
@@ -1361,12 +1368,12 @@ private:
                 continue;
             if (facts.writesForms(i)) {
                 auto [first, added] =
-                    singulars.try_emplace({plural.singular, plural.context}, entry.idLine);
+                    singulars.try_emplace({plural.singular, plural.context}, plural.singularLine);
                 if (!added) {
                     error("the plural entry of line " + std::to_string(first->second) +
                               " has the same singular and context: a lookup by them cannot tell "
                               "the two apart",
-                          "plural-duplicate", entry.idLine);
+                          "plural-duplicate", plural.singularLine);
                     good = false;
                 }
             }
@@ -1396,13 +1403,13 @@ private:
                           " characters, more than " + std::to_string(kPoTextLimit) +
                           " (the context and 2 + its index's digits)",
                       "plural-context-too-long",
-                      plural.contextLine != 0 ? plural.contextLine : entry.idLine);
+                      plural.contextLine != 0 ? plural.contextLine : plural.singularLine);
                 good = false;
                 continue;
             }
             if (plural.singular.empty()) {
                 note("the plural entry has an empty msgid: its forms are not written",
-                     "plural-not-written", entry.idLine);
+                     "plural-not-written", plural.singularLine);
                 continue;
             }
             for (std::size_t form = 0; form < plural.forms.size(); ++form) {

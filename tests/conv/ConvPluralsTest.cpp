@@ -176,7 +176,7 @@ TEST(ConvPlurals, NoRuleOrNoPluralsAppendsNothing) {
     writeFile(dir / "in.po", noRule);
     test::RunResult run = convert(dir, {"--plurals", "in.po", "-o", "en.po"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.err, "in.po:4: note: the file has plural entries (the first at line 4) but no "
+    EXPECT_EQ(run.err, "in.po: note: the file has plural entries (the first at line 5) but no "
                        "Plural-Forms in its header: no forms are written, and a loader shows the "
                        "last form for every count [no-plural-forms]\n"
                        "in.po: note: copied into en.po [converted]\n");
