@@ -1379,7 +1379,7 @@ private:
             }
             if (plural.reservedLine != 0) {
                 error("the context holds the byte 0x04, which begins the reserved contexts of "
-                      "the plural forms",
+                      "the plural forms (was the file prepared by --plurals already?)",
                       "reserved-context", plural.reservedLine, plural.reservedColumn);
                 good = false;
             }

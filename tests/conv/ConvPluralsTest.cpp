@@ -90,9 +90,12 @@ TEST(ConvPlurals, AloneKeepsEveryLineAndAppendsTheFormsAndTheRule) {
     EXPECT_EQ(lookup("%d day", ""), "<none>");
     mkt_close(archive);
 
-    // Without --plurals nothing changes: the appendix is the only difference.
-    test::RunResult plain = test::runCompiler(dir.path(), {"in.po", MKT_SOURCE_DIR "/codepage/maps/iso-8859-2.cp"});
-    EXPECT_EQ(plain.exitCode, 0) << plain.err;
+    // A prepared file is refused a second time: its contexts hold the byte.
+    test::RunResult again = convert(dir, {"--quiet", "--plurals", "pl.po", "-o", "twice.po"});
+    EXPECT_EQ(again.exitCode, 1);
+    EXPECT_NE(again.err.find("pl.po:33:10: error: the context holds the byte 0x04"), std::string::npos)
+        << again.err;
+    EXPECT_FALSE(std::filesystem::exists(dir / "twice.po"));
 }
 
 TEST(ConvPlurals, FormsGoThroughTheConversionAsKeptText) {
@@ -144,7 +147,7 @@ TEST(ConvPlurals, RefusalsNameTheirPlaceAndWriteNothing) {
         {head + "\"Plural-Forms: nplurals=2 plural=n != 1;\\n\"\n\n" + entry +
              "\nmsgctxt \"x\x04y\"\nmsgid \"b\"\nmsgstr \"c\"\n",
          "in.po:11:11: error: the context holds the byte 0x04, which begins the reserved contexts "
-         "of the plural forms [reserved-context]\n"},
+         "of the plural forms (was the file prepared by --plurals already?) [reserved-context]\n"},
         {head + "\"Plural-Forms: nplurals=2; plural=n != 1;\\n\"\n\n"
                 "msgid \"a\"\nmsgid_plural \"as\"\nmsgstr[1] \"x\"\nmsgstr[0] \"y\"\n",
          "in.po:8: error: expected msgstr[0]: the forms of a plural entry are msgstr[0], "
