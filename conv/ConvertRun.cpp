@@ -202,7 +202,8 @@ public:
                     pendingPlural_.singular = msgid_;
                 pendingPlural_.plural = true;
             } else {
-                // A msgid without msgstr before it is replaced: a new entry.
+                // A msgid line starts the entry's facts afresh, also one that
+                // replaces a msgid left without msgstr.
                 pendingPlural_.singularLine = line_;
                 pendingPlural_.plural = false;
                 pendingPlural_.forms.clear();
@@ -242,9 +243,11 @@ public:
                                [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
         };
         facts.nonAsciiId = nonAscii(msgid) || nonAscii(msgctxt);
-        facts.plural = std::move(pendingPlural_);
-        facts.plural.context = msgctxt;
-        pendingPlural_ = PluralFacts{};
+        if (plurals_) {
+            facts.plural = std::move(pendingPlural_);
+            facts.plural.context = msgctxt;
+            pendingPlural_ = PluralFacts{};
+        }
         msgid_.clear();
         bool header = fate == PoEntryFate::Passed && msgid.empty();
         entries_.push_back(std::move(facts));
@@ -358,9 +361,9 @@ private:
     std::unordered_map<const CatalogEntry*, std::size_t> stored_;
 };
 
-// Reads path through the compiler's reader with a judge attached. False when
-// the file could not be read.
-// The catalog read goes to *keep when keep is given.
+// Reads path through the compiler's reader with a judge attached, the
+// catalog read into *keep when keep is given. False when the file could not
+// be read.
 bool judgeFile(const std::string& path, Judge& judge,
                std::unique_ptr<LanguageCatalog>* keep = nullptr) {
     MsgIdSet ids;
