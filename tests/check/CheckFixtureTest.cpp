@@ -495,6 +495,15 @@ TEST(CheckKept, PluralFormsAgainstTheHeader) {
            "xx.po:6: note: plural entry: only its last form (msgstr[2]) is kept, under the "
            "plural ID \"as\"; a program must look up that ID, and the singular ID \"a\" is "
            "not in the archive [plural-collapsed]\n"),
+        po("a rule over two lines",
+           "msgid \"\"\nmsgstr \"\"\n\"Language: Test\\nPlural-Forms: nplurals=2; plural=n != 1 \"\n"
+           "\"&& n = 2;\\n\"\n\"Content-Type: text/plain; charset=ASCII\\n\"\n\n" + entry,
+           "xx.po:4:7: error: the Plural-Forms rule is refused: expected an operator, ';' or the "
+           "end of the rule; a loader cannot evaluate it and shows the last form for every count "
+           "[plural-rule]\n"
+           "xx.po:7: note: plural entry: only its last form (msgstr[2]) is kept, under the "
+           "plural ID \"as\"; a program must look up that ID, and the singular ID \"a\" is "
+           "not in the archive [plural-collapsed]\n"),
         po("no rule", header("") + entry,
            "xx.po:1: warning: the header has no Plural-Forms, though the file holds plural "
            "entries (the first at line 7) [plural-forms]\n"
