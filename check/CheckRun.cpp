@@ -424,20 +424,37 @@ private:
         }
     }
 
-    // Each language's kept entries against the archive's message IDs.
+    // Each language's kept entries against the archive's message IDs. The
+    // entries of the plural convention (contexts that begin with the byte
+    // 0x04: the rule and one per form) are no messages of their own: they
+    // count on neither side.
     void checkCompleteness() {
-        auto total = static_cast<std::size_t>(ids_.count());
+        std::vector<std::size_t> reserved(catalogs_.size(), 0);
+        std::set<std::string_view> plainIds, reservedIds;
+        for (std::size_t c = 0; c < catalogs_.size(); ++c) {
+            for (std::int32_t i = 0; i < catalogs_[c]->entryCount(); ++i) {
+                const CatalogEntry* entry = catalogs_[c]->entryAt(i);
+                bool convention = entry->msgctxt && entry->msgctxt->starts_with('\x04');
+                (convention ? reservedIds : plainIds).insert(*entry->msgid);
+                reserved[c] += convention ? std::size_t{1} : std::size_t{0};
+            }
+        }
+        std::size_t onlyReserved = 0;
+        for (std::string_view id : reservedIds)
+            onlyReserved += plainIds.contains(id) ? std::size_t{0} : std::size_t{1};
+        auto total = static_cast<std::size_t>(ids_.count()) - onlyReserved;
         for (std::size_t c = 0; c < catalogs_.size(); ++c) {
             InputReport& input = report_.inputs[catalogInputs_[c]];
+            std::size_t kept = input.counts.kept - reserved[c];
             input.completeness = total == 0 ? 100.0
-                                            : 100.0 * static_cast<double>(input.counts.kept) /
+                                            : 100.0 * static_cast<double>(kept) /
                                                   static_cast<double>(total);
             if (!options_.minComplete || input.completeness >= *options_.minComplete)
                 continue;
             std::ostringstream text;
             text.precision(1);
             text << std::fixed << "language \"" << catalogs_[c]->code() << "\" is "
-                 << input.completeness << " % complete (" << input.counts.kept << " of " << total
+                 << input.completeness << " % complete (" << kept << " of " << total
                  << " message IDs), below --min-complete " << *options_.minComplete << " %";
             input.diagnostics.add(0, 0, Code::Incomplete, text.str());
         }

@@ -132,8 +132,13 @@ constexpr std::array kKinds{
                    "a plural entry has another number of msgstr[N] forms than the header's "
                    "nplurals"},
     DiagnosticKind{Code::PluralForms, "plural-forms", Warning,
-                   "a file with plural entries has no Plural-Forms header, or one without a "
-                   "valid nplurals"},
+                   "a file with plural entries has no Plural-Forms header"},
+    DiagnosticKind{Code::PluralRule, "plural-rule", Error,
+                   "the Plural-Forms rule of a file with plural entries does not parse, so a "
+                   "loader cannot evaluate it"},
+    DiagnosticKind{Code::ReservedContext, "reserved-context", Error,
+                   "a context holds the byte 0x04 but is none of the plural convention's, "
+                   "which it could meet"},
     DiagnosticKind{Code::MaxLength, "max-length", Error,
                    "a translation is longer than its max-length:N flag or --max-length allows"},
     DiagnosticKind{Code::Incomplete, "incomplete", Error,

@@ -81,6 +81,8 @@ enum class Code : std::uint8_t {
     NewlineMismatch,
     PluralCount,
     PluralForms,
+    PluralRule,
+    ReservedContext,
     MaxLength,
     Incomplete,
 };

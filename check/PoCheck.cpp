@@ -6,6 +6,8 @@
 #include "check/Utf8.h"
 #include "po/PoLimits.h"
 #include "po/PoReader.h"
+#include "po/PoTextColumn.h"
+#include "loader/plural/mkt_plural.h"
 
 #include <algorithm>
 #include <charconv>
@@ -116,6 +118,7 @@ void PoFileCheck::Pending::clear() {
     longLines.clear();
     fieldFullLine = 0;
     headerLines.clear();
+    headerRaw.clear();
     flags = Flags{};
 }
 
@@ -297,8 +300,10 @@ void PoFileCheck::noteMsgstr(std::string_view text) {
         pending_.msgstrText = true;
     if (lineEscapes_ != 0)
         pending_.msgstrEscapes = true;
-    if (pending_.msgid.empty())
+    if (pending_.msgid.empty()) {
         pending_.headerLines.emplace_back(line_, text.size());
+        pending_.headerRaw.emplace_back(text_);
+    }
 }
 
 void PoFileCheck::flushNoString() {
@@ -547,18 +552,7 @@ void PoFileCheck::headerApplied(std::string_view text) {
             "the header passes " + std::to_string(kPoTextLimit) +
                 " characters here: the header keeps its first " + std::to_string(kPoTextLimit) +
                 ", and the rest of it from this line on is lost");
-    if (std::optional<std::string> forms = extractHeaderField(text, "Plural-Forms:")) {
-        pluralFormsFound_ = true;
-        std::size_t at = forms->find("nplurals=");
-        nplurals_.reset();
-        if (at != std::string::npos) {
-            std::size_t value = 0;
-            const char* first = forms->data() + at + 9;
-            auto [end, error] = std::from_chars(first, forms->data() + forms->size(), value);
-            if (error == std::errc() && end != first && value > 0)
-                nplurals_ = value;
-        }
-    }
+    headerRule(text);
     // The fields as the catalog reads them.
     PoHeaderFields fields = readHeaderFields(text);
     if (fields.displayName)
@@ -578,8 +572,98 @@ void PoFileCheck::headerApplied(std::string_view text) {
     }
 }
 
+// The rule as the loader's evaluator reads it: the number of forms, or why
+// it is refused and where, at the byte of the header's raw lines.
+void PoFileCheck::headerRule(std::string_view text) {
+    std::optional<std::string> rule = extractHeaderField(text, "Plural-Forms:");
+    if (!rule)
+        return;
+    pluralFormsFound_ = true;
+    nplurals_.reset();
+    ruleRefusal_.clear();
+    unsigned char code[MKT_PLURAL_CODE_CAPACITY];
+    mkt_plural_error refusal{};
+    std::size_t size = mkt_plural_compile(rule->data(), rule->size(), code, sizeof code, &refusal);
+    if (size != 0) {
+        nplurals_ = mkt_plural_count(code, size);
+        return;
+    }
+    ruleRefusal_ = refusal.message;
+    // The value ends the field's text at its line feed: it starts there
+    // minus its length.
+    std::size_t key = text.find("Plural-Forms:");
+    std::size_t valueEnd = text.find('\n', key);
+    if (valueEnd == std::string_view::npos)
+        valueEnd = text.size();
+    std::size_t offset = valueEnd - rule->size() + refusal.column - 1;
+    // The header line whose text reaches past offset, else the last one.
+    const auto& lines = done_.headerLines;
+    ruleLine_ = done_.line();
+    ruleColumn_ = 0;
+    if (lines.empty() || lines.size() != done_.headerRaw.size())
+        return;
+    std::size_t i = 0;
+    while (i + 1 < lines.size() && lines[i].second <= offset)
+        ++i;
+    std::size_t before = i == 0 ? 0 : lines[i - 1].second;
+    std::string_view raw = done_.headerRaw[i];
+    std::size_t quote = raw.find('"');
+    ruleLine_ = lines[i].first;
+    if (quote == std::string_view::npos)
+        return;
+    std::size_t at = rawPlaceOf({raw}, {0, quote + 1}, offset - std::min(offset, before)).second;
+    ruleColumn_ = at + 1;
+}
+
+// An entry of the plural convention: the rule's context is the byte 0x04
+// alone, a form's 0x04, the form's index, 0x04 and the entry's context.
+// Any other context that holds the byte is an error: it could meet one of
+// those.
+void PoFileCheck::noteReserved(std::string_view msgid, std::string_view msgctxt) {
+    std::size_t mark = msgctxt.find('\x04');
+    if (mark == std::string_view::npos)
+        return;
+    if (msgctxt == "\x04" && msgid == "Plural-Forms") {
+        ruleEntry_ = true;
+        return;
+    }
+    std::size_t index = 0;
+    const char* first = msgctxt.data() + 1;
+    const char* last = msgctxt.data() + msgctxt.size();
+    auto [end, error] = std::from_chars(first, last, index);
+    bool digitsOnly = end != first && (*first != '0' || end == first + 1);
+    if (mark == 0 && error == std::errc() && digitsOnly && end != last && *end == '\x04' &&
+        std::find(end + 1, last, '\x04') == last) {
+        std::size_t rest = static_cast<std::size_t>(end - msgctxt.data()) + 1;
+        formEntries_.emplace(std::string(msgid), std::string(msgctxt.substr(rest)), index);
+        return;
+    }
+    add(done_.line(), 0, Code::ReservedContext,
+        "the context of " + quoted(msgid) + " holds the byte 0x04 at " +
+            std::to_string(mark + 1) +
+            " but is none of the plural convention's (0x04 alone for the rule, 0x04, the "
+            "form's index, 0x04 and the context for a form), which it could meet");
+}
+
+// A plural entry whose every form has its entry, in a file that holds the
+// rule, is not collapsed: a loader finds each form.
+void PoFileCheck::dropPluralsWithForms() {
+    if (!ruleEntry_)
+        return;
+    std::erase_if(plurals_, [&](const PluralEntry& plural) {
+        if (plural.forms == 0)
+            return false;
+        for (std::size_t i = 0; i < plural.forms; ++i)
+            if (!formEntries_.contains({plural.singularId, plural.context, i}))
+                return false;
+        --counts_.plurals;
+        return true;
+    });
+}
+
 void PoFileCheck::entryStored(const CatalogEntry& entry) {
     std::string_view msgid = view(entry.msgid);
+    noteReserved(msgid, view(entry.msgctxt));
     long line = done_.line();
     stored_.insert_or_assign(&entry, Stored{line, done_.plural});
     if (std::any_of(msgid.begin(), msgid.end(), [](char c) { return (c & 0x80) != 0; }))
@@ -611,6 +695,7 @@ void PoFileCheck::entryDuplicate(const CatalogEntry& kept) {
 
 void PoFileCheck::entryRedundant(const CatalogEntry& lead) {
     ++counts_.redundant;
+    noteReserved(view(lead.msgid), committingMsgctxt_);
     long leadLine = storedLine(lead);
     Diagnostic& diagnostic =
         add(done_.line(), 0, Code::RedundantContext,
@@ -668,8 +753,8 @@ void PoFileCheck::checkKept(const CatalogEntry& entry, long line, const Flags& f
             "entry " + describe(msgid, view(entry.msgctxt)) + ": " + *problem);
     if (plural) {
         ++counts_.plurals;
-        plurals_.push_back(
-            PluralEntry{line, std::string(msgid), done_.singular, done_.form, done_.forms});
+        plurals_.push_back(PluralEntry{line, std::string(msgid), done_.singular, done_.form,
+                                       done_.forms, std::string(view(entry.msgctxt))});
     }
 }
 
@@ -719,11 +804,16 @@ void PoFileCheck::finish(LanguageCatalog* catalog) {
     counts_.kept = static_cast<std::size_t>(catalog->entryCount());
     if (!pluralSeen_ || !headerFound_)
         return;
+    if (!ruleRefusal_.empty()) {
+        add(ruleLine_, ruleColumn_, Code::PluralRule,
+            "the Plural-Forms rule is refused: " + ruleRefusal_ +
+                "; a loader cannot evaluate it and shows the last form for every count");
+        dropPluralsWithForms();
+        return;
+    }
     if (!nplurals_) {
         add(headerLine_, 0, Code::PluralForms,
-            std::string(pluralFormsFound_ ? "the header's Plural-Forms has no valid nplurals"
-                                          : "the header has no Plural-Forms") +
-                ", though the file holds plural entries (the first at " +
+            "the header has no Plural-Forms, though the file holds plural entries (the first at " +
                 lineRef(firstPluralLine_) + ")");
         return;
     }
@@ -732,6 +822,7 @@ void PoFileCheck::finish(LanguageCatalog* catalog) {
             add(plural.line, 0, Code::PluralCount,
                 "plural entry " + quoted(plural.pluralId) + " has " + std::to_string(plural.forms) +
                     " msgstr[N] forms, the header's nplurals " + std::to_string(*nplurals_));
+    dropPluralsWithForms();
 }
 
 } // namespace mkt::check

@@ -12,7 +12,9 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
+#include <tuple>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -48,6 +50,7 @@ struct PluralEntry {
     std::string singularId;
     std::string form;      // "msgstr[2]", or empty when the forms carry no index
     std::size_t forms = 0; // msgstr[N] lines
+    std::string context;
 };
 
 // A kept entry whose message ID is not ASCII: its bytes must be the same in
@@ -150,6 +153,7 @@ private:
         long overlongLine() const;   // the first of either, or 0
         // msgstr lines of a possible header: line, size of the field after it.
         std::vector<std::pair<long, std::size_t>> headerLines;
+        std::vector<std::string> headerRaw; // their raw text, in the same order
         Flags flags;
 
         long line() const { return msgidLine != 0 ? msgidLine : firstLine; }
@@ -169,6 +173,9 @@ private:
     void headerFields(std::string_view text);
     void checkKept(const CatalogEntry& entry, long line, const Flags& flags, bool plural);
     void checkLength(const CatalogEntry& entry, long line, const Flags& flags);
+    void headerRule(std::string_view text);
+    void noteReserved(std::string_view msgid, std::string_view msgctxt);
+    void dropPluralsWithForms();
     void scanBytes(std::string_view text);
     void flushNoString();
     std::string describe(std::string_view msgid, std::string_view msgctxt) const;
@@ -220,6 +227,15 @@ private:
     long firstPluralLine_ = 0;
     std::optional<std::size_t> nplurals_; // from the header's Plural-Forms
     bool pluralFormsFound_ = false;
+    // The header's rule as the loader's evaluator refuses it, and where.
+    std::string ruleRefusal_;
+    long ruleLine_ = 0;
+    std::size_t ruleColumn_ = 0;
+    // The entries of the plural convention that convtranslations --plurals
+    // appends: the rule, and (singular, context, form) of each form entry
+    // stored or left out as redundant with an equal entry without context.
+    bool ruleEntry_ = false;
+    std::set<std::tuple<std::string, std::string, std::size_t>> formEntries_;
     bool utf8_ = false; // the header's charset is UTF-8
 
     bool readFailed_ = false;

@@ -2,7 +2,7 @@
 #                            [CHECK] [CHECK_OPTIONS <args>...] [MIN_COMPLETE <percent>]
 #                            [INSTALL_DESTINATION <dir>] [EMBED <target>]
 #                            [CHARSET <name>|AUTO|CUSTOM] [CHARSET_<code> <name>...]
-#                            [SUBSTITUTE] [DISPLAY_NAMES AUTO])
+#                            [SUBSTITUTE] [DISPLAY_NAMES AUTO] [PLURALS])
 #
 # Defines the target <name>, built by default, that compiles the PO files and
 # codepage mapping files into the archive <path>. A relative OUTPUT is taken
@@ -48,12 +48,18 @@
 # (and is copied to <code>.po when it is not converted). Editing one PO file
 # reruns its own conversion and the compiler only.
 #
+# Plural forms: PLURALS runs every PO file through "convtranslations
+# --plurals" (with CHARSET in the same step, else alone, which keeps the
+# file's charset), into <binary folder>/mktranslations/<name>/po/<code>.po,
+# so that the archive holds every form of each plural entry and the
+# language's Plural-Forms rule for mkt_lookup_plural.
+#
 # Needs the imported or alias executables mktranslations::mktranslations (and
 # mktranslations::checktranslations for CHECK and MIN_COMPLETE, mktranslations::convtranslations
-# and MKTRANSLATIONS_CODEPAGE_DIR for CHARSET), which find_package() or
+# and MKTRANSLATIONS_CODEPAGE_DIR for CHARSET, mktranslations::convtranslations for PLURALS), which find_package() or
 # add_subdirectory() of mktranslations defines.
 function(mktranslations_add_archive name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "CHECK;SUBSTITUTE"
+  cmake_parse_arguments(PARSE_ARGV 1 arg "CHECK;SUBSTITUTE;PLURALS"
                         "OUTPUT;INSTALL_DESTINATION;MIN_COMPLETE;EMBED;CHARSET;DISPLAY_NAMES"
                         "PO;CODEPAGES;CHECK_OPTIONS")
   # A ";" would split a path into two arguments on its way to the compiler,
@@ -394,6 +400,7 @@ macro(_mktranslations_convert_po target_name)
     message(FATAL_ERROR "mktranslations_add_archive(${target_name}): SUBSTITUTE and DISPLAY_NAMES "
                         "need CHARSET <name>|AUTO|CUSTOM (or CHARSET_<code>)")
   endif()
+  _mktranslations_plurals_need_converter(${target_name})
   if(_mkt_any_charset AND NOT TARGET mktranslations::convtranslations)
     message(FATAL_ERROR "mktranslations_add_archive(${target_name}): CHARSET needs the target "
                         "mktranslations::convtranslations, which this mktranslations does not provide")
@@ -417,7 +424,7 @@ macro(_mktranslations_convert_po target_name)
     if(DEFINED charset_override_${_mkt_code})
       set(_mkt_charset "${charset_override_${_mkt_code}}")
     endif()
-    if(_mkt_charset STREQUAL "" AND NOT _mkt_gettext)
+    if(_mkt_charset STREQUAL "" AND NOT _mkt_gettext AND NOT arg_PLURALS)
       list(APPEND _mkt_new_inputs "${_mkt_input}")
       continue()
     endif()
@@ -430,6 +437,10 @@ macro(_mktranslations_convert_po target_name)
     file(MAKE_DIRECTORY "${_mkt_step_dir}/po" "${_mkt_step_dir}/maps")
     list(APPEND _mkt_new_inputs "${_mkt_copy}")
     cmake_path(RELATIVE_PATH _mkt_copy BASE_DIRECTORY "${CMAKE_BINARY_DIR}" OUTPUT_VARIABLE _mkt_shown)
+    if(_mkt_charset STREQUAL "" AND arg_PLURALS)
+      _mktranslations_plurals_only("${_mkt_input}" "${_mkt_copy}" "${_mkt_shown}")
+      continue()
+    endif()
     if(_mkt_charset STREQUAL "")
       add_custom_command(OUTPUT "${_mkt_copy}"
         COMMAND "${CMAKE_COMMAND}" -E copy "${_mkt_input}" "${_mkt_copy}"
@@ -478,6 +489,9 @@ macro(_mktranslations_convert_po target_name)
     if(arg_DISPLAY_NAMES STREQUAL "AUTO")
       list(APPEND _mkt_args --display-name auto)
     endif()
+    if(arg_PLURALS)
+      list(APPEND _mkt_args --plurals)
+    endif()
     add_custom_command(OUTPUT ${_mkt_outputs}
       COMMAND mktranslations::convtranslations ${_mkt_args} "${_mkt_input}" -o "${_mkt_copy}"
       DEPENDS "${_mkt_input}" ${_mkt_own_map} "$<TARGET_FILE:mktranslations::convtranslations>"
@@ -485,3 +499,22 @@ macro(_mktranslations_convert_po target_name)
   endforeach()
   set(inputs ${_mkt_new_inputs} ${converted_inputs})
 endmacro()
+
+# --- Plural forms: PLURALS ---
+
+# PLURALS needs the converter whether or not a charset is converted.
+macro(_mktranslations_plurals_need_converter target_name)
+  if(arg_PLURALS AND NOT TARGET mktranslations::convtranslations)
+    message(FATAL_ERROR "mktranslations_add_archive(${target_name}): PLURALS needs the target "
+                        "mktranslations::convtranslations, which this mktranslations does not provide")
+  endif()
+endmacro()
+
+# A PO file that PLURALS alone prepares: its bytes as they are, the plural
+# forms and the rule appended.
+function(_mktranslations_plurals_only input copy shown)
+  add_custom_command(OUTPUT "${copy}"
+    COMMAND mktranslations::convtranslations --quiet --plurals "${input}" -o "${copy}"
+    DEPENDS "${input}" "$<TARGET_FILE:mktranslations::convtranslations>"
+    COMMENT "Preparing the plural forms of ${shown}" VERBATIM)
+endfunction()

@@ -7,6 +7,7 @@
 
 #include "platform/ReplaceFile.h"
 #include "catalog/CatalogObserver.h"
+#include "catalog/HeaderField.h"
 #include "catalog/LanguageCatalog.h"
 #include "catalog/MsgIdSet.h"
 #include "codepage/CodepageMap.h"
@@ -17,6 +18,8 @@
 #include "conv/Utf8.h"
 #include "po/PoReadObserver.h"
 #include "po/PoReader.h"
+#include "po/PoTextColumn.h"
+#include "loader/plural/mkt_plural.h"
 
 #include <algorithm>
 #include <array>
@@ -63,6 +66,8 @@ constexpr char kUsage[] =
     "                         (--to custom: default custom-CODE.cp beside the output)\n"
     "  --display-name TEXT    the header's Language: value; \"auto\": the language's\n"
     "                         own name from CLDR\n"
+    "  --plurals              append one entry per plural form and the Plural-Forms\n"
+    "                         rule (alone, without --to: the charset stays)\n"
     "  --json                 one JSON document on standard output\n"
     "  --quiet                errors only\n"
     "  --help                 this text\n"
@@ -88,6 +93,7 @@ struct Options {
     std::optional<std::string> displayName;
     bool json = false;
     bool quiet = false;
+    bool plurals = false;
 };
 
 enum class Severity { Error, Note };
@@ -138,32 +144,100 @@ enum class LineRole : std::uint8_t {
     HeaderText,   // a msgstr line of a header entry: only its Language: value is kept
 };
 
+// One msgstr[N] form of a plural entry: its keyword line and its text as the
+// reader unquotes it.
+struct PluralForm {
+    long line = 0;
+    std::string text;
+};
+
+// What --plurals needs of a plural entry (one with a msgid_plural line).
+struct PluralFacts {
+    bool plural = false;
+    std::string singular;  // the msgid before msgid_plural replaced it
+    std::string context;   // the msgctxt as read, empty for none
+    long singularLine = 0; // the msgid line
+    long contextLine = 0;  // the msgctxt keyword line
+    long reservedLine = 0; // the first msgctxt line holding the byte 0x04, and its column
+    std::size_t reservedColumn = 0;
+    std::vector<PluralForm> forms;
+    long misindexedLine = 0; // the first msgstr line that is not msgstr[<count so far>]
+};
+
 struct EntryFacts {
     long idLine = 0; // the line of the keyword that set the message ID
     bool nonAsciiId = false;
     bool kept = false;
+    PluralFacts plural;
 };
+
+// The byte that starts every reserved context of the plural convention.
+constexpr char kReservedMark = '\x04';
+// The rule entry's message ID; its context is kReservedMark alone.
+constexpr std::string_view kRuleMsgid = "Plural-Forms";
 
 // Watches the compiler's reader and catalog and tells, per line, which field
 // it extends and whether the archive keeps that field's text.
+//
+// With plurals set (--plurals, and the file has a rule), every form of a kept
+// plural entry whose forms are written is kept text, not only the last one.
 class Judge : public PoReadObserver, public CatalogObserver {
 public:
-    explicit Judge(std::size_t lineCount) : roles_(lineCount + 2, LineRole::Other) {}
+    explicit Judge(std::size_t lineCount, bool plurals = false)
+        : roles_(lineCount + 2, LineRole::Other), plurals_(plurals) {}
 
     void catalogCreated(LanguageCatalog& catalog) override { catalog.setObserver(this); }
-    void lineRead(long lineNumber, std::string_view) override { line_ = lineNumber; }
-    void keywordLine(PoField field, std::string_view) override {
+    void lineRead(long lineNumber, std::string_view text) override {
+        line_ = lineNumber;
+        text_ = text;
+    }
+    void keywordLine(PoField field, std::string_view text) override {
         if (field == PoField::MsgStr) {
             // A new msgstr keyword (the next plural form) replaces the field.
             pendingDropped_.insert(pendingDropped_.end(), pendingText_.begin(), pendingText_.end());
             pendingText_.assign(1, line_);
+            if (plurals_)
+                addForm(text);
         } else if (field == PoField::MsgId) {
             idLine_ = line_;
+            if (!plurals_)
+                return;
+            if (text_.starts_with("msgid_plural")) {
+                if (!pendingPlural_.plural)
+                    pendingPlural_.singular = msgid_;
+                pendingPlural_.plural = true;
+            } else {
+                // A msgid line starts the entry's facts afresh, also one that
+                // replaces a msgid left without msgstr.
+                pendingPlural_.singularLine = line_;
+                pendingPlural_.plural = false;
+                pendingPlural_.forms.clear();
+                pendingPlural_.misindexedLine = 0;
+            }
+            msgid_ = text;
+        } else if (plurals_) {
+            pendingPlural_.contextLine = line_;
+            noteReservedMark();
         }
     }
-    void continuationLine(PoField field, std::string_view) override {
-        if (field == PoField::MsgStr)
+    void continuationLine(PoField field, std::string_view text) override {
+        if (field == PoField::MsgStr) {
             pendingText_.push_back(line_);
+            if (!pendingPlural_.forms.empty())
+                pendingPlural_.forms.back().text = text;
+        } else if (!plurals_) {
+            return;
+        } else if (field == PoField::MsgId) {
+            msgid_ = text;
+        } else {
+            noteReservedMark();
+        }
+    }
+    void headerApplied(std::string_view text) override {
+        if (std::optional<std::string> rule = extractHeaderField(text, "Plural-Forms:")) {
+            rule_ = *rule;
+            ruleHeader_ = current_;
+        }
     }
     void entryCommitted(PoEntryFate fate, std::string_view msgid, std::string_view msgctxt,
                         std::string_view) override {
@@ -174,12 +248,17 @@ public:
                                [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
         };
         facts.nonAsciiId = nonAscii(msgid) || nonAscii(msgctxt);
+        if (plurals_) {
+            facts.plural = std::move(pendingPlural_);
+            facts.plural.context = msgctxt;
+            pendingPlural_ = PluralFacts{};
+        }
+        msgid_.clear();
         bool header = fate == PoEntryFate::Passed && msgid.empty();
-        entries_.push_back(facts);
+        entries_.push_back(std::move(facts));
         lines_.push_back(std::move(pendingText_));
+        dropped_.push_back(std::move(pendingDropped_));
         headers_.push_back(header);
-        for (long line : pendingDropped_)
-            role(line) = LineRole::DroppedText;
         pendingText_.clear();
         pendingDropped_.clear();
         current_ = entries_.size() - 1;
@@ -201,6 +280,11 @@ public:
     // After the read: the role of every line.
     void finish() {
         for (std::size_t i = 0; i < entries_.size(); ++i) {
+            LineRole formsRole = writesForms(i) ? LineRole::KeptText : LineRole::DroppedText;
+            for (long line : dropped_[i])
+                role(line) = formsRole;
+        }
+        for (std::size_t i = 0; i < entries_.size(); ++i) {
             LineRole kind = headers_[i]                ? LineRole::HeaderText
                             : entries_[i].kept ? LineRole::KeptText
                                                : LineRole::DroppedText;
@@ -208,6 +292,24 @@ public:
                 role(line) = kind;
         }
     }
+
+    // Whether --plurals writes the forms of entry index: a kept plural
+    // entry with a singular and forms msgstr[0], msgstr[1], ... that all
+    // hold text, in a file with a rule. (Entries that make --plurals fail
+    // do not matter here: nothing is written then.)
+    bool writesForms(std::size_t index) const {
+        const EntryFacts& entry = entries_[index];
+        const PluralFacts& plural = entry.plural;
+        return plurals_ && !rule_.empty() && entry.kept && plural.plural &&
+               !plural.singular.empty() && !plural.forms.empty() && plural.misindexedLine == 0 &&
+               std::none_of(plural.forms.begin(), plural.forms.end(),
+                            [](const PluralForm& form) { return form.text.empty(); });
+    }
+
+    // The header's Plural-Forms value (the last header's that has one), or
+    // empty, and the msgstr lines of the header entry that gave it.
+    const std::string& rule() const { return rule_; }
+    const std::vector<long>& ruleLines() const { return lines_[ruleHeader_]; }
 
     LineRole roleOf(long line) const {
         return line >= 0 && static_cast<std::size_t>(line) < roles_.size()
@@ -228,9 +330,33 @@ public:
 private:
     LineRole& role(long line) { return roles_[static_cast<std::size_t>(line)]; }
 
+    // A msgstr keyword line: the next form when it reads msgstr[<count so far>].
+    void addForm(std::string_view text) {
+        PluralFacts& plural = pendingPlural_;
+        std::string expected = "msgstr[" + std::to_string(plural.forms.size()) + "]";
+        if (!text_.starts_with(expected) && plural.misindexedLine == 0)
+            plural.misindexedLine = line_;
+        plural.forms.push_back({line_, std::string(text)});
+    }
+
+    void noteReservedMark() {
+        std::size_t at = text_.find(kReservedMark);
+        if (at != std::string_view::npos && pendingPlural_.reservedLine == 0) {
+            pendingPlural_.reservedLine = line_;
+            pendingPlural_.reservedColumn = at + 1;
+        }
+    }
+
     std::vector<LineRole> roles_;
+    bool plurals_ = false;
     long line_ = 0;
+    std::string_view text_;
     long idLine_ = 0;
+    std::string msgid_; // the msgid field as last seen
+    PluralFacts pendingPlural_;
+    std::string rule_;
+    std::size_t ruleHeader_ = 0;
+    std::vector<std::vector<long>> dropped_; // per entry: the msgstr lines of its earlier forms
     std::vector<long> pendingText_;
     std::vector<long> pendingDropped_;
     std::vector<EntryFacts> entries_;
@@ -240,22 +366,28 @@ private:
     std::unordered_map<const CatalogEntry*, std::size_t> stored_;
 };
 
-// Reads path through the compiler's reader with a judge attached. False when
-// the file could not be read.
-bool judgeFile(const std::string& path, Judge& judge) {
+// Reads path through the compiler's reader with a judge attached, the
+// catalog read into *keep when keep is given. False when the file could not
+// be read.
+bool judgeFile(const std::string& path, Judge& judge,
+               std::unique_ptr<LanguageCatalog>* keep = nullptr) {
     MsgIdSet ids;
     std::ostringstream ignored;
     PoReadStatus status;
     std::unique_ptr<LanguageCatalog> catalog = readPoCatalog(path, ids, ignored, status, &judge);
     if (!catalog)
         return false;
+    catalog->setObserver(nullptr);
     judge.charset = catalog->charsetName();
     judge.finish();
+    if (keep)
+        *keep = std::move(catalog);
     return true;
 }
 
 // Reads the bytes as the compiler would read a file holding them.
-bool judgeBytes(std::string_view bytes, Judge& judge) {
+bool judgeBytes(std::string_view bytes, Judge& judge,
+                std::unique_ptr<LanguageCatalog>* keep = nullptr) {
     std::random_device random;
     for (int attempt = 0; attempt < 8; ++attempt) {
         std::filesystem::path path = std::filesystem::temp_directory_path() /
@@ -266,7 +398,7 @@ bool judgeBytes(std::string_view bytes, Judge& judge) {
             continue;
         bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
         written = std::fclose(file) == 0 && written;
-        bool judged = written && judgeFile(path.string(), judge);
+        bool judged = written && judgeFile(path.string(), judge, keep);
         std::error_code ignored;
         std::filesystem::remove(path, ignored);
         return judged;
@@ -721,6 +853,158 @@ std::string jsonString(std::string_view text) {
     return out + "\"";
 }
 
+// --plurals: the entries appended after the last line of the file. For a
+// plural entry with singular S, context C and forms F0 ... Fk-1, one entry
+// per form i with the context "<04>i<04>C", the message ID S and the
+// translation Fi; and once per file the rule, with the context "<04>", the
+// message ID "Plural-Forms" and the header's Plural-Forms value.
+struct AppendedEntry {
+    std::string msgctxt;
+    std::string msgid;
+    std::string msgstr;
+};
+
+std::string formContext(std::size_t form, std::string_view context) {
+    std::string text(1, kReservedMark);
+    text += std::to_string(form);
+    text += kReservedMark;
+    text += context;
+    return text;
+}
+
+std::vector<AppendedEntry> pluralEntries(const Judge& facts) {
+    std::vector<AppendedEntry> entries;
+    for (std::size_t i = 0; i < facts.entries().size(); ++i) {
+        if (!facts.writesForms(i))
+            continue;
+        const PluralFacts& plural = facts.entries()[i].plural;
+        if (entries.empty())
+            entries.push_back({std::string(1, kReservedMark), std::string(kRuleMsgid), facts.rule()});
+        for (std::size_t form = 0; form < plural.forms.size(); ++form)
+            entries.push_back({formContext(form, plural.context), plural.singular,
+                               plural.forms[form].text});
+    }
+    return entries;
+}
+
+// A field as the reader takes it back: the four escapes it knows, every other
+// byte as it is, on one line, or split over string lines where one line
+// would pass the reader's limit (never inside an escape or before a UTF-8
+// continuation byte, where it can be helped).
+void writeField(std::string& out, std::string_view keyword, std::string_view text,
+                std::string_view lineEnd) {
+    std::string escaped;
+    for (char c : text) {
+        switch (c) {
+        case '"':
+            escaped += "\\\"";
+            break;
+        case '\\':
+            escaped += "\\\\";
+            break;
+        case '\n':
+            escaped += "\\n";
+            break;
+        case '\t':
+            escaped += "\\t";
+            break;
+        default:
+            escaped += c;
+        }
+    }
+    constexpr std::size_t kRoom = 900;
+    out += keyword;
+    if (escaped.size() <= kRoom) {
+        out += " \"" + escaped + '"';
+        out += lineEnd;
+        return;
+    }
+    out += " \"\"";
+    out += lineEnd;
+    for (std::size_t at = 0; at < escaped.size();) {
+        std::size_t end = std::min(escaped.size(), at + kRoom);
+        for (int back = 0; back < 4 && end < escaped.size() && end > at + 1 &&
+                           (static_cast<unsigned char>(escaped[end]) & 0xC0) == 0x80;
+             ++back)
+            --end;
+        // An escape's two bytes stay together: count the backslashes before.
+        std::size_t slashes = 0;
+        while (end - slashes > at && escaped[end - slashes - 1] == '\\')
+            ++slashes;
+        if (slashes % 2 == 1)
+            --end;
+        out += '"';
+        out += std::string_view(escaped).substr(at, end - at);
+        out += '"';
+        out += lineEnd;
+        at = end;
+    }
+}
+
+std::string appendixText(const std::vector<AppendedEntry>& entries, std::string_view lineEnd) {
+    std::string out;
+    out += lineEnd;
+    // "#~" also ends a fuzzy flag left pending at the end of the file.
+    out += "#~ Written by convtranslations --plurals: the plural rule, then one entry per form";
+    out += lineEnd;
+    for (const AppendedEntry& entry : entries) {
+        out += lineEnd;
+        writeField(out, "msgctxt", entry.msgctxt, lineEnd);
+        writeField(out, "msgid", entry.msgid, lineEnd);
+        writeField(out, "msgstr", entry.msgstr, lineEnd);
+    }
+    return out;
+}
+
+using EntryMap = std::map<std::pair<std::string, std::string>, std::string>;
+
+EntryMap entryMap(const LanguageCatalog& catalog) {
+    EntryMap map;
+    for (std::int32_t i = 0; i < catalog.entryCount(); ++i) {
+        const CatalogEntry* entry = catalog.entryAt(i);
+        map[{std::string(*entry->msgid), entry->msgctxt ? std::string(*entry->msgctxt) : ""}] =
+            std::string(*entry->msgstr);
+    }
+    return map;
+}
+
+// Reads base and base with the appendix through the compiler's reader: every
+// entry of base reads the same, and each appended entry is stored as
+// written, or left out as redundant with its message ID's entry without
+// context of the same text (which a lookup then finds). Empty when so, else
+// what differs.
+std::string checkReadBack(const std::string& base, const std::string& full,
+                          const std::vector<AppendedEntry>& appended) {
+    Judge ignoredBase(static_cast<std::size_t>(std::count(base.begin(), base.end(), '\n')) + 1);
+    Judge ignoredFull(static_cast<std::size_t>(std::count(full.begin(), full.end(), '\n')) + 1);
+    std::unique_ptr<LanguageCatalog> before, after;
+    if (!judgeBytes(base, ignoredBase, &before) || !judgeBytes(full, ignoredFull, &after))
+        return "could not read the output back through a temporary file";
+    EntryMap a = entryMap(*before);
+    EntryMap b = entryMap(*after);
+    for (const auto& [key, text] : a) {
+        auto found = b.find(key);
+        if (found == b.end() || found->second != text)
+            return "the entry " + key.first + " reads otherwise once the entries are appended " +
+                   "(does the last line end inside a string without a line feed?)";
+        b.erase(found);
+    }
+    for (const AppendedEntry& entry : appended) {
+        auto found = b.find({entry.msgid, entry.msgctxt});
+        if (found != b.end() && found->second == entry.msgstr) {
+            b.erase(found);
+            continue;
+        }
+        auto plain = a.find({entry.msgid, std::string()});
+        if (found == b.end() && plain != a.end() && plain->second == entry.msgstr)
+            continue;
+        return "the appended entry of \"" + entry.msgid + "\" does not read back as written";
+    }
+    if (!b.empty())
+        return "the appended entries read back as more entries than written";
+    return {};
+}
+
 class Run {
 public:
     Run(const Options& options, std::ostream& out, std::ostream& err)
@@ -755,7 +1039,7 @@ private:
         input_.bytes = contents.str();
         input_.lines = splitLines(input_.bytes);
 
-        Judge original(input_.lines.size());
+        Judge original(input_.lines.size(), options_.plurals);
         if (!judgeFile(options_.input, original)) {
             error("reading the file failed", "io");
             return false;
@@ -766,6 +1050,16 @@ private:
                   "header is left out), so there is no charset= to name the map",
                   "no-header");
             return false;
+        }
+        if (options_.plurals && !checkPlurals(original))
+            return false;
+        // --plurals alone: the file stays in its charset, byte for byte.
+        if (options_.plurals && options_.to.empty() && options_.maps.empty()) {
+            if (!writeOutput(input_.bytes, original))
+                return false;
+            chosen_ = original.charset;
+            note("copied into " + options_.output, "converted");
+            return true;
         }
         MapShelf shelf(options_.codepages.value_or(defaultCodepageFolder()), options_.maps);
         std::string why;
@@ -846,7 +1140,7 @@ private:
                 return conversion;
             // Conversion changes lengths and texts: the converted text decides
             // what the archive keeps.
-            Judge again(input_.lines.size());
+            Judge again(input_.lines.size(), options_.plurals);
             if (!judgeBytes(conversion.text, again)) {
                 error("could not judge the converted text through a temporary file", "io");
                 return conversion;
@@ -990,10 +1284,13 @@ private:
         if (failed || hasErrors())
             return false;
 
-        if (!replaceWith(options_.output, result->text)) {
-            error("could not write " + options_.output, "io");
+        Judge converted(input_.lines.size(), options_.plurals);
+        if (options_.plurals && !judgeBytes(result->text, converted)) {
+            error("could not read the converted text back through a temporary file", "io");
             return false;
         }
+        if (!writeOutput(result->text, converted))
+            return false;
         if (cpOut) {
             std::string description = to == "custom"
                                           ? "A map made by convtranslations --to custom for " +
@@ -1007,6 +1304,149 @@ private:
         chosen_ = targetName;
         note("converted to " + targetName + " into " + options_.output, "converted");
         return true;
+    }
+
+    // Writes text, with --plurals the entries appended that facts (text's
+    // own reading) gives. False after reporting.
+    bool writeOutput(const std::string& text, const Judge& facts) {
+        std::string output = text;
+        std::size_t plurals = 0;
+        if (options_.plurals) {
+            std::vector<AppendedEntry> appended = pluralEntries(facts);
+            if (!appended.empty()) {
+                std::string_view lineEnd =
+                    input_.lines.empty() || input_.lines.front().end.empty() ? "\n"
+                                                                            : input_.lines.front().end;
+                if (!output.empty() && output.back() != '\n')
+                    output += lineEnd;
+                output += appendixText(appended, lineEnd);
+                std::string problem = checkReadBack(text, output, appended);
+                if (!problem.empty()) {
+                    error(problem + "; nothing written", "plural-read-back");
+                    return false;
+                }
+                for (std::size_t i = 0; i < facts.entries().size(); ++i)
+                    plurals += facts.writesForms(i) ? std::size_t{1} : std::size_t{0};
+                note("the rule and the forms of " + std::to_string(plurals) +
+                         (plurals == 1 ? " plural entry" : " plural entries") + " appended (" +
+                         std::to_string(appended.size()) + " entries)",
+                     "plurals-appended");
+            }
+        }
+        if (!replaceWith(options_.output, output)) {
+            error("could not write " + options_.output, "io");
+            return false;
+        }
+        return true;
+    }
+
+    // --plurals: what keeps the forms of the kept plural entries from being
+    // written, reported at its place. False when something is an error.
+    bool checkPlurals(const Judge& facts) {
+        long firstPlural = 0;
+        for (const EntryFacts& entry : facts.entries())
+            if (entry.kept && entry.plural.plural && firstPlural == 0)
+                firstPlural = entry.idLine;
+        if (firstPlural == 0)
+            return true;
+        if (facts.rule().empty()) {
+            note("the file has plural entries (the first at line " + std::to_string(firstPlural) +
+                     ") but no Plural-Forms in its header: no forms are written, and a loader "
+                     "shows the last form for every count",
+                 "no-plural-forms");
+            return true;
+        }
+        bool good = true;
+        mkt_plural_error refusal{};
+        const std::string& rule = facts.rule();
+        if (mkt_plural_compile(rule.data(), rule.size(), nullptr, 0, &refusal) == 0) {
+            auto [line, column] = rulePlace(facts, refusal.column);
+            error("the Plural-Forms rule is refused: " + std::string(refusal.message) +
+                      " (a loader could not evaluate it)",
+                  "plural-rule", line, column);
+            good = false;
+        }
+        // A lookup takes the singular and the context: two plural entries
+        // that share both cannot both be found.
+        std::map<std::pair<std::string_view, std::string_view>, long> singulars;
+        for (std::size_t i = 0; i < facts.entries().size(); ++i) {
+            const EntryFacts& entry = facts.entries()[i];
+            const PluralFacts& plural = entry.plural;
+            if (!entry.kept)
+                continue;
+            if (facts.writesForms(i)) {
+                auto [first, added] =
+                    singulars.try_emplace({plural.singular, plural.context}, plural.singularLine);
+                if (!added) {
+                    error("the plural entry of line " + std::to_string(first->second) +
+                              " has the same singular and context: a lookup by them cannot tell "
+                              "the two apart",
+                          "plural-duplicate", plural.singularLine);
+                    good = false;
+                }
+            }
+            if (plural.reservedLine != 0) {
+                error("the context holds the byte 0x04, which begins the reserved contexts of "
+                      "the plural forms (was the file prepared by --plurals already?)",
+                      "reserved-context", plural.reservedLine, plural.reservedColumn);
+                good = false;
+            }
+            if (!plural.plural)
+                continue;
+            if (plural.misindexedLine != 0) {
+                error("expected msgstr[" +
+                          std::to_string(std::find_if(plural.forms.begin(), plural.forms.end(),
+                                                      [&](const PluralForm& form) {
+                                                          return form.line == plural.misindexedLine;
+                                                      }) -
+                                         plural.forms.begin()) +
+                          "]: the forms of a plural entry are msgstr[0], msgstr[1], ... in order",
+                      "plural-index", plural.misindexedLine);
+                good = false;
+                continue;
+            }
+            std::size_t longest = formContext(plural.forms.size() - 1, plural.context).size();
+            if (longest > kPoTextLimit) {
+                error("the context of the last plural form would hold " + std::to_string(longest) +
+                          " characters, more than " + std::to_string(kPoTextLimit) +
+                          " (the context and 2 + its index's digits)",
+                      "plural-context-too-long",
+                      plural.contextLine != 0 ? plural.contextLine : plural.singularLine);
+                good = false;
+                continue;
+            }
+            if (plural.singular.empty()) {
+                note("the plural entry has an empty msgid: its forms are not written",
+                     "plural-not-written", plural.singularLine);
+                continue;
+            }
+            for (std::size_t form = 0; form < plural.forms.size(); ++form) {
+                if (!plural.forms[form].text.empty())
+                    continue;
+                note("msgstr[" + std::to_string(form) +
+                         "] is empty, which the archive cannot hold: none of the entry's forms "
+                         "are written, and a loader shows its last form for every count",
+                     "plural-not-written", plural.forms[form].line);
+                break;
+            }
+        }
+        return good;
+    }
+
+    // The line and column of the rule's byte column in the header lines.
+    std::pair<long, std::size_t> rulePlace(const Judge& facts, std::size_t column) const {
+        const std::vector<long>& header = facts.ruleLines();
+        FieldSpot spot = findField(input_.lines, header, "Plural-Forms:");
+        if (spot.line == 0)
+            return {header.empty() ? 0 : header.front(), 0};
+        std::vector<std::string_view> lines;
+        for (long number : header)
+            if (number >= spot.line)
+                lines.push_back(input_.lines[static_cast<std::size_t>(number - 1)].text);
+        auto [index, offset] = rawPlaceOf(lines, {0, spot.begin}, column - 1);
+        std::size_t first = static_cast<std::size_t>(
+            std::find(header.begin(), header.end(), spot.line) - header.begin());
+        return {header[first + index], offset + 1};
     }
 
     // The display name to write, UTF-8, for the option's value.
@@ -1176,6 +1616,8 @@ int runConvert(int argc, const char* const* argv, std::ostream& out, std::ostrea
             options.json = true;
         else if (argument == "--quiet")
             options.quiet = true;
+        else if (argument == "--plurals")
+            options.plurals = true;
         else if (argument == "--help")
             help = true;
         else if (argument == "--version")

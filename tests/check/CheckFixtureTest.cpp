@@ -487,12 +487,78 @@ TEST(CheckKept, PluralFormsAgainstTheHeader) {
            "xx.po:6: note: plural entry: only its last form (msgstr[2]) is kept, under the "
            "plural ID \"as\"; a program must look up that ID, and the singular ID \"a\" is "
            "not in the archive [plural-collapsed]\n"),
+        // The loader's evaluator decides, with its message and column.
         po("nplurals malformed", header("Plural-Forms: nplurals=x; plural=0;\\n") + entry,
-           "xx.po:1: warning: the header's Plural-Forms has no valid nplurals, though the file "
-           "holds plural entries (the first at line 7) [plural-forms]\n"
+           "xx.po:3:41: error: the Plural-Forms rule is refused: expected the number of forms "
+           "after \"nplurals=\"; a loader cannot evaluate it and shows the last form for every "
+           "count [plural-rule]\n"
            "xx.po:6: note: plural entry: only its last form (msgstr[2]) is kept, under the "
            "plural ID \"as\"; a program must look up that ID, and the singular ID \"a\" is "
            "not in the archive [plural-collapsed]\n"),
+        po("a rule over two lines",
+           "msgid \"\"\nmsgstr \"\"\n\"Language: Test\\nPlural-Forms: nplurals=2; plural=n != 1 \"\n"
+           "\"&& n = 2;\\n\"\n\"Content-Type: text/plain; charset=ASCII\\n\"\n\n" + entry,
+           "xx.po:4:7: error: the Plural-Forms rule is refused: expected an operator, ';' or the "
+           "end of the rule; a loader cannot evaluate it and shows the last form for every count "
+           "[plural-rule]\n"
+           "xx.po:7: note: plural entry: only its last form (msgstr[2]) is kept, under the "
+           "plural ID \"as\"; a program must look up that ID, and the singular ID \"a\" is "
+           "not in the archive [plural-collapsed]\n"),
+        po("no rule", header("") + entry,
+           "xx.po:1: warning: the header has no Plural-Forms, though the file holds plural "
+           "entries (the first at line 7) [plural-forms]\n"
+           "xx.po:6: note: plural entry: only its last form (msgstr[2]) is kept, under the "
+           "plural ID \"as\"; a program must look up that ID, and the singular ID \"a\" is "
+           "not in the archive [plural-collapsed]\n"),
+    });
+}
+
+// What convtranslations --plurals appends: with the rule and every form's
+// entry, a plural entry is not collapsed; a form equal to the singular's
+// own entry is left out as redundant and still counts; a missing form or a
+// missing rule leaves the note.
+TEST(CheckKept, PluralEntriesWithTheirFormsAreNotCollapsed) {
+    const std::string head = "msgid \"\"\nmsgstr \"\"\n\"Language: Test\\nPlural-Forms: nplurals=3; "
+                             "plural=n%3;\\n\"\n\"Content-Type: text/plain; charset=ASCII\\n\"\n\n"
+                             "msgctxt \"m\"\nmsgid \"a\"\nmsgid_plural \"as\"\nmsgstr[0] \"x\"\n"
+                             "msgstr[1] \"y\"\nmsgstr[2] \"z\"\n\nmsgid \"a\"\nmsgstr \"y\"\n";
+    const std::string rule = "\nmsgctxt \"\x04\"\nmsgid \"Plural-Forms\"\nmsgstr \"nplurals=3; "
+                             "plural=n%3;\"\n";
+    auto form = [](int i, const char* text) {
+        return "\nmsgctxt \"\x04" + std::to_string(i) + "\x04m\"\nmsgid \"a\"\nmsgstr \"" + text +
+               "\"\n";
+    };
+    const std::string collapsed =
+        "xx.po:7: note: plural entry: only its last form (msgstr[2]) is kept, under the plural ID "
+        "\"as\"; a program must look up that ID [plural-collapsed]\n";
+    const std::string redundant =
+        "xx.po:25: note: context entry \"a\" (context \"\x04" "1\x04m\") left out: its "
+        "translation equals that of the entry without context at line 13, which a loader falls "
+        "back to [redundant-context]\n"
+        "xx.po:13: note: the entry without context is here [redundant-context]\n";
+    check({
+        po("all forms and the rule", head + rule + form(0, "x") + form(1, "y") + form(2, "z"),
+           redundant),
+        po("a form missing", head + rule + form(0, "x") + form(1, "y"),
+           collapsed + redundant),
+        po("contexts with 0x04 outside the convention",
+           kHeader + "msgctxt \"x\x04y\"\nmsgid \"a\"\nmsgstr \"b\"\n\n"
+                     "msgctxt \"\x04" "01\x04\"\nmsgid \"a\"\nmsgstr \"c\"\n\n"
+                     "msgctxt \"\x04\"\nmsgid \"Plural\"\nmsgstr \"d\"\n",
+           "xx.po:7: error: the context of \"a\" holds the byte 0x04 at 2 but is none of the "
+           "plural convention's (0x04 alone for the rule, 0x04, the form's index, 0x04 and the "
+           "context for a form), which it could meet [reserved-context]\n"
+           "xx.po:11: error: the context of \"a\" holds the byte 0x04 at 1 but is none of the "
+           "plural convention's (0x04 alone for the rule, 0x04, the form's index, 0x04 and the "
+           "context for a form), which it could meet [reserved-context]\n"
+           "xx.po:15: error: the context of \"Plural\" holds the byte 0x04 at 1 but is none of "
+           "the plural convention's (0x04 alone for the rule, 0x04, the form's index, 0x04 and "
+           "the context for a form), which it could meet [reserved-context]\n"),
+        po("no rule entry", head + form(0, "x") + form(1, "y") + form(2, "z"),
+           collapsed + "xx.po:21: note: context entry \"a\" (context \"\x04" "1\x04m\") left "
+                       "out: its translation equals that of the entry without context at line "
+                       "13, which a loader falls back to [redundant-context]\n"
+                       "xx.po:13: note: the entry without context is here [redundant-context]\n"),
     });
 }
 

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <sstream>
 #include <unordered_map>
@@ -166,6 +167,211 @@ TEST(ConvCorpus, EveryUtf8CatalogConvertsAndReadsBackExactly) {
               << reasons["custom-too-large"] << ", archive limits: " << reasons["archive-limit"] << "); " << entries << " entries compared, " << fitOnlyConverted
               << " kept only because conversion shortened them\n";
     EXPECT_GT(converted, 0);
+}
+
+// The plural entries of a PO file, parsed apart from the compiler's reader:
+// context, singular, plural ID and forms, of entries neither fuzzy nor
+// obsolete.
+struct SourcePlural {
+    std::string context, singular, pluralId;
+    std::vector<std::string> forms;
+};
+
+std::vector<SourcePlural> sourcePlurals(const std::string& bytes) {
+    std::vector<SourcePlural> plurals;
+    SourcePlural entry;
+    bool fuzzy = false, nextFuzzy = false, inMsgstr = false, isPlural = false;
+    std::string* field = nullptr;
+    auto commit = [&] {
+        if (isPlural && !fuzzy && !entry.forms.empty())
+            plurals.push_back(entry);
+        entry = SourcePlural{};
+        isPlural = false;
+        fuzzy = nextFuzzy;
+        nextFuzzy = false;
+        inMsgstr = false;
+        field = nullptr;
+    };
+    auto unquote = [](std::string_view line) {
+        std::string out;
+        std::size_t at = line.find('"');
+        if (at == std::string_view::npos)
+            return out;
+        for (++at; at < line.size() && line[at] != '"'; ++at) {
+            if (line[at] != '\\' || at + 1 == line.size()) {
+                out += line[at];
+                continue;
+            }
+            char c = line[++at];
+            if (c == 'n')
+                out += '\n';
+            else if (c == 't')
+                out += '\t';
+            else if (c == '"' || c == '\\' || c == '\'')
+                out += c;
+        }
+        return out;
+    };
+    std::istringstream in(bytes);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.starts_with("#,") && line.find("fuzzy") != std::string::npos)
+            nextFuzzy = true;
+        if (line.empty() || line[0] == '#')
+            continue;
+        bool boundary = line.starts_with("msgctxt") ||
+                        (line.starts_with("msgid") && !line.starts_with("msgid_plural"));
+        if (boundary && inMsgstr)
+            commit();
+        if (line.starts_with("msgctxt")) {
+            field = &entry.context;
+        } else if (line.starts_with("msgid_plural")) {
+            isPlural = true;
+            field = &entry.pluralId;
+        } else if (line.starts_with("msgid")) {
+            field = &entry.singular;
+        } else if (line.starts_with("msgstr")) {
+            inMsgstr = true;
+            entry.forms.emplace_back();
+            field = &entry.forms.back();
+        } else if (field) {
+            *field += unquote(line);
+            continue;
+        }
+        if (field)
+            *field = unquote(line);
+    }
+    commit();
+    return plurals;
+}
+
+// For every plural entry of three or more forms in the corpus: prepared by
+// convtranslations --plurals (converted for UTF-8 files), compiled, each
+// form is found through the reserved context and equals the source's form
+// after conversion.
+TEST(ConvCorpus, EveryFormOfThreeFormPluralsIsFoundThroughTheLoader) {
+    MKT_REQUIRE_CORPUS(corpus);
+    const std::string maps = MKT_SOURCE_DIR "/codepage/maps";
+    const SubstitutionTable table = builtinSubstitutions();
+    int files = 0, entries = 0, forms = 0, notWritten = 0, unparsed = 0, refused = 0;
+    for (const auto& project : std::filesystem::directory_iterator(corpus / "po")) {
+        for (const auto& file : std::filesystem::directory_iterator(project.path())) {
+            std::string path = file.path().string();
+            if (file.path().extension() != ".po")
+                continue;
+            std::string bytes = readFile(path);
+            std::vector<SourcePlural> plurals = sourcePlurals(bytes);
+            std::unique_ptr<LanguageCatalog> source = readCatalog(path);
+            if (!source || plurals.empty() ||
+                std::none_of(plurals.begin(), plurals.end(),
+                             [](const SourcePlural& p) { return p.forms.size() >= 3; }))
+                continue;
+            SCOPED_TRACE(path);
+            TempDir dir;
+            std::string code = languageCodeFromPath(path);
+            std::string output = (dir / (code + ".po")).string();
+            bool utf8 = isUtf8CharsetName(source->charsetName());
+            std::vector<std::string> args = {MKT_CONV_EXECUTABLE, "--quiet", "--plurals",
+                                             "--codepages", maps};
+            // An 8-bit file is converted into its own charset, under the map's name.
+            if (utf8)
+                args.insert(args.end(), {"--to", "auto", "--substitute"});
+            else
+                args.insert(args.end(), {"--to", canonicalCharsetName(source->charsetName())});
+            args.insert(args.end(), {path, "-o", output});
+            test::RunResult run = runProgram(MKT_CONV_EXECUTABLE, args);
+            std::string mapFile;
+            bool custom = false;
+            if (run.exitCode != 0 && utf8) {
+                mapFile = (dir / "glyphs.cp").string();
+                run = runProgram(MKT_CONV_EXECUTABLE,
+                                 {MKT_CONV_EXECUTABLE, "--quiet", "--plurals", "--to", "custom",
+                                  "--substitute", "--cp-out", mapFile, path, "-o", output});
+                custom = true;
+            }
+            if (run.exitCode != 0) {
+                ASSERT_NE(run.err.find("[custom-too-large]"), std::string::npos) << run.err;
+                ++refused;
+                continue;
+            }
+            std::unique_ptr<LanguageCatalog> result = readCatalog(output);
+            ASSERT_TRUE(result);
+            std::string charset = canonicalCharsetName(result->charsetName());
+            std::vector<std::string> compileArgs = {output};
+            if (custom)
+                compileArgs.push_back(mapFile);
+            else if (charset != "iso-8859-1" && charset != "ascii")
+                compileArgs.push_back(maps + "/" + charset + ".cp");
+            test::RunResult compile = test::runCompiler(dir.path(), compileArgs);
+            if (compile.exitCode != 0 && compile.err.starts_with("ERROR: The archive cannot hold")) {
+                ++refused;
+                continue;
+            }
+            ASSERT_EQ(compile.exitCode, 0) << compile.err;
+            mkt_archive* archive = mkt_open((dir / "translations.dat").c_str());
+            ASSERT_TRUE(archive && mkt_is_loaded(archive));
+            std::uint32_t words[256];
+            bool mapped = mkt_codepage_map(archive, result->charsetName().c_str(), words) == 1;
+            std::unordered_map<std::uint32_t, int> held;
+            for (int b = 0; b < 256 && mapped; ++b)
+                if (words[b] != (0x80000000u | 0xFFFDu))
+                    held.emplace(words[b] & 0x7FFFFFFFu, b);
+            // The archive's text as the source wrote it: decoded through the
+            // map for a converted file, the bytes themselves otherwise.
+            auto lookup = [&](const std::string& msgid, const std::string& context,
+                              std::string& text) {
+                std::size_t length = 0;
+                const char* found = mkt_lookup_code(archive, code.c_str(), msgid.c_str(),
+                                                    context.empty() ? nullptr : context.c_str(),
+                                                    &length);
+                if (!found)
+                    return false;
+                text.clear();
+                for (std::size_t k = 0; k < length; ++k) {
+                    if (utf8)
+                        appendUtf8(text, words[static_cast<unsigned char>(found[k])] & 0x7FFFFFFFu);
+                    else
+                        text += found[k];
+                }
+                return true;
+            };
+            auto expected = [&](const std::string& form) {
+                return utf8 ? expectedText(form, held, table, custom) : form;
+            };
+            std::string text;
+            ASSERT_TRUE(lookup("Plural-Forms", "\x04", text));
+            for (const SourcePlural& plural : plurals) {
+                // Only entries the archive keeps as this parser reads them.
+                if (!lookup(plural.pluralId, plural.context, text) ||
+                    text != expected(plural.forms.back())) {
+                    ++unparsed;
+                    continue;
+                }
+                if (std::any_of(plural.forms.begin(), plural.forms.end(),
+                                [](const std::string& form) { return form.empty(); })) {
+                    ++notWritten;
+                    continue;
+                }
+                for (std::size_t i = 0; i < plural.forms.size(); ++i) {
+                    std::string context = "\x04" + std::to_string(i) + "\x04" + plural.context;
+                    ASSERT_TRUE(lookup(plural.singular, context, text))
+                        << plural.singular << " form " << i;
+                    EXPECT_EQ(text, expected(plural.forms[i])) << plural.singular << " form " << i;
+                    ++forms;
+                }
+                ++entries;
+            }
+            mkt_close(archive);
+            ++files;
+        }
+    }
+    std::cout << "[ corpus  ] " << files << " files with 3+ plural forms prepared, " << entries
+              << " plural entries and " << forms << " forms found; " << notWritten
+              << " entries with an empty form not written, " << unparsed
+              << " not kept or read otherwise, " << refused << " files refused\n";
+    EXPECT_GT(entries, 0);
 }
 
 } // namespace
