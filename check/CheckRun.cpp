@@ -123,7 +123,7 @@ public:
         // As the compiler's run: once the message IDs cannot fit, the set and
         // the catalogs stop keeping order, while every count, size and entry
         // stays exact for the report.
-        ids_.stopSortingBeyond(kArchiveFieldLimit);
+        ids_.stopSortingBeyond(options.sortLimit);
     }
 
     CheckReport run(const std::vector<std::string>& arguments) {
