@@ -168,11 +168,11 @@ std::size_t LanguageCatalog::slotOf(const CatalogEntry& entry) const {
 }
 
 void LanguageCatalog::reserveSlots(std::size_t keys) {
+    if (2 * keys <= index_.size())
+        return;
     std::size_t size = index_.empty() ? 256 : index_.size();
     while (2 * keys > size)
         size *= 2;
-    if (size == index_.size())
-        return;
     std::vector<Slot> old(size);
     old.swap(index_);
     std::size_t mask = size - 1;
