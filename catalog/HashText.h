@@ -10,8 +10,9 @@ namespace mkt {
 
 inline constexpr std::uint64_t kHashMultiplier = 0x9E3779B97F4A7C15ull;
 
-// A fast 64-bit hash of a text, eight bytes at a time.
-inline std::uint64_t hashText(std::string_view text) {
+// A fast 64-bit hash of a text, eight bytes at a time. Always inlined: a
+// call costs the ID set's add() about a tenth of its instructions.
+[[gnu::always_inline]] inline std::uint64_t hashText(std::string_view text) {
     std::uint64_t hash = text.size() * kHashMultiplier;
     const char* at = text.data();
     std::size_t left = text.size();

@@ -202,7 +202,9 @@ void LanguageCatalog::eraseSlot(std::size_t slot) {
     index_[hole] = Slot{};
 }
 
-[[gnu::cold]] void LanguageCatalog::startTallying() {
+// Out of line, as is insertTallied: inlined into the reader's commit, the
+// tally path costs the sorted path's registers and instructions.
+[[gnu::cold, gnu::noinline]] void LanguageCatalog::startTallying() {
     tallying_ = true;
     reserveSlots(entries_.size() + 1);
     for (std::size_t i = 0; i < entries_.size(); ++i) {
@@ -220,8 +222,9 @@ void LanguageCatalog::eraseSlot(std::size_t slot) {
     }
 }
 
-[[gnu::cold]] void LanguageCatalog::insertTallied(std::string_view msgstr, std::string_view msgid,
-                                                  std::string_view msgctxt) {
+[[gnu::cold, gnu::noinline]] void LanguageCatalog::insertTallied(std::string_view msgstr,
+                                                                 std::string_view msgid,
+                                                                 std::string_view msgctxt) {
     reserveSlots(entries_.size() + 1);
     std::uint64_t idHash = hashText(msgid);
     std::uint64_t hash = hashKey(idHash, msgctxt);
