@@ -70,7 +70,11 @@ void expectIndexAgreesWithSearch(const TranslationArchive& archive) {
                 ASSERT_EQ(hashed.has_value(), searched.has_value()) << l << " " << id;
                 if (hashed) {
                     ASSERT_EQ(hashed->messageIndex, searched->messageIndex);
-                    ASSERT_EQ(hashed->translation->data(), searched->translation->data());
+                    // An entry may have no translation: compare presence first.
+                    ASSERT_EQ(hashed->translation.has_value(), searched->translation.has_value());
+                    if (hashed->translation) {
+                        ASSERT_EQ(hashed->translation->data(), searched->translation->data());
+                    }
                 }
             }
         }
