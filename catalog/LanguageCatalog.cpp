@@ -1,12 +1,12 @@
 // Entry order, duplicate, redundancy and purge rules of a language catalog.
 #include "catalog/LanguageCatalog.h"
 
+#include "catalog/HashText.h"
 #include "catalog/HeaderField.h"
 #include "catalog/SortedArray.h"
 #include "loader/ArchiveFormat.h"
 
 #include <algorithm>
-#include <functional>
 
 namespace mkt {
 
@@ -42,6 +42,18 @@ std::string_view contextOf(const CatalogEntry& entry) {
     return entry.msgctxt ? *entry.msgctxt : std::string_view();
 }
 
+// The index's hash of (msgid, context) from that of msgid: without context,
+// the msgid's own, so that a context entry finds its lead with the same hash.
+std::uint64_t hashKey(std::uint64_t idHash, std::string_view msgctxt) {
+    if (msgctxt.empty())
+        return idHash;
+    return idHash ^ (hashText(msgctxt) + kHashMultiplier + (idHash << 6) + (idHash >> 2));
+}
+
+std::uint64_t hashKey(const CatalogEntry& entry) {
+    return hashKey(hashText(*entry.msgid), contextOf(entry));
+}
+
 } // namespace
 
 LanguageCatalog::LanguageCatalog(std::string_view code) : code_(code), displayName_(code) {}
@@ -68,12 +80,6 @@ bool LanguageCatalog::find(std::string_view msgid, std::string_view msgctxt,
 
 std::size_t LanguageCatalog::blockSize() const {
     return format::kEntryCountSize + format::stringRecordSize(charsetName_) + entriesSize_;
-}
-
-std::size_t LanguageCatalog::EntryKeyHash::operator()(const EntryKey& key) const {
-    std::size_t hash = std::hash<std::string_view>()(key.msgid);
-    return hash ^ (std::hash<std::string_view>()(key.msgctxt) + 0x9E3779B97F4A7C15ull +
-                   (hash << 6) + (hash >> 2));
 }
 
 void LanguageCatalog::insertEntry(std::string_view msgstr, std::string_view msgid,
@@ -141,45 +147,116 @@ void LanguageCatalog::release(CatalogEntry* entry) {
     removed_.push_back(entry);
 }
 
-[[gnu::cold]] void LanguageCatalog::startTallying() {
-    tallying_ = true;
-    positions_.reserve(2 * entries_.size());
-    for (std::size_t i = 0; i < entries_.size(); ++i) {
-        const CatalogEntry& entry = *entries_[i].entry;
-        positions_.emplace(EntryKey{*entry.msgid, contextOf(entry)}, i);
+std::size_t LanguageCatalog::slotOf(std::string_view msgid, std::string_view msgctxt,
+                                    std::uint64_t hash) const {
+    std::size_t mask = index_.size() - 1;
+    auto low = static_cast<std::uint32_t>(hash);
+    for (std::size_t slot = low & mask;; slot = (slot + 1) & mask) {
+        const Slot& s = index_[slot];
+        if (s.item == kEmptySlot)
+            return slot;
+        if (s.hash != low)
+            continue;
+        const CatalogEntry& entry = *entries_[s.item].entry;
+        if (*entry.msgid == msgid && contextOf(entry) == msgctxt)
+            return slot;
     }
-    // Entries ascend by msgid with the entry without context first, so a
-    // context entry is an orphan when its group has no such entry.
+}
+
+std::size_t LanguageCatalog::slotOf(const CatalogEntry& entry) const {
+    return slotOf(*entry.msgid, contextOf(entry), hashKey(entry));
+}
+
+void LanguageCatalog::reserveSlots(std::size_t keys) {
+    if (2 * keys <= index_.size())
+        return;
+    std::size_t size = index_.empty() ? 256 : index_.size();
+    while (2 * keys > size)
+        size *= 2;
+    std::vector<Slot> old(size);
+    old.swap(index_);
+    std::size_t mask = size - 1;
+    for (const Slot& s : old) {
+        if (s.item == kEmptySlot)
+            continue;
+        std::size_t slot = s.hash & mask;
+        while (index_[slot].item != kEmptySlot)
+            slot = (slot + 1) & mask;
+        index_[slot] = s;
+    }
+}
+
+void LanguageCatalog::eraseSlot(std::size_t slot) {
+    std::size_t mask = index_.size() - 1;
+    std::size_t hole = slot;
+    for (std::size_t next = (hole + 1) & mask; index_[next].item != kEmptySlot;
+         next = (next + 1) & mask) {
+        // The key at next may fill the hole when the hole lies between its
+        // home slot and next.
+        std::size_t home = index_[next].hash & mask;
+        if (((next - home) & mask) >= ((next - hole) & mask)) {
+            index_[hole] = index_[next];
+            hole = next;
+        }
+    }
+    index_[hole] = Slot{};
+}
+
+// Out of line, as is insertTallied: inlined into the reader's commit, the
+// tally path costs the sorted path's registers and instructions.
+[[gnu::cold, gnu::noinline]] void LanguageCatalog::startTallying() {
+    tallying_ = true;
+    reserveSlots(entries_.size() + 1);
     for (std::size_t i = 0; i < entries_.size(); ++i) {
-        CatalogEntry* entry = entries_[i].entry;
-        if (entry->msgctxt && !positions_.contains(EntryKey{*entry->msgid, {}}))
+        std::uint64_t hash = hashKey(*entries_[i].entry);
+        index_[slotOf(*entries_[i].entry)] =
+            Slot{static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(hash)};
+    }
+    // A context entry is an orphan when its msgid has no entry without
+    // context.
+    for (const EntryRef& ref : entries_) {
+        CatalogEntry* entry = ref.entry;
+        if (entry->msgctxt &&
+            index_[slotOf(*entry->msgid, {}, hashText(*entry->msgid))].item == kEmptySlot)
             orphans_[*entry->msgid].push_back(entry);
     }
 }
 
-[[gnu::cold]] void LanguageCatalog::insertTallied(std::string_view msgstr, std::string_view msgid,
-                                                  std::string_view msgctxt) {
-    if (auto found = positions_.find(EntryKey{msgid, msgctxt}); found != positions_.end()) {
+[[gnu::cold, gnu::noinline]] void LanguageCatalog::insertTallied(std::string_view msgstr,
+                                                                 std::string_view msgid,
+                                                                 std::string_view msgctxt) {
+    reserveSlots(entries_.size() + 1);
+    std::uint64_t idHash = hashText(msgid);
+    std::uint64_t hash = hashKey(idHash, msgctxt);
+    std::size_t slot = slotOf(msgid, msgctxt, hash);
+    if (index_[slot].item != kEmptySlot) {
         if (observer_)
-            observer_->entryDuplicate(*entries_[found->second].entry);
+            observer_->entryDuplicate(*entries_[index_[slot].item].entry);
         return;
     }
+    bool hasLead = false;
     if (!msgctxt.empty()) {
-        auto lead = positions_.find(EntryKey{msgid, {}});
-        if (lead != positions_.end() && *entries_[lead->second].entry->msgstr == msgstr) {
-            if (observer_)
-                observer_->entryRedundant(*entries_[lead->second].entry);
-            return;
+        const Slot& lead = index_[slotOf(msgid, {}, idHash)];
+        if (lead.item != kEmptySlot) {
+            const CatalogEntry& leadEntry = *entries_[lead.item].entry;
+            if (*leadEntry.msgstr == msgstr) {
+                if (observer_)
+                    observer_->entryRedundant(leadEntry);
+                return;
+            }
+            hasLead = true;
         }
     }
     std::size_t position = entries_.size();
     CatalogEntry* entry = store(position, msgstr, msgid, msgctxt);
-    positions_.emplace(EntryKey{*entry->msgid, contextOf(*entry)}, position);
+    index_[slot] = Slot{static_cast<std::uint32_t>(position), static_cast<std::uint32_t>(hash)};
     if (!msgctxt.empty()) {
-        if (!positions_.contains(EntryKey{msgid, {}}))
+        if (!hasLead)
             orphans_[*entry->msgid].push_back(entry);
         return;
     }
+    if (orphans_.empty())
+        return;
     auto group = orphans_.find(msgid);
     if (group == orphans_.end())
         return;
@@ -187,13 +264,12 @@ void LanguageCatalog::release(CatalogEntry* entry) {
         if (*orphan->msgstr != msgstr)
             continue;
         // The last entry takes the purged one's place.
-        auto purged = positions_.find(EntryKey{*orphan->msgid, contextOf(*orphan)});
-        std::size_t at = purged->second;
-        positions_.erase(purged);
+        std::size_t purged = slotOf(*orphan);
+        std::size_t at = index_[purged].item;
+        eraseSlot(purged);
         if (at + 1 != entries_.size()) {
             entries_[at] = entries_.back();
-            const CatalogEntry& moved = *entries_[at].entry;
-            positions_[EntryKey{*moved.msgid, contextOf(moved)}] = at;
+            index_[slotOf(*entries_[at].entry)].item = static_cast<std::uint32_t>(at);
         }
         entries_.pop_back();
         release(orphan);
@@ -209,7 +285,7 @@ void LanguageCatalog::endInput() {
             return a.key < b.key;
         return compareToEntry(*a.entry->msgid, contextOf(*a.entry), *b.entry) < 0;
     });
-    positions_.clear();
+    index_ = {};
     orphans_.clear();
     tallying_ = false;
 }

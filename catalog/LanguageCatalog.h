@@ -70,6 +70,14 @@ public:
     void stopSortingBeyond(std::size_t limit) { sortLimit_ = limit; }
     bool sorted() const { return !tallying_; }
 
+    // Stops keeping order from the next insertEntry on, as passing the limit
+    // does, whatever the block's size: for a run that is refused anyway but
+    // reports on every entry. endInput() sorts a block that fits.
+    void stopSorting() {
+        if (!tallying_)
+            startTallying();
+    }
+
     // Called once every entry is inserted: a catalog that stopped keeping
     // order but whose block fits again is sorted, exactly as though it had
     // never stopped.
@@ -110,19 +118,26 @@ private:
     std::size_t sortLimit_ = std::numeric_limits<std::size_t>::max();
     bool tallying_ = false;
 
-    // Past the sort limit: where each (msgid, context) lies in entries_, and
-    // the context entries of each msgid that has no entry without context
-    // yet, which such an entry may purge when it comes.
-    struct EntryKey {
-        std::string_view msgid;
-        std::string_view msgctxt; // empty: no context
-        bool operator==(const EntryKey&) const = default;
+    // Past the sort limit: where each (msgid, context) lies in entries_, by
+    // open addressing with linear probing, at most half full and a power of
+    // two in size; and the context entries of each msgid that has no entry
+    // without context yet, which such an entry may purge when it comes.
+    static constexpr std::uint32_t kEmptySlot = std::numeric_limits<std::uint32_t>::max();
+    struct Slot {
+        std::uint32_t item = kEmptySlot; // position in entries_
+        std::uint32_t hash = 0;          // low bits of the key's hash
     };
-    struct EntryKeyHash {
-        std::size_t operator()(const EntryKey& key) const;
-    };
-    std::unordered_map<EntryKey, std::size_t, EntryKeyHash> positions_;
+    std::vector<Slot> index_;
     std::unordered_map<std::string_view, std::vector<CatalogEntry*>> orphans_;
+
+    // The index slot of (msgid, msgctxt): the one holding it, or the empty
+    // one where it would go.
+    std::size_t slotOf(std::string_view msgid, std::string_view msgctxt, std::uint64_t hash) const;
+    std::size_t slotOf(const CatalogEntry& entry) const;
+    // Makes room for keys keys in all, at most half of the slots.
+    void reserveSlots(std::size_t keys);
+    // Empties slot, moving back the keys that probed past it.
+    void eraseSlot(std::size_t slot);
 
     void startTallying();
     void insertTallied(std::string_view msgstr, std::string_view msgid, std::string_view msgctxt);

@@ -1,39 +1,12 @@
 // Sorted message-ID set with binary search and fixed-step growth.
 #include "catalog/MsgIdSet.h"
 
+#include "catalog/HashText.h"
 #include "catalog/SortedArray.h"
 
 #include <cstring>
 
 namespace mkt {
-
-namespace {
-
-// A fast 64-bit hash of a text, eight bytes at a time.
-std::uint64_t hashText(std::string_view text) {
-    constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
-    std::uint64_t hash = text.size() * kMultiplier;
-    const char* at = text.data();
-    std::size_t left = text.size();
-    auto mix = [&](std::uint64_t word) {
-        hash ^= word;
-        hash *= kMultiplier;
-        hash ^= hash >> 29;
-    };
-    for (; left >= 8; left -= 8, at += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, at, 8);
-        mix(word);
-    }
-    if (left > 0) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, at, left);
-        mix(word);
-    }
-    return hash * kMultiplier;
-}
-
-} // namespace
 
 bool MsgIdSet::find(std::string_view id, std::size_t& position) const {
     std::uint64_t key = keyPrefix(id);

@@ -119,7 +119,12 @@ bool reportSize(DiagnosticList& list, const std::string& what, std::size_t value
 
 class Checker {
 public:
-    explicit Checker(const CheckOptions& options) : options_(options) {}
+    explicit Checker(const CheckOptions& options) : options_(options) {
+        // As the compiler's run: once the message IDs cannot fit, the set and
+        // the catalogs stop keeping order, while every count, size and entry
+        // stays exact for the report.
+        ids_.stopSortingBeyond(options.sortLimit);
+    }
 
     CheckReport run(const std::vector<std::string>& arguments) {
         codepages_ = builtinCodepages();

@@ -4,7 +4,9 @@
 #include "check/Diagnostic.h"
 #include "check/PoCheck.h"
 #include "check/Report.h"
+#include "loader/ArchiveFormat.h"
 
+#include <cstddef>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -22,6 +24,10 @@ struct CheckOptions {
     std::optional<double> minComplete; // percent
     SeverityPolicy policy;
     bool characterSets = true; // each language's code points, for the JSON document
+    // The message ID block past which the ID set and the catalogs stop
+    // keeping order, as in the compiler's run; the report is the same at any
+    // limit, which the tests show with a run that keeps order throughout.
+    std::size_t sortLimit = format::kFieldLimit;
 };
 
 // Reads every argument as mktranslations would, through its own readers and

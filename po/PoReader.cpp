@@ -305,9 +305,15 @@ private:
                 notifyCommit(PoEntryFate::Passed);
                 ids_.add(s_.msgid.view());
                 // A set past the archive's limit dooms the run whatever the
-                // entries hold; only a header still counts then.
-                if (ids_.sorted() || s_.msgid.empty())
+                // entries hold; only a header still counts then. An observer
+                // hears of every entry all the same, and the catalog, doomed
+                // too, stops keeping order.
+                if (ids_.sorted() || s_.msgid.empty()) {
                     catalog_.insertEntry(s_.msgstr.view(), s_.msgid.view(), s_.msgctxt.view());
+                } else if (observed()) {
+                    catalog_.stopSorting();
+                    catalog_.insertEntry(s_.msgstr.view(), s_.msgid.view(), s_.msgctxt.view());
+                }
             }
         } else {
             notifyCommit(s_.fuzzyCurrent ? PoEntryFate::Fuzzy : PoEntryFate::Untranslated);

@@ -21,7 +21,9 @@ namespace mkt {
 // Warnings (unsupported escapes, overlong entries) go to diag; observer, when
 // given, is told every decision as it is made. A read that fails after the
 // file was opened returns nothing after reporting, and takes back the IDs the
-// file had added, so that ids is as it was.
+// file had added, so that ids is as it was. Once ids stops sorting, the run
+// is refused whatever the entries hold and only headers are stored; with an
+// observer every entry still is, in a catalog that stops keeping order.
 std::unique_ptr<LanguageCatalog> readPoCatalog(const std::string& path, MsgIdSet& ids,
                                                std::ostream& diag,
                                                PoReadObserver* observer = nullptr);
