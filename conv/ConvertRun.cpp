@@ -5,7 +5,6 @@
 // character found a byte.
 #include "conv/ConvertRun.h"
 
-#include "platform/ReplaceFile.h"
 #include "catalog/CatalogObserver.h"
 #include "catalog/LanguageCatalog.h"
 #include "catalog/MsgIdSet.h"
@@ -15,6 +14,7 @@
 #include "conv/Endonyms.h"
 #include "conv/Substitutions.h"
 #include "conv/Utf8.h"
+#include "platform/ReplaceFile.h"
 #include "po/PoReadObserver.h"
 #include "po/PoReader.h"
 
@@ -46,12 +46,15 @@ bool replaceWith(const std::string& path, const std::string& text) {
 
 constexpr char kUsage[] =
     "Usage: convtranslations [OPTIONS] INPUT.po -o OUTPUT.po\n"
+    "       convtranslations [OPTIONS] INPUT.po... -d DIR\n"
     "Converts the translations (msgstr texts) of a PO file to an 8-bit charset and\n"
     "writes a PO file that mktranslations takes: every other byte and every line\n"
     "stays as it is, the header's charset= names the map.\n"
     "\n"
     "Options:\n"
-    "  -o, --output FILE      the converted PO file (required)\n"
+    "  -o, --output FILE      the converted PO file\n"
+    "  -d, --output-dir DIR   convert every INPUT into DIR under its own file name,\n"
+    "                         with the messages and status of one run per file\n"
     "  --to CHARSET           the target: a map's name or alias (windows-1251, latin2)\n"
     "  --to auto              the first map that holds every kept character\n"
     "  --to custom            a map made for this file (at most 128 non-ASCII characters)\n"
@@ -79,6 +82,7 @@ constexpr std::uint32_t kUndefinedWord = 0x80000000u | 0xFFFDu;
 struct Options {
     std::string input;
     std::string output;
+    std::optional<std::string> outputDir; // -d: one run per input, in one process
     std::string to;
     std::optional<std::string> codepages;
     std::vector<std::string> maps;
@@ -124,7 +128,8 @@ std::vector<SourceLine> splitLines(std::string_view bytes) {
             break;
         }
         std::size_t textEnd = feed > at && bytes[feed - 1] == '\r' ? feed - 1 : feed;
-        lines.push_back({bytes.substr(at, textEnd - at), bytes.substr(textEnd, feed + 1 - textEnd)});
+        lines.push_back(
+            {bytes.substr(at, textEnd - at), bytes.substr(textEnd, feed + 1 - textEnd)});
         at = feed + 1;
     }
     return lines;
@@ -132,10 +137,10 @@ std::vector<SourceLine> splitLines(std::string_view bytes) {
 
 // What a line is to the reader, and to the archive.
 enum class LineRole : std::uint8_t {
-    Other,        // comments, keywords other than msgstr, blank lines
-    KeptText,     // a msgstr line of an entry the archive keeps
-    DroppedText,  // a msgstr line whose text the archive never holds
-    HeaderText,   // a msgstr line of a header entry: only its Language: value is kept
+    Other,       // comments, keywords other than msgstr, blank lines
+    KeptText,    // a msgstr line of an entry the archive keeps
+    DroppedText, // a msgstr line whose text the archive never holds
+    HeaderText,  // a msgstr line of a header entry: only its Language: value is kept
 };
 
 struct EntryFacts {
@@ -201,7 +206,7 @@ public:
     // After the read: the role of every line.
     void finish() {
         for (std::size_t i = 0; i < entries_.size(); ++i) {
-            LineRole kind = headers_[i]                ? LineRole::HeaderText
+            LineRole kind = headers_[i]        ? LineRole::HeaderText
                             : entries_[i].kept ? LineRole::KeptText
                                                : LineRole::DroppedText;
             for (long line : lines_[i])
@@ -310,6 +315,8 @@ public:
     MapShelf(std::string folder, std::vector<std::string> files)
         : folder_(std::move(folder)), files_(std::move(files)) {}
 
+    const std::string& folder() const { return folder_; }
+
     // The map of a charset name or alias; nothing after a note in why when
     // there is none or it cannot be read.
     const Target* find(std::string_view charset, std::string& why) {
@@ -342,8 +349,8 @@ private:
             // The compiler's built-in identity maps; ASCII holds bytes 0-127 only.
             CodepageMap::Table words{};
             for (std::size_t b = 0; b < 256; ++b)
-                words[b] = name == "ascii" && b >= 0x80 ? kUndefinedWord
-                                                        : static_cast<std::uint32_t>(b);
+                words[b] =
+                    name == "ascii" && b >= 0x80 ? kUndefinedWord : static_cast<std::uint32_t>(b);
             return targetFromWords(name, words);
         }
         why = "no map for \"" + std::string(charset) + "\" in " + folder_;
@@ -362,7 +369,8 @@ private:
             words[b] = map->lookup(static_cast<std::uint8_t>(b));
         for (std::size_t b = 0; b < 0x80; ++b) {
             if ((words[b] & 0x7FFFFFFFu) != b) {
-                why = "the map " + path + " does not keep ASCII at bytes 0-127, which the PO syntax needs";
+                why = "the map " + path +
+                      " does not keep ASCII at bytes 0-127, which the PO syntax needs";
                 return nullptr;
             }
         }
@@ -371,7 +379,7 @@ private:
 
     std::string folder_;
     std::vector<std::string> files_;
-    // Each map read once a run: --to auto tries them in two rounds.
+    // Each map read once a process: --to auto tries them in two rounds.
     std::map<std::string, std::unique_ptr<Target>> cache_;
     std::map<std::string, std::string> failures_;
 };
@@ -518,7 +526,8 @@ private:
                     char detail[64];
                     std::snprintf(detail, sizeof detail, "invalid UTF-8 sequence (byte 0x%02X)",
                                   byte);
-                    result.invalid.push_back({number, at + 1, Severity::Error, detail, "invalid-utf8"});
+                    result.invalid.push_back(
+                        {number, at + 1, Severity::Error, detail, "invalid-utf8"});
                     result.text += kPlaceholder;
                     ++at;
                     continue;
@@ -580,7 +589,8 @@ private:
         }
         if (kept)
             result.keptCharacters.insert(codePoint);
-        result.text += target.universal ? kPlaceholder : static_cast<char>(*target.byteFor(codePoint));
+        result.text +=
+            target.universal ? kPlaceholder : static_cast<char>(*target.byteFor(codePoint));
     }
 
 public:
@@ -604,7 +614,8 @@ public:
             if (target.universal || target.byteFor(codePoint))
                 continue;
             auto found = table_.find(codePoint);
-            if (mode == SubstituteMode::Never || found == table_.end() || !canHold(target, found->second))
+            if (mode == SubstituteMode::Never || found == table_.end() ||
+                !canHold(target, found->second))
                 return false;
         }
         return true;
@@ -629,7 +640,8 @@ private:
 };
 
 std::size_t keptMisses(const Conversion& conversion) {
-    return static_cast<std::size_t>(std::count_if(conversion.misses.begin(), conversion.misses.end(),
+    return static_cast<std::size_t>(std::count_if(conversion.misses.begin(),
+                                                  conversion.misses.end(),
                                                   [](const Miss& miss) { return miss.kept; }));
 }
 
@@ -646,17 +658,19 @@ std::string mapFileText(std::string_view description, const CodepageMap::Table& 
         std::uint32_t codePoint = word & 0x7FFFFFFFu;
         unsigned flag = word >> 31;
         if (word == kUndefinedWord) {
-            std::snprintf(line, sizeof line, "65533 1 # 0x%02X undefined\n", static_cast<unsigned>(b));
+            std::snprintf(line, sizeof line, "65533 1 # 0x%02X undefined\n",
+                          static_cast<unsigned>(b));
             text += line;
             continue;
         }
         if (codePoint == b)
             std::snprintf(line, sizeof line, "-1 %u # 0x%02X ", flag, static_cast<unsigned>(b));
         else
-            std::snprintf(line, sizeof line, "%u %u # 0x%02X ", static_cast<unsigned>(codePoint), flag,
-                          static_cast<unsigned>(b));
+            std::snprintf(line, sizeof line, "%u %u # 0x%02X ", static_cast<unsigned>(codePoint),
+                          flag, static_cast<unsigned>(b));
         text += line;
-        text += flag ? describeCharacter(codePoint).substr(0, 6) + " control" : describeCharacter(codePoint);
+        text += flag ? describeCharacter(codePoint).substr(0, 6) + " control"
+                     : describeCharacter(codePoint);
         text += '\n';
     }
     return text;
@@ -721,10 +735,54 @@ std::string jsonString(std::string_view text) {
     return out + "\"";
 }
 
+// What the files of one command line share, each loaded when a file first
+// needs it and at most once a process: the folder of maps (found from the
+// executable's place only when --codepages is not given), the maps read from
+// it, and the substitution table.
+class Resources {
+public:
+    explicit Resources(const Options& options) : options_(options) {}
+
+    MapShelf& shelf() {
+        if (!shelf_)
+            shelf_.emplace(options_.codepages ? *options_.codepages : defaultCodepageFolder(),
+                           options_.maps);
+        return *shelf_;
+    }
+
+    // The built-in table (--substitute) with the project's (--substitutions)
+    // over it; nothing after adding the table reader's messages to errors.
+    const SubstitutionTable* substitutions(std::string& errors) {
+        if (!tableLoaded_) {
+            tableLoaded_ = true;
+            if (options_.substitute)
+                table_ = builtinSubstitutions();
+            if (options_.substitutions) {
+                std::ostringstream diag;
+                tableRead_ = readSubstitutions(*options_.substitutions, table_, diag);
+                tableErrors_ = diag.str();
+            }
+        }
+        if (!tableRead_) {
+            errors += tableErrors_;
+            return nullptr;
+        }
+        return &table_;
+    }
+
+private:
+    const Options& options_;
+    std::optional<MapShelf> shelf_;
+    bool tableLoaded_ = false;
+    bool tableRead_ = true;
+    SubstitutionTable table_;
+    std::string tableErrors_;
+};
+
 class Run {
 public:
-    Run(const Options& options, std::ostream& out, std::ostream& err)
-        : options_(options), out_(out), err_(err) {}
+    Run(const Options& options, Resources& resources, std::ostream& out, std::ostream& err)
+        : options_(options), resources_(resources), out_(out), err_(err) {}
 
     int run() {
         bool converted = convertFile();
@@ -767,7 +825,7 @@ private:
                   "no-header");
             return false;
         }
-        MapShelf shelf(options_.codepages.value_or(defaultCodepageFolder()), options_.maps);
+        MapShelf& shelf = resources_.shelf();
         std::string why;
         const Target* source = nullptr;
         if (!isUtf8CharsetName(original.charset)) {
@@ -784,17 +842,10 @@ private:
             input_.source = source;
         }
 
-        SubstitutionTable table;
-        if (options_.substitute)
-            table = builtinSubstitutions();
-        if (options_.substitutions) {
-            std::ostringstream diag;
-            bool read = readSubstitutions(*options_.substitutions, table, diag);
-            if (!read) {
-                rawErrors_ += diag.str();
-                return false;
-            }
-        }
+        const SubstitutionTable* tableRead = resources_.substitutions(rawErrors_);
+        if (!tableRead)
+            return false;
+        const SubstitutionTable& table = *tableRead;
         SubstituteMode mode = table.empty() ? SubstituteMode::Never : SubstituteMode::Missing;
 
         HeaderEdit edit;
@@ -840,7 +891,8 @@ private:
             // An endonym that the target cannot hold gives way to the code.
             bool fellBack = autoName && name && !converter.fits(chosen, how, *name);
             setDisplayName(current, fellBack ? std::optional<std::string>(code) : name);
-            Conversion conversion = converter.convert(chosen, how, original, current, charsetFor(chosen));
+            Conversion conversion =
+                converter.convert(chosen, how, original, current, charsetFor(chosen));
             conversion.displayNameFellBack = fellBack;
             if (!always && conversion.misses.empty())
                 return conversion;
@@ -851,15 +903,17 @@ private:
                 error("could not judge the converted text through a temporary file", "io");
                 return conversion;
             }
-            Conversion judgedConversion = converter.convert(chosen, how, again, current, charsetFor(chosen));
+            Conversion judgedConversion =
+                converter.convert(chosen, how, again, current, charsetFor(chosen));
             judgedConversion.displayNameFellBack = fellBack;
             return judgedConversion;
         };
 
         if (to == "custom") {
             if (!cpOut) {
-                std::filesystem::path beside = std::filesystem::path(options_.output).parent_path() /
-                                               ("custom-" + code + ".cp");
+                std::filesystem::path beside =
+                    std::filesystem::path(options_.output).parent_path() /
+                    ("custom-" + code + ".cp");
                 cpOut = beside.string();
             }
             Target gather;
@@ -870,7 +924,8 @@ private:
             if (!gathered.invalid.empty()) {
                 result = std::move(gathered);
             } else if (gathered.keptCharacters.size() > 128) {
-                error("the kept translations use " + std::to_string(gathered.keptCharacters.size()) +
+                error("the kept translations use " +
+                          std::to_string(gathered.keptCharacters.size()) +
                           " characters beyond ASCII; a custom map holds at most 128",
                       "custom-too-large");
                 return false;
@@ -892,7 +947,8 @@ private:
             Target everything;
             everything.universal = true;
             const std::set<std::uint32_t> keptBefore =
-                converter.convert(everything, SubstituteMode::Never, original, edit, "").keptCharacters;
+                converter.convert(everything, SubstituteMode::Never, original, edit, "")
+                    .keptCharacters;
             // How many distinct kept characters the candidate lacks.
             auto lacking = [&](const Target& candidate, SubstituteMode how) {
                 std::size_t count = 0;
@@ -929,8 +985,7 @@ private:
             }
             if (!target) {
                 if (!closest) {
-                    error("no map found in " + options_.codepages.value_or(defaultCodepageFolder()),
-                          "no-map");
+                    error("no map found in " + shelf.folder(), "no-map");
                     return false;
                 }
                 result = judged(*closest, closestMode, displayName);
@@ -962,7 +1017,8 @@ private:
         }
         std::string targetName = charsetFor(*target);
         for (const Miss& miss : result->misses) {
-            std::string what = describeCharacter(miss.codePoint) + " has no byte in " + target->name;
+            std::string what =
+                describeCharacter(miss.codePoint) + " has no byte in " + target->name;
             if (miss.kept) {
                 error(what, "unmappable", miss.line, miss.column);
                 failed = true;
@@ -983,7 +1039,8 @@ private:
         const Judge* facts = &original;
         for (const EntryFacts& entry : facts->entries()) {
             if (entry.kept && entry.nonAsciiId && entry.idLine > 0)
-                note("the message ID is not ASCII: the archive keeps it and every language is looked "
+                note("the message ID is not ASCII: the archive keeps it and every language is "
+                     "looked "
                      "up by these bytes",
                      "non-ascii-msgid", entry.idLine);
         }
@@ -1032,7 +1089,8 @@ private:
                 break;
             key.resize(cut);
         }
-        note("no endonym known for the language code \"" + code + "\"; the display name stays as it is",
+        note("no endonym known for the language code \"" + code +
+                 "\"; the display name stays as it is",
              "no-endonym");
         return std::nullopt;
     }
@@ -1080,9 +1138,9 @@ private:
 
     void writeJson() {
         out_ << "{\"input\": " << jsonString(options_.input)
-             << ", \"output\": " << jsonString(options_.output) << ", \"converted\": "
-             << (chosen_.empty() ? "false" : "true") << ", \"charset\": "
-             << (chosen_.empty() ? std::string("null") : jsonString(chosen_))
+             << ", \"output\": " << jsonString(options_.output)
+             << ", \"converted\": " << (chosen_.empty() ? "false" : "true")
+             << ", \"charset\": " << (chosen_.empty() ? std::string("null") : jsonString(chosen_))
              << ", \"diagnostics\": [";
         const char* separator = "";
         if (!rawErrors_.empty()) {
@@ -1107,6 +1165,7 @@ private:
     }
 
     const Options& options_;
+    Resources& resources_;
     std::ostream& out_;
     std::ostream& err_;
     Input input_;
@@ -1115,6 +1174,83 @@ private:
     std::string chosen_;
 };
 
+int usageError(std::ostream& err, const std::string& text) {
+    err << "convtranslations: " << text << "\nTry \"convtranslations --help\".\n";
+    return kStatusUsage;
+}
+
+// What is wrong with --map and --cp-out, if anything.
+std::optional<std::string> mapOptionProblem(const Options& options) {
+    for (const std::string& map : options.maps)
+        if (!lowerAscii(map).ends_with("cp"))
+            return "the map \"" + map + "\" does not end in \"cp\"";
+    if (options.cpOut && !lowerAscii(*options.cpOut).ends_with("cp"))
+        return "--cp-out \"" + *options.cpOut +
+               "\" does not end in \"cp\", so mktranslations would not read it";
+    return std::nullopt;
+}
+
+// What is wrong with the output of one file, if anything.
+std::optional<std::string> outputProblem(const Options& options) {
+    if (!lowerAscii(options.output).ends_with("po"))
+        return "the output \"" + options.output +
+               "\" does not end in \"po\", so mktranslations would not read it";
+    if (std::filesystem::path(options.input).lexically_normal() ==
+        std::filesystem::path(options.output).lexically_normal())
+        return std::string("the output must not be the input");
+    return std::nullopt;
+}
+
+// -d DIR: each input converted into DIR under its own file name, as one run
+// with -o DIR/NAME would convert it, one after the other; the maps and the
+// substitution table are read once for all. The whole command line is
+// checked first, so that wrong usage converts nothing. The status is the
+// worst of the files'.
+int runBatch(Options options, const std::vector<std::string>& inputs, std::ostream& out,
+             std::ostream& err) {
+    if (inputs.empty())
+        return usageError(err, "no input file");
+    if (!options.output.empty())
+        return usageError(err, "give either -o OUTPUT.po or -d DIR, not both");
+    // One map file for many outputs would be overwritten by each of them.
+    if (options.cpOut)
+        return usageError(err, "--cp-out names one map; with -d DIR a map goes beside each output");
+    if (std::optional<std::string> problem = mapOptionProblem(options))
+        return usageError(err, *problem);
+    const bool custom =
+        options.to == "custom" || (options.to.empty() && !options.maps.empty() &&
+                                   codepageNameFromPath(options.maps.front()) == "custom");
+    std::vector<Options> files;
+    std::set<std::string> outputs;
+    std::set<std::string> customMaps;
+    for (const std::string& input : inputs) {
+        Options file = options;
+        file.outputDir.reset();
+        file.input = input;
+        // The input's own file name, never a path from anywhere else.
+        file.output =
+            (std::filesystem::path(*options.outputDir) / std::filesystem::path(input).filename())
+                .string();
+        if (std::optional<std::string> problem = outputProblem(file))
+            return usageError(err, *problem);
+        if (!outputs.insert(std::filesystem::path(file.output).lexically_normal().string()).second)
+            return usageError(err, "two inputs would both be written to " + file.output);
+        // --to custom writes custom-CODE.cp beside each output.
+        if (custom && !customMaps.insert(languageCodeFromPath(file.output)).second)
+            return usageError(err, "two inputs would both write the map custom-" +
+                                       languageCodeFromPath(file.output) + ".cp");
+        files.push_back(std::move(file));
+    }
+    Resources resources(options);
+    int worst = kStatusConverted;
+    for (const Options& file : files) {
+        worst = std::max(worst, Run(file, resources, out, err).run());
+        out.flush();
+        err.flush();
+    }
+    return worst;
+}
+
 } // namespace
 
 int runConvert(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
@@ -1122,10 +1258,7 @@ int runConvert(int argc, const char* const* argv, std::ostream& out, std::ostrea
     bool help = false;
     bool version = false;
     std::vector<std::string> inputs;
-    auto usage = [&](const std::string& text) {
-        err << "convtranslations: " << text << "\nTry \"convtranslations --help\".\n";
-        return kStatusUsage;
-    };
+    auto usage = [&](const std::string& text) { return usageError(err, text); };
     for (int i = 1; i < argc; ++i) {
         std::string argument = argv[i];
         std::optional<std::string> attached;
@@ -1149,7 +1282,8 @@ int runConvert(int argc, const char* const* argv, std::ostream& out, std::ostrea
         std::string text;
         if (argument == "-o" || argument == "--output" || argument == "--to" ||
             argument == "--codepages" || argument == "--map" || argument == "--substitutions" ||
-            argument == "--cp-out" || argument == "--display-name") {
+            argument == "--cp-out" || argument == "--display-name" || argument == "-d" ||
+            argument == "--output-dir") {
             if (!value(text))
                 return usage("option \"" + argument + "\" needs a value");
             if (argument == "-o" || argument == "--output")
@@ -1164,6 +1298,8 @@ int runConvert(int argc, const char* const* argv, std::ostream& out, std::ostrea
                 options.substitutions = text;
             else if (argument == "--cp-out")
                 options.cpOut = text;
+            else if (argument == "-d" || argument == "--output-dir")
+                options.outputDir = text;
             else
                 options.displayName = text;
             continue;
@@ -1195,24 +1331,19 @@ int runConvert(int argc, const char* const* argv, std::ostream& out, std::ostrea
         out.flush();
         return out ? kStatusConverted : kStatusFailed;
     }
+    if (options.outputDir)
+        return runBatch(options, inputs, out, err);
     if (inputs.size() != 1)
         return usage(inputs.empty() ? "no input file" : "more than one input file");
     if (options.output.empty())
         return usage("no output file: give -o OUTPUT.po");
-    for (const std::string& map : options.maps)
-        if (!lowerAscii(map).ends_with("cp"))
-            return usage("the map \"" + map + "\" does not end in \"cp\"");
-    if (options.cpOut && !lowerAscii(*options.cpOut).ends_with("cp"))
-        return usage("--cp-out \"" + *options.cpOut +
-                     "\" does not end in \"cp\", so mktranslations would not read it");
-    if (!lowerAscii(options.output).ends_with("po"))
-        return usage("the output \"" + options.output +
-                     "\" does not end in \"po\", so mktranslations would not read it");
+    if (std::optional<std::string> problem = mapOptionProblem(options))
+        return usage(*problem);
     options.input = inputs.front();
-    if (std::filesystem::path(options.input).lexically_normal() ==
-        std::filesystem::path(options.output).lexically_normal())
-        return usage("the output must not be the input");
-    int status = Run(options, out, err).run();
+    if (std::optional<std::string> problem = outputProblem(options))
+        return usage(*problem);
+    Resources resources(options);
+    int status = Run(options, resources, out, err).run();
     out.flush();
     return status;
 }
