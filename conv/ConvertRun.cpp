@@ -5,6 +5,7 @@
 // character found a byte.
 #include "conv/ConvertRun.h"
 
+#include "platform/ReplaceFile.h"
 #include "catalog/CatalogObserver.h"
 #include "catalog/LanguageCatalog.h"
 #include "catalog/MsgIdSet.h"
@@ -14,7 +15,6 @@
 #include "conv/Endonyms.h"
 #include "conv/Substitutions.h"
 #include "conv/Utf8.h"
-#include "platform/ReplaceFile.h"
 #include "po/PoReadObserver.h"
 #include "po/PoReader.h"
 
@@ -128,8 +128,7 @@ std::vector<SourceLine> splitLines(std::string_view bytes) {
             break;
         }
         std::size_t textEnd = feed > at && bytes[feed - 1] == '\r' ? feed - 1 : feed;
-        lines.push_back(
-            {bytes.substr(at, textEnd - at), bytes.substr(textEnd, feed + 1 - textEnd)});
+        lines.push_back({bytes.substr(at, textEnd - at), bytes.substr(textEnd, feed + 1 - textEnd)});
         at = feed + 1;
     }
     return lines;
@@ -137,10 +136,10 @@ std::vector<SourceLine> splitLines(std::string_view bytes) {
 
 // What a line is to the reader, and to the archive.
 enum class LineRole : std::uint8_t {
-    Other,       // comments, keywords other than msgstr, blank lines
-    KeptText,    // a msgstr line of an entry the archive keeps
-    DroppedText, // a msgstr line whose text the archive never holds
-    HeaderText,  // a msgstr line of a header entry: only its Language: value is kept
+    Other,        // comments, keywords other than msgstr, blank lines
+    KeptText,     // a msgstr line of an entry the archive keeps
+    DroppedText,  // a msgstr line whose text the archive never holds
+    HeaderText,   // a msgstr line of a header entry: only its Language: value is kept
 };
 
 struct EntryFacts {
@@ -206,7 +205,7 @@ public:
     // After the read: the role of every line.
     void finish() {
         for (std::size_t i = 0; i < entries_.size(); ++i) {
-            LineRole kind = headers_[i]        ? LineRole::HeaderText
+            LineRole kind = headers_[i]                ? LineRole::HeaderText
                             : entries_[i].kept ? LineRole::KeptText
                                                : LineRole::DroppedText;
             for (long line : lines_[i])
@@ -349,8 +348,8 @@ private:
             // The compiler's built-in identity maps; ASCII holds bytes 0-127 only.
             CodepageMap::Table words{};
             for (std::size_t b = 0; b < 256; ++b)
-                words[b] =
-                    name == "ascii" && b >= 0x80 ? kUndefinedWord : static_cast<std::uint32_t>(b);
+                words[b] = name == "ascii" && b >= 0x80 ? kUndefinedWord
+                                                        : static_cast<std::uint32_t>(b);
             return targetFromWords(name, words);
         }
         why = "no map for \"" + std::string(charset) + "\" in " + folder_;
@@ -369,8 +368,7 @@ private:
             words[b] = map->lookup(static_cast<std::uint8_t>(b));
         for (std::size_t b = 0; b < 0x80; ++b) {
             if ((words[b] & 0x7FFFFFFFu) != b) {
-                why = "the map " + path +
-                      " does not keep ASCII at bytes 0-127, which the PO syntax needs";
+                why = "the map " + path + " does not keep ASCII at bytes 0-127, which the PO syntax needs";
                 return nullptr;
             }
         }
@@ -526,8 +524,7 @@ private:
                     char detail[64];
                     std::snprintf(detail, sizeof detail, "invalid UTF-8 sequence (byte 0x%02X)",
                                   byte);
-                    result.invalid.push_back(
-                        {number, at + 1, Severity::Error, detail, "invalid-utf8"});
+                    result.invalid.push_back({number, at + 1, Severity::Error, detail, "invalid-utf8"});
                     result.text += kPlaceholder;
                     ++at;
                     continue;
@@ -589,8 +586,7 @@ private:
         }
         if (kept)
             result.keptCharacters.insert(codePoint);
-        result.text +=
-            target.universal ? kPlaceholder : static_cast<char>(*target.byteFor(codePoint));
+        result.text += target.universal ? kPlaceholder : static_cast<char>(*target.byteFor(codePoint));
     }
 
 public:
@@ -614,8 +610,7 @@ public:
             if (target.universal || target.byteFor(codePoint))
                 continue;
             auto found = table_.find(codePoint);
-            if (mode == SubstituteMode::Never || found == table_.end() ||
-                !canHold(target, found->second))
+            if (mode == SubstituteMode::Never || found == table_.end() || !canHold(target, found->second))
                 return false;
         }
         return true;
@@ -640,8 +635,7 @@ private:
 };
 
 std::size_t keptMisses(const Conversion& conversion) {
-    return static_cast<std::size_t>(std::count_if(conversion.misses.begin(),
-                                                  conversion.misses.end(),
+    return static_cast<std::size_t>(std::count_if(conversion.misses.begin(), conversion.misses.end(),
                                                   [](const Miss& miss) { return miss.kept; }));
 }
 
@@ -658,19 +652,17 @@ std::string mapFileText(std::string_view description, const CodepageMap::Table& 
         std::uint32_t codePoint = word & 0x7FFFFFFFu;
         unsigned flag = word >> 31;
         if (word == kUndefinedWord) {
-            std::snprintf(line, sizeof line, "65533 1 # 0x%02X undefined\n",
-                          static_cast<unsigned>(b));
+            std::snprintf(line, sizeof line, "65533 1 # 0x%02X undefined\n", static_cast<unsigned>(b));
             text += line;
             continue;
         }
         if (codePoint == b)
             std::snprintf(line, sizeof line, "-1 %u # 0x%02X ", flag, static_cast<unsigned>(b));
         else
-            std::snprintf(line, sizeof line, "%u %u # 0x%02X ", static_cast<unsigned>(codePoint),
-                          flag, static_cast<unsigned>(b));
+            std::snprintf(line, sizeof line, "%u %u # 0x%02X ", static_cast<unsigned>(codePoint), flag,
+                          static_cast<unsigned>(b));
         text += line;
-        text += flag ? describeCharacter(codePoint).substr(0, 6) + " control"
-                     : describeCharacter(codePoint);
+        text += flag ? describeCharacter(codePoint).substr(0, 6) + " control" : describeCharacter(codePoint);
         text += '\n';
     }
     return text;
@@ -891,8 +883,7 @@ private:
             // An endonym that the target cannot hold gives way to the code.
             bool fellBack = autoName && name && !converter.fits(chosen, how, *name);
             setDisplayName(current, fellBack ? std::optional<std::string>(code) : name);
-            Conversion conversion =
-                converter.convert(chosen, how, original, current, charsetFor(chosen));
+            Conversion conversion = converter.convert(chosen, how, original, current, charsetFor(chosen));
             conversion.displayNameFellBack = fellBack;
             if (!always && conversion.misses.empty())
                 return conversion;
@@ -903,17 +894,15 @@ private:
                 error("could not judge the converted text through a temporary file", "io");
                 return conversion;
             }
-            Conversion judgedConversion =
-                converter.convert(chosen, how, again, current, charsetFor(chosen));
+            Conversion judgedConversion = converter.convert(chosen, how, again, current, charsetFor(chosen));
             judgedConversion.displayNameFellBack = fellBack;
             return judgedConversion;
         };
 
         if (to == "custom") {
             if (!cpOut) {
-                std::filesystem::path beside =
-                    std::filesystem::path(options_.output).parent_path() /
-                    ("custom-" + code + ".cp");
+                std::filesystem::path beside = std::filesystem::path(options_.output).parent_path() /
+                                               ("custom-" + code + ".cp");
                 cpOut = beside.string();
             }
             Target gather;
@@ -924,8 +913,7 @@ private:
             if (!gathered.invalid.empty()) {
                 result = std::move(gathered);
             } else if (gathered.keptCharacters.size() > 128) {
-                error("the kept translations use " +
-                          std::to_string(gathered.keptCharacters.size()) +
+                error("the kept translations use " + std::to_string(gathered.keptCharacters.size()) +
                           " characters beyond ASCII; a custom map holds at most 128",
                       "custom-too-large");
                 return false;
@@ -947,8 +935,7 @@ private:
             Target everything;
             everything.universal = true;
             const std::set<std::uint32_t> keptBefore =
-                converter.convert(everything, SubstituteMode::Never, original, edit, "")
-                    .keptCharacters;
+                converter.convert(everything, SubstituteMode::Never, original, edit, "").keptCharacters;
             // How many distinct kept characters the candidate lacks.
             auto lacking = [&](const Target& candidate, SubstituteMode how) {
                 std::size_t count = 0;
@@ -1017,8 +1004,7 @@ private:
         }
         std::string targetName = charsetFor(*target);
         for (const Miss& miss : result->misses) {
-            std::string what =
-                describeCharacter(miss.codePoint) + " has no byte in " + target->name;
+            std::string what = describeCharacter(miss.codePoint) + " has no byte in " + target->name;
             if (miss.kept) {
                 error(what, "unmappable", miss.line, miss.column);
                 failed = true;
@@ -1039,8 +1025,7 @@ private:
         const Judge* facts = &original;
         for (const EntryFacts& entry : facts->entries()) {
             if (entry.kept && entry.nonAsciiId && entry.idLine > 0)
-                note("the message ID is not ASCII: the archive keeps it and every language is "
-                     "looked "
+                note("the message ID is not ASCII: the archive keeps it and every language is looked "
                      "up by these bytes",
                      "non-ascii-msgid", entry.idLine);
         }
@@ -1089,8 +1074,7 @@ private:
                 break;
             key.resize(cut);
         }
-        note("no endonym known for the language code \"" + code +
-                 "\"; the display name stays as it is",
+        note("no endonym known for the language code \"" + code + "\"; the display name stays as it is",
              "no-endonym");
         return std::nullopt;
     }
@@ -1138,9 +1122,9 @@ private:
 
     void writeJson() {
         out_ << "{\"input\": " << jsonString(options_.input)
-             << ", \"output\": " << jsonString(options_.output)
-             << ", \"converted\": " << (chosen_.empty() ? "false" : "true")
-             << ", \"charset\": " << (chosen_.empty() ? std::string("null") : jsonString(chosen_))
+             << ", \"output\": " << jsonString(options_.output) << ", \"converted\": "
+             << (chosen_.empty() ? "false" : "true") << ", \"charset\": "
+             << (chosen_.empty() ? std::string("null") : jsonString(chosen_))
              << ", \"diagnostics\": [";
         const char* separator = "";
         if (!rawErrors_.empty()) {
