@@ -32,6 +32,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -103,6 +104,26 @@ struct Diagnostic {
     std::string text;
     std::string code;
 };
+
+// Diagnostics in the order of their places, those about the whole file last,
+// each place's in the order they were made. The order is decided on indices
+// and each diagnostic then moved once: a refused CJK catalog has thousands.
+void sortByPlace(std::vector<Diagnostic>& diagnostics) {
+    std::vector<std::uint32_t> order(diagnostics.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = static_cast<std::uint32_t>(i);
+    auto key = [&](std::uint32_t i) {
+        const Diagnostic& d = diagnostics[i];
+        return std::tuple(d.line == 0, d.line, d.column);
+    };
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::uint32_t a, std::uint32_t b) { return key(a) < key(b); });
+    std::vector<Diagnostic> sorted;
+    sorted.reserve(diagnostics.size());
+    for (std::uint32_t i : order)
+        sorted.push_back(std::move(diagnostics[i]));
+    diagnostics = std::move(sorted);
+}
 
 std::string lowerAscii(std::string_view text) {
     std::string lower(text);
@@ -1091,12 +1112,7 @@ private:
     }
 
     void report() {
-        std::stable_sort(diagnostics_.begin(), diagnostics_.end(),
-                         [](const Diagnostic& a, const Diagnostic& b) {
-                             if ((a.line == 0) != (b.line == 0))
-                                 return b.line == 0;
-                             return a.line < b.line || (a.line == b.line && a.column < b.column);
-                         });
+        sortByPlace(diagnostics_);
         if (options_.json) {
             writeJson();
             return;
