@@ -303,17 +303,37 @@ bool judgeBytes(std::string_view bytes, Judge& judge) {
 struct Target {
     std::string name; // the map's name, as charset= will say
     CodepageMap::Table words{};
-    std::unordered_map<std::uint32_t, std::uint8_t> bytes; // code point to its first byte
     bool universal = false; // --to custom while gathering: every character fits
 
     std::optional<std::uint8_t> byteFor(std::uint32_t codePoint) const {
         if (codePoint < 0x80)
             return static_cast<std::uint8_t>(codePoint);
-        auto found = bytes.find(codePoint);
-        if (found == bytes.end())
-            return std::nullopt;
-        return found->second;
+        for (std::size_t slot = slotOf(codePoint);; slot = (slot + 1) % kSlots) {
+            if (keys_[slot] == codePoint)
+                return bytes_[slot];
+            if (keys_[slot] == 0)
+                return std::nullopt;
+        }
     }
+
+    // Gives codePoint (beyond ASCII) the byte, unless an earlier byte has it.
+    void addByte(std::uint32_t codePoint, std::uint8_t byte) {
+        std::size_t slot = slotOf(codePoint);
+        while (keys_[slot] != 0 && keys_[slot] != codePoint)
+            slot = (slot + 1) % kSlots;
+        if (keys_[slot] == 0) {
+            keys_[slot] = codePoint;
+            bytes_[slot] = byte;
+        }
+    }
+
+private:
+    // Code point to its first byte, open addressing: at most 128 of the 256
+    // slots are taken, so a probe ends soon.
+    static constexpr std::size_t kSlots = 256;
+    static std::size_t slotOf(std::uint32_t codePoint) { return (codePoint * 0x9E3779B1u) >> 24; }
+    std::array<std::uint32_t, kSlots> keys_{}; // 0: a free slot
+    std::array<std::uint8_t, kSlots> bytes_{};
 };
 
 std::unique_ptr<Target> targetFromWords(std::string name, const CodepageMap::Table& words) {
@@ -322,9 +342,9 @@ std::unique_ptr<Target> targetFromWords(std::string name, const CodepageMap::Tab
     target->words = words;
     for (std::size_t b = 0x80; b < 256; ++b) {
         std::uint32_t word = words[b];
-        if (word == kUndefinedWord)
+        if (word == kUndefinedWord || (word & 0x7FFFFFFFu) < 0x80)
             continue;
-        target->bytes.emplace(word & 0x7FFFFFFFu, static_cast<std::uint8_t>(b));
+        target->addByte(word & 0x7FFFFFFFu, static_cast<std::uint8_t>(b));
     }
     return target;
 }
@@ -454,7 +474,7 @@ struct Conversion {
     std::string text;
     std::vector<Miss> misses;
     std::map<std::uint32_t, SubstitutionUse> substitutions;
-    std::set<std::uint32_t> keptCharacters; // non-ASCII, after substitution
+    std::vector<std::uint32_t> keptCharacters; // non-ASCII, after substitution; ascending
     std::vector<Diagnostic> invalid;        // bytes that are no UTF-8
     bool displayNameFellBack = false;       // the endonym did not fit: the code instead
 };
@@ -495,6 +515,11 @@ public:
             }
             result.text += line.end;
         }
+        // Gathered as met: each character once, in code-point order.
+        std::sort(result.keptCharacters.begin(), result.keptCharacters.end());
+        result.keptCharacters.erase(
+            std::unique(result.keptCharacters.begin(), result.keptCharacters.end()),
+            result.keptCharacters.end());
         return result;
     }
 
@@ -505,6 +530,10 @@ private:
         const FieldSpot* charset = edit.charset.line == number ? &edit.charset : nullptr;
         const FieldSpot* language =
             edit.displayName && edit.language.line == number ? &edit.language : nullptr;
+        // Where a Language: field is added: right after the line's first quote.
+        std::size_t insertAt = std::string_view::npos;
+        if (edit.displayName && edit.insertLine == number && text.find('"') != std::string_view::npos)
+            insertAt = text.find('"') + 1;
         std::size_t at = 0;
         while (at < text.size()) {
             // Each field is replaced once, also where its value is empty.
@@ -528,8 +557,14 @@ private:
             }
             unsigned char byte = static_cast<unsigned char>(text[at]);
             if (byte < 0x80) {
-                result.text += static_cast<char>(byte);
-                ++at;
+                // ASCII stays: up to the next other byte or place of an edit.
+                std::size_t end = at + 1;
+                while (end < text.size() && static_cast<unsigned char>(text[end]) < 0x80 &&
+                       !(charset && end == charset->begin) && !(language && end == language->begin) &&
+                       end != insertAt)
+                    ++end;
+                result.text += text.substr(at, end - at);
+                at = end;
                 continue;
             }
             bool kept = role == LineRole::KeptText ||
@@ -606,7 +641,7 @@ private:
             return;
         }
         if (kept)
-            result.keptCharacters.insert(codePoint);
+            result.keptCharacters.push_back(codePoint);
         result.text += target.universal ? kPlaceholder : static_cast<char>(*target.byteFor(codePoint));
     }
 
@@ -691,7 +726,7 @@ std::string mapFileText(std::string_view description, const CodepageMap::Table& 
 
 // A map for exactly the characters given: ASCII below 128 (controls flagged
 // as in the shipped maps), then the characters in code-point order.
-CodepageMap::Table customWords(const std::set<std::uint32_t>& characters) {
+CodepageMap::Table customWords(const std::vector<std::uint32_t>& characters) {
     CodepageMap::Table words{};
     for (std::uint32_t b = 0; b < 0x80; ++b)
         words[b] = b < 0x20 || b == 0x7F ? (b | 0x80000000u) : b;
@@ -955,7 +990,7 @@ private:
             // character of a kept translation is judged no further.
             Target everything;
             everything.universal = true;
-            const std::set<std::uint32_t> keptBefore =
+            const std::vector<std::uint32_t> keptBefore =
                 converter.convert(everything, SubstituteMode::Never, original, edit, "").keptCharacters;
             // How many distinct kept characters the candidate lacks.
             auto lacking = [&](const Target& candidate, SubstituteMode how) {
