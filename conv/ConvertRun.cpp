@@ -532,7 +532,8 @@ private:
             edit.displayName && edit.language.line == number ? &edit.language : nullptr;
         // Where a Language: field is added: right after the line's first quote.
         std::size_t insertAt = std::string_view::npos;
-        if (edit.displayName && edit.insertLine == number && text.find('"') != std::string_view::npos)
+        if (edit.displayName && edit.insertLine == number &&
+            text.find('"') != std::string_view::npos)
             insertAt = text.find('"') + 1;
         std::size_t at = 0;
         while (at < text.size()) {
@@ -560,8 +561,8 @@ private:
                 // ASCII stays: up to the next other byte or place of an edit.
                 std::size_t end = at + 1;
                 while (end < text.size() && static_cast<unsigned char>(text[end]) < 0x80 &&
-                       !(charset && end == charset->begin) && !(language && end == language->begin) &&
-                       end != insertAt)
+                       !(charset && end == charset->begin) &&
+                       !(language && end == language->begin) && end != insertAt)
                     ++end;
                 result.text += text.substr(at, end - at);
                 at = end;
@@ -991,7 +992,8 @@ private:
             Target everything;
             everything.universal = true;
             const std::vector<std::uint32_t> keptBefore =
-                converter.convert(everything, SubstituteMode::Never, original, edit, "").keptCharacters;
+                converter.convert(everything, SubstituteMode::Never, original, edit, "")
+                    .keptCharacters;
             // How many distinct kept characters the candidate lacks.
             auto lacking = [&](const Target& candidate, SubstituteMode how) {
                 std::size_t count = 0;
@@ -1060,6 +1062,9 @@ private:
         }
         std::string targetName = charsetFor(*target);
         for (const Miss& miss : result->misses) {
+            // A note that --quiet would not show is not made.
+            if (!miss.kept && options_.quiet)
+                continue;
             std::string what = describeCharacter(miss.codePoint) + " has no byte in " + target->name;
             if (miss.kept) {
                 error(what, "unmappable", miss.line, miss.column);
