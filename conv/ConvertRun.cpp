@@ -475,6 +475,7 @@ struct Conversion {
     std::vector<Miss> misses;
     std::map<std::uint32_t, SubstitutionUse> substitutions;
     std::vector<std::uint32_t> keptCharacters; // non-ASCII, after substitution; ascending
+    std::vector<std::uint64_t> keptSeen;       // a bit per code point in keptCharacters
     std::vector<Diagnostic> invalid;        // bytes that are no UTF-8
     bool displayNameFellBack = false;       // the endonym did not fit: the code instead
 };
@@ -515,11 +516,8 @@ public:
             }
             result.text += line.end;
         }
-        // Gathered as met: each character once, in code-point order.
+        // Gathered once each as met; in code-point order.
         std::sort(result.keptCharacters.begin(), result.keptCharacters.end());
-        result.keptCharacters.erase(
-            std::unique(result.keptCharacters.begin(), result.keptCharacters.end()),
-            result.keptCharacters.end());
         return result;
     }
 
@@ -619,6 +617,17 @@ private:
         }
     }
 
+    static void keepCharacter(std::uint32_t codePoint, Conversion& result) {
+        std::size_t word = codePoint / 64;
+        std::uint64_t bit = std::uint64_t{1} << (codePoint % 64);
+        if (word >= result.keptSeen.size())
+            result.keptSeen.resize(word + 1);
+        if (!(result.keptSeen[word] & bit)) {
+            result.keptSeen[word] |= bit;
+            result.keptCharacters.push_back(codePoint);
+        }
+    }
+
     void convertCharacter(std::uint32_t codePoint, long number, std::size_t column, bool kept,
                           const Target& target, SubstituteMode mode, Conversion& result) const {
         bool fits = target.universal || target.byteFor(codePoint).has_value();
@@ -642,7 +651,7 @@ private:
             return;
         }
         if (kept)
-            result.keptCharacters.push_back(codePoint);
+            keepCharacter(codePoint, result);
         result.text += target.universal ? kPlaceholder : static_cast<char>(*target.byteFor(codePoint));
     }
 
