@@ -406,7 +406,9 @@ def bench_conv(args, exe, results):
         t_ours, t_conv, t_batch = alternate([Ours(exe, files), conv, batch], args.runs)
         # A batch ends with the worst status of its files: 1 when any failed.
         expected = 1 if conv.failures else 0
-        met = t_batch <= 2 * t_ours
+        # A batch that ends otherwise (status 2: a build without -d) proves nothing.
+        valid = batch.status == expected
+        met = valid and t_batch <= 2 * t_ours
         verdicts.append(met)
         results["conv"].append({"set": name, "po": len(pos), "ours_ms": t_ours * 1e3,
                                 "conv_ms": t_conv * 1e3, "conv_failures": conv.failures,
@@ -414,7 +416,8 @@ def bench_conv(args, exe, results):
                                 "batch_status": batch.status, "batch_met": met})
         rows.append([name, len(pos), ms(t_ours), ms(t_conv), "%.2fx" % (t_conv / t_ours),
                      "%.2f" % (t_conv * 1e3 / len(pos)), ms(t_batch),
-                     "%.2fx" % (t_batch / t_ours), "met" if met else "missed", conv.failures,
+                     "%.2fx" % (t_batch / t_ours),
+                     "met" if met else "missed" if valid else "invalid", conv.failures,
                      batch.status if batch.status == expected else
                      "%d (expected %d)" % (batch.status, expected)])
         print("  %s: convtranslations done" % name, file=sys.stderr)

@@ -2,6 +2,7 @@
 // what one run per file with -o DIR/NAME gives: the outputs and maps, the
 // messages and the JSON documents in the same order, and the worst status.
 #include "po/PoReader.h"
+#include "tests/conv/ConvRun.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -13,18 +14,13 @@
 namespace mkt {
 namespace {
 
+using test::kConvMaps;
 using test::readFile;
-using test::runProgram;
 using test::TempDir;
 using test::writeFile;
 
-const std::string kMaps = MKT_SOURCE_DIR "/codepage/maps";
-
 test::RunResult convert(const std::filesystem::path& dir, std::vector<std::string> args) {
-    args.insert(args.begin(), {MKT_CONV_EXECUTABLE, "--codepages", kMaps});
-    test::RunOptions options;
-    options.workingDirectory = dir;
-    return runProgram(MKT_CONV_EXECUTABLE, args, options);
+    return test::runConv(dir, std::move(args));
 }
 
 // Every file of dir, by name, with its bytes.
@@ -111,7 +107,7 @@ TEST(ConvBatch, EqualsOneRunPerFileOnFixtures) {
         {"--to", "auto", "--substitute", "--display-name", "auto", "--json"},
         {"--to", "custom", "--substitute"},
         {"--to", "windows-1251", "--quiet"},
-        {"--map", kMaps + "/iso-8859-7.cp", "--display-name", "Name \"x\""},
+        {"--map", kConvMaps + "/iso-8859-7.cp", "--display-name", "Name \"x\""},
         {"--to", "auto", "--substitutions", (fixtures / "broken.txt").string()},
     };
     for (const std::vector<std::string>& args : cases) {
