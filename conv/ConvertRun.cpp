@@ -977,6 +977,8 @@ private:
             SubstituteMode how = table.empty() ? SubstituteMode::Never : SubstituteMode::Always;
             Conversion gathered = judged(gather, how, displayName, true);
             if (!gathered.invalid.empty()) {
+                // Reported against the gathering target, which holds every character.
+                target = &gather;
                 result = std::move(gathered);
             } else if (gathered.keptCharacters.size() > 128) {
                 error("the kept translations use " + std::to_string(gathered.keptCharacters.size()) +

@@ -188,6 +188,8 @@ TEST(ConvCommand, RefusalsAndUsage) {
     const Case cases[] = {
         {{"--to", "latin1", "in.po", "-o", "out.po"}, bad.c_str(), 1,
          "in.po:5:10: error: invalid UTF-8 sequence (byte 0xC3) [invalid-utf8]\n"},
+        {{"--to", "custom", "in.po", "-o", "out.po"}, bad.c_str(), 1,
+         "in.po:5:10: error: invalid UTF-8 sequence (byte 0xC3) [invalid-utf8]\n"},
         {{"--to", "no-such", "in.po", "-o", "out.po"}, cyrillic.c_str(), 1,
          "in.po: error: no map for \"no-such\" in " MKT_SOURCE_DIR "/codepage/maps [unknown-charset]\n"},
         {{"--to", "latin1", "in.po"}, cyrillic.c_str(), 2,
