@@ -500,6 +500,53 @@ class Converter {
 public:
     Converter(const Input& input, const SubstitutionTable& table) : input_(input), table_(table) {}
 
+    // The characters beyond ASCII of the text the archive keeps, as the judge
+    // tells it, ascending: what convert() gathers into every target without
+    // substitutions, without writing any text.
+    std::vector<std::uint32_t> keptCharacters(const Judge& judge, const HeaderEdit& edit) const {
+        Conversion result;
+        for (std::size_t i = 0; i < input_.lines.size(); ++i) {
+            long number = static_cast<long>(i) + 1;
+            LineRole role = judge.roleOf(number);
+            // Of a header, only the Language: value is kept.
+            if (role != LineRole::KeptText &&
+                !(role == LineRole::HeaderText && edit.language.line == number))
+                continue;
+            std::string_view text = input_.lines[i].text;
+            bool charset = edit.charset.line == number;
+            for (std::size_t at = 0; at < text.size();) {
+                if (charset && at == edit.charset.begin) {
+                    at = edit.charset.end;
+                    charset = false;
+                    continue;
+                }
+                if (static_cast<unsigned char>(text[at]) < 0x80) {
+                    ++at;
+                    continue;
+                }
+                std::uint32_t codePoint = 0;
+                std::size_t length = 1;
+                if (input_.source) {
+                    codePoint =
+                        input_.source->words[static_cast<unsigned char>(text[at])] & 0x7FFFFFFFu;
+                } else {
+                    // Invalid UTF-8 keeps nothing.
+                    length = std::max<std::size_t>(decodeUtf8(text, at, codePoint), 1);
+                    if (length == 1) {
+                        ++at;
+                        continue;
+                    }
+                }
+                if (role == LineRole::KeptText ||
+                    (at >= edit.language.begin && at < edit.language.end))
+                    keepCharacter(codePoint, result);
+                at += length;
+            }
+        }
+        std::sort(result.keptCharacters.begin(), result.keptCharacters.end());
+        return std::move(result.keptCharacters);
+    }
+
     // Converts every translation line of input into target; roles from judge.
     Conversion convert(const Target& target, SubstituteMode mode, const Judge& judge,
                        const HeaderEdit& edit, std::string_view charsetName) const {
@@ -1000,11 +1047,7 @@ private:
                 modes.push_back(mode);
             // Screened on the original reading first: a map that lacks a
             // character of a kept translation is judged no further.
-            Target everything;
-            everything.universal = true;
-            const std::vector<std::uint32_t> keptBefore =
-                converter.convert(everything, SubstituteMode::Never, original, edit, "")
-                    .keptCharacters;
+            const std::vector<std::uint32_t> keptBefore = converter.keptCharacters(original, edit);
             // How many distinct kept characters the candidate lacks.
             auto lacking = [&](const Target& candidate, SubstituteMode how) {
                 std::size_t count = 0;
