@@ -322,6 +322,9 @@ def bench_sets(args, exe, have_msgfmt, results):
 # convtranslations over the sets
 
 
+CONV_OPTIONS = ["--quiet", "--to", "auto", "--substitute"]
+
+
 class ConvPerFile:
     """convtranslations --to auto --substitute once per PO file of a set, one
     after the other, as the CMake function's conversion steps run."""
@@ -336,8 +339,8 @@ class ConvPerFile:
             total, failures = 0.0, 0
             for i, po in enumerate(self.pos):
                 out = os.path.join(work, "%d-%s" % (i, os.path.basename(po)))
-                seconds, status, _ = spawn([self.exe, "--quiet", "--to", "auto", "--substitute",
-                                            "--codepages", self.maps, po, "-o", out], work)
+                seconds, status, _ = spawn([self.exe] + CONV_OPTIONS +
+                                           ["--codepages", self.maps, po, "-o", out], work)
                 total += seconds
                 failures += status != 0
             self.failures = failures
@@ -346,9 +349,45 @@ class ConvPerFile:
         return total
 
 
+class ConvBatch:
+    """convtranslations --to auto --substitute over the PO files of a set in one
+    process (-d DIR); files of the same name, which one folder cannot hold
+    twice, go to one more process each."""
+
+    def __init__(self, exe, pos, maps):
+        self.exe, self.maps = exe, maps
+        self.groups = []
+        for po in pos:
+            name = os.path.basename(po)
+            group = next((g for g in self.groups
+                          if all(os.path.basename(p) != name for p in g)), None)
+            if group is None:
+                group = []
+                self.groups.append(group)
+            group.append(po)
+        self.status = 0
+
+    def run(self):
+        work = tempfile.mkdtemp(prefix="mkt-bench-conv-batch-")
+        try:
+            total, worst = 0.0, 0
+            for i, group in enumerate(self.groups):
+                out = os.path.join(work, str(i))
+                os.mkdir(out)
+                seconds, status, _ = spawn([self.exe] + CONV_OPTIONS +
+                                           ["--codepages", self.maps] + group + ["-d", out], work)
+                total += seconds
+                worst = max(worst, status)
+            self.status = worst
+        finally:
+            shutil.rmtree(work)
+        return total
+
+
 def bench_conv(args, exe, results):
-    """convtranslations over every PO file of each set against the compiler on
-    the set; the aim is at most twice the compiler's time."""
+    """convtranslations over every PO file of each set, once per file (as the
+    CMake function runs it) and in one batch, against the compiler on the set;
+    the aim is at most twice the compiler's time for the batch."""
     sets_dir = os.path.join(args.corpus, "sets")
     if not os.path.isdir(sets_dir):
         return
@@ -356,26 +395,46 @@ def bench_conv(args, exe, results):
     names = sorted(glob.glob(os.path.join(sets_dir, "*.txt")))
     if args.sets:
         names = [n for n in names if any(s in os.path.basename(n) for s in args.sets)]
-    rows = []
+    rows, verdicts = [], []
     for path in names:
         name = os.path.basename(path)[:-4]
         with open(path) as f:
             files = [os.path.join(args.corpus, l.strip()) for l in f if l.strip()]
         pos = [f for f in files if f.lower().endswith("po")]
         conv = ConvPerFile(args.conv_exe, pos, maps)
-        t_ours, t_conv = alternate([Ours(exe, files), conv], args.runs)
+        batch = ConvBatch(args.conv_exe, pos, maps)
+        t_ours, t_conv, t_batch = alternate([Ours(exe, files), conv, batch], args.runs)
+        # A batch ends with the worst status of its files: 1 when any failed.
+        expected = 1 if conv.failures else 0
+        # A batch that ends otherwise (status 2: a build without -d) proves nothing.
+        valid = batch.status == expected
+        met = valid and t_batch <= 2 * t_ours
+        verdicts.append(met)
         results["conv"].append({"set": name, "po": len(pos), "ours_ms": t_ours * 1e3,
-                                "conv_ms": t_conv * 1e3, "conv_failures": conv.failures})
+                                "conv_ms": t_conv * 1e3, "conv_failures": conv.failures,
+                                "batch_ms": t_batch * 1e3, "batch_processes": len(batch.groups),
+                                "batch_status": batch.status, "batch_met": met})
         rows.append([name, len(pos), ms(t_ours), ms(t_conv), "%.2fx" % (t_conv / t_ours),
-                     "%.2f" % (t_conv * 1e3 / len(pos)), conv.failures])
+                     "%.2f" % (t_conv * 1e3 / len(pos)), ms(t_batch),
+                     "%.2fx" % (t_batch / t_ours),
+                     "met" if met else "missed" if valid else "invalid", conv.failures,
+                     batch.status if batch.status == expected else
+                     "%d (expected %d)" % (batch.status, expected)])
         print("  %s: convtranslations done" % name, file=sys.stderr)
-    print("convtranslations --to auto --substitute once per PO file of each set, one after the "
-          "other (median of %d runs), against mktranslations on the set; files it refuses "
-          "(CJK, no map) count with their time:" % args.runs)
+    print("convtranslations --to auto --substitute over the PO files of each set (median of %d "
+          "runs, alternated with the compiler): once per file, one after the other, as the CMake "
+          "function runs it, and in one batch (-d DIR), against mktranslations on the set; files "
+          "it refuses (CJK, no map) count with their time:" % args.runs)
     print()
-    print(table(["set", "PO files", "ours ms", "conv ms", "conv/ours", "conv ms per file",
-                 "refused files"], rows))
+    print(table(["set", "PO files", "ours ms", "per file ms", "per file/ours", "ms per file",
+                 "batch ms", "batch/ours", "batch <= 2x ours", "refused files", "batch status"],
+                rows))
     print()
+    if verdicts:
+        print("Target: convtranslations over a set (one batch) costs no more than 2x the "
+              "compiler's time on it: %s (met on %d of %d sets)." %
+              ("met" if all(verdicts) else "MISSED", sum(verdicts), len(verdicts)))
+        print()
 
 
 # --------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 // Charset names and the per-language order of --to auto.
 #include "conv/CharsetNames.h"
 
+#include <array>
 #include <utility>
 
 namespace mkt {
@@ -44,17 +45,17 @@ bool allDigits(std::string_view text) {
 
 } // namespace
 
-const std::vector<std::string_view>& shippedMapNames() {
-    static const std::vector<std::string_view> names = {
-        "iso-8859-1",   "iso-8859-15",  "windows-1252", "iso-8859-2",   "windows-1250",
-        "iso-8859-16",  "iso-8859-3",   "iso-8859-4",   "iso-8859-9",   "windows-1254",
-        "iso-8859-10",  "iso-8859-13",  "windows-1257", "iso-8859-14",  "windows-1251",
-        "koi8-r",       "koi8-u",       "iso-8859-5",   "iso-8859-7",   "windows-1253",
-        "iso-8859-8",   "windows-1255", "iso-8859-6",   "windows-1256", "windows-1258",
-        "tis-620",      "iso-8859-11",  "cp437",        "cp850",        "cp852",
-        "cp866",        "macintosh",
+std::span<const std::string_view> shippedMapNames() {
+    static constexpr std::string_view kNames[] = {
+        "iso-8859-1",  "iso-8859-15",  "windows-1252", "iso-8859-2",   "windows-1250",
+        "iso-8859-16", "iso-8859-3",   "iso-8859-4",   "iso-8859-9",   "windows-1254",
+        "iso-8859-10", "iso-8859-13",  "windows-1257", "iso-8859-14",  "windows-1251",
+        "koi8-r",      "koi8-u",       "iso-8859-5",   "iso-8859-7",   "windows-1253",
+        "iso-8859-8",  "windows-1255", "iso-8859-6",   "windows-1256", "windows-1258",
+        "tis-620",     "iso-8859-11",  "cp437",        "cp850",        "cp852",
+        "cp866",       "macintosh",
     };
-    return names;
+    return kNames;
 }
 
 std::string canonicalCharsetName(std::string_view charset) {
@@ -86,32 +87,45 @@ bool isUtf8CharsetName(std::string_view charset) {
 std::vector<std::string_view> preferredMapsFor(std::string_view languageCode) {
     std::string language =
         lowerAscii(languageCode.substr(0, languageCode.find_first_of("_-@.")));
-    using List = std::vector<std::string_view>;
-    static const std::pair<List, List> kOrders[] = {
-        {{"pl", "cs", "sk", "hu", "sl", "hr", "bs", "sq"}, {"iso-8859-2", "windows-1250"}},
-        {{"ro"}, {"iso-8859-16", "iso-8859-2", "windows-1250"}},
-        {{"ru"}, {"windows-1251", "koi8-r", "iso-8859-5", "cp866"}},
-        {{"uk"}, {"windows-1251", "koi8-u", "iso-8859-5"}},
-        {{"bg", "be", "mk", "sr", "kk", "ky", "tg", "mn"}, {"windows-1251", "iso-8859-5", "koi8-u"}},
-        {{"el"}, {"iso-8859-7", "windows-1253"}},
-        {{"he", "yi"}, {"iso-8859-8", "windows-1255"}},
-        {{"tr", "az"}, {"iso-8859-9", "windows-1254"}},
-        {{"ar", "fa", "ur"}, {"windows-1256", "iso-8859-6"}},
-        {{"et", "lt", "lv"}, {"iso-8859-13", "windows-1257", "iso-8859-4"}},
-        {{"vi"}, {"windows-1258"}},
-        {{"th"}, {"tis-620", "iso-8859-11"}},
-        {{"cy", "ga", "gd", "br", "kw", "gv"}, {"iso-8859-14", "iso-8859-1", "iso-8859-15", "windows-1252"}},
-        {{"mt", "eo"}, {"iso-8859-3"}},
-        {{"se", "kl"}, {"iso-8859-10", "iso-8859-4"}},
-        {{"de", "fr", "es", "it", "pt", "nl", "da", "sv", "nb", "nn", "no", "fi", "is", "ca",
-          "gl", "eu", "en", "af", "fo", "oc", "lb", "rm", "wa", "fy", "ast", "an", "id", "ms",
-          "sw", "la"},
+    // Constant data, set up at no start: the languages of each list, one
+    // space between two.
+    struct Order {
+        std::string_view languages;
+        std::array<std::string_view, 4> maps;
+    };
+    static constexpr Order kOrders[] = {
+        {"pl cs sk hu sl hr bs sq", {"iso-8859-2", "windows-1250"}},
+        {"ro", {"iso-8859-16", "iso-8859-2", "windows-1250"}},
+        {"ru", {"windows-1251", "koi8-r", "iso-8859-5", "cp866"}},
+        {"uk", {"windows-1251", "koi8-u", "iso-8859-5"}},
+        {"bg be mk sr kk ky tg mn", {"windows-1251", "iso-8859-5", "koi8-u"}},
+        {"el", {"iso-8859-7", "windows-1253"}},
+        {"he yi", {"iso-8859-8", "windows-1255"}},
+        {"tr az", {"iso-8859-9", "windows-1254"}},
+        {"ar fa ur", {"windows-1256", "iso-8859-6"}},
+        {"et lt lv", {"iso-8859-13", "windows-1257", "iso-8859-4"}},
+        {"vi", {"windows-1258"}},
+        {"th", {"tis-620", "iso-8859-11"}},
+        {"cy ga gd br kw gv", {"iso-8859-14", "iso-8859-1", "iso-8859-15", "windows-1252"}},
+        {"mt eo", {"iso-8859-3"}},
+        {"se kl", {"iso-8859-10", "iso-8859-4"}},
+        {"de fr es it pt nl da sv nb nn no fi is ca gl eu en af fo oc lb rm wa fy ast an id ms "
+         "sw la",
          {"iso-8859-1", "iso-8859-15", "windows-1252"}},
     };
-    for (const auto& [languages, maps] : kOrders)
-        for (std::string_view code : languages)
-            if (code == language)
+    for (const Order& order : kOrders) {
+        for (std::string_view rest = order.languages; !rest.empty();) {
+            std::size_t space = rest.find(' ');
+            if (rest.substr(0, space) == language) {
+                std::vector<std::string_view> maps;
+                for (std::string_view map : order.maps)
+                    if (!map.empty())
+                        maps.push_back(map);
                 return maps;
+            }
+            rest = space == std::string_view::npos ? std::string_view() : rest.substr(space + 1);
+        }
+    }
     return {};
 }
 

@@ -1,6 +1,7 @@
 // Charset names: the shipped maps, their aliases, and the order --to auto tries.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,7 +10,7 @@ namespace mkt {
 
 // The names of the shipped maps (codepage/maps/NAME.cp), in the order that
 // --to auto tries them after a language's own list.
-const std::vector<std::string_view>& shippedMapNames();
+std::span<const std::string_view> shippedMapNames();
 
 // The map name for a charset name or one of its common aliases, ASCII case
 // aside ("CP1251" and "windows-1251" give "windows-1251", "latin2" gives

@@ -35,6 +35,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -49,12 +50,15 @@ bool replaceWith(const std::string& path, const std::string& text) {
 
 constexpr char kUsage[] =
     "Usage: convtranslations [OPTIONS] INPUT.po -o OUTPUT.po\n"
+    "       convtranslations [OPTIONS] INPUT.po... -d DIR\n"
     "Converts the translations (msgstr texts) of a PO file to an 8-bit charset and\n"
     "writes a PO file that mktranslations takes: every other byte and every line\n"
     "stays as it is, the header's charset= names the map.\n"
     "\n"
     "Options:\n"
-    "  -o, --output FILE      the converted PO file (required)\n"
+    "  -o, --output FILE      the converted PO file\n"
+    "  -d, --output-dir DIR   convert every INPUT into DIR under its own file name,\n"
+    "                         with the messages and status of one run per file\n"
     "  --to CHARSET           the target: a map's name or alias (windows-1251, latin2)\n"
     "  --to auto              the first map that holds every kept character\n"
     "  --to custom            a map made for this file (at most 128 non-ASCII characters)\n"
@@ -84,6 +88,7 @@ constexpr std::uint32_t kUndefinedWord = 0x80000000u | 0xFFFDu;
 struct Options {
     std::string input;
     std::string output;
+    std::optional<std::string> outputDir; // -d: one run per input, in one process
     std::string to;
     std::optional<std::string> codepages;
     std::vector<std::string> maps;
@@ -105,6 +110,26 @@ struct Diagnostic {
     std::string text;
     std::string code;
 };
+
+// Diagnostics in the order of their places, those about the whole file last,
+// each place's in the order they were made. The order is decided on indices
+// and each diagnostic then moved once: a refused CJK catalog has thousands.
+void sortByPlace(std::vector<Diagnostic>& diagnostics) {
+    std::vector<std::uint32_t> order(diagnostics.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = static_cast<std::uint32_t>(i);
+    auto key = [&](std::uint32_t i) {
+        const Diagnostic& d = diagnostics[i];
+        return std::tuple(d.line == 0, d.line, d.column);
+    };
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::uint32_t a, std::uint32_t b) { return key(a) < key(b); });
+    std::vector<Diagnostic> sorted;
+    sorted.reserve(diagnostics.size());
+    for (std::uint32_t i : order)
+        sorted.push_back(std::move(diagnostics[i]));
+    diagnostics = std::move(sorted);
+}
 
 std::string lowerAscii(std::string_view text) {
     std::string lower(text);
@@ -410,17 +435,37 @@ bool judgeBytes(std::string_view bytes, Judge& judge,
 struct Target {
     std::string name; // the map's name, as charset= will say
     CodepageMap::Table words{};
-    std::unordered_map<std::uint32_t, std::uint8_t> bytes; // code point to its first byte
     bool universal = false; // --to custom while gathering: every character fits
 
     std::optional<std::uint8_t> byteFor(std::uint32_t codePoint) const {
         if (codePoint < 0x80)
             return static_cast<std::uint8_t>(codePoint);
-        auto found = bytes.find(codePoint);
-        if (found == bytes.end())
-            return std::nullopt;
-        return found->second;
+        for (std::size_t slot = slotOf(codePoint);; slot = (slot + 1) % kSlots) {
+            if (keys_[slot] == codePoint)
+                return bytes_[slot];
+            if (keys_[slot] == 0)
+                return std::nullopt;
+        }
     }
+
+    // Gives codePoint (beyond ASCII) the byte, unless an earlier byte has it.
+    void addByte(std::uint32_t codePoint, std::uint8_t byte) {
+        std::size_t slot = slotOf(codePoint);
+        while (keys_[slot] != 0 && keys_[slot] != codePoint)
+            slot = (slot + 1) % kSlots;
+        if (keys_[slot] == 0) {
+            keys_[slot] = codePoint;
+            bytes_[slot] = byte;
+        }
+    }
+
+private:
+    // Code point to its first byte, open addressing: at most 128 of the 256
+    // slots are taken, so a probe ends soon.
+    static constexpr std::size_t kSlots = 256;
+    static std::size_t slotOf(std::uint32_t codePoint) { return (codePoint * 0x9E3779B1u) >> 24; }
+    std::array<std::uint32_t, kSlots> keys_{}; // 0: a free slot
+    std::array<std::uint8_t, kSlots> bytes_{};
 };
 
 std::unique_ptr<Target> targetFromWords(std::string name, const CodepageMap::Table& words) {
@@ -429,9 +474,9 @@ std::unique_ptr<Target> targetFromWords(std::string name, const CodepageMap::Tab
     target->words = words;
     for (std::size_t b = 0x80; b < 256; ++b) {
         std::uint32_t word = words[b];
-        if (word == kUndefinedWord)
+        if (word == kUndefinedWord || (word & 0x7FFFFFFFu) < 0x80)
             continue;
-        target->bytes.emplace(word & 0x7FFFFFFFu, static_cast<std::uint8_t>(b));
+        target->addByte(word & 0x7FFFFFFFu, static_cast<std::uint8_t>(b));
     }
     return target;
 }
@@ -441,6 +486,8 @@ class MapShelf {
 public:
     MapShelf(std::string folder, std::vector<std::string> files)
         : folder_(std::move(folder)), files_(std::move(files)) {}
+
+    const std::string& folder() const { return folder_; }
 
     // The map of a charset name or alias; nothing after a note in why when
     // there is none or it cannot be read.
@@ -503,7 +550,7 @@ private:
 
     std::string folder_;
     std::vector<std::string> files_;
-    // Each map read once a run: --to auto tries them in two rounds.
+    // Each map read once a process: --to auto tries them in two rounds.
     std::map<std::string, std::unique_ptr<Target>> cache_;
     std::map<std::string, std::string> failures_;
 };
@@ -559,7 +606,8 @@ struct Conversion {
     std::string text;
     std::vector<Miss> misses;
     std::map<std::uint32_t, SubstitutionUse> substitutions;
-    std::set<std::uint32_t> keptCharacters; // non-ASCII, after substitution
+    std::vector<std::uint32_t> keptCharacters; // non-ASCII, after substitution; ascending
+    std::vector<std::uint64_t> keptSeen;       // a bit per code point in keptCharacters
     std::vector<Diagnostic> invalid;        // bytes that are no UTF-8
     bool displayNameFellBack = false;       // the endonym did not fit: the code instead
 };
@@ -584,6 +632,53 @@ class Converter {
 public:
     Converter(const Input& input, const SubstitutionTable& table) : input_(input), table_(table) {}
 
+    // The characters beyond ASCII of the text the archive keeps, as the judge
+    // tells it, ascending: what convert() gathers into every target without
+    // substitutions, without writing any text.
+    std::vector<std::uint32_t> keptCharacters(const Judge& judge, const HeaderEdit& edit) const {
+        Conversion result;
+        for (std::size_t i = 0; i < input_.lines.size(); ++i) {
+            long number = static_cast<long>(i) + 1;
+            LineRole role = judge.roleOf(number);
+            // Of a header, only the Language: value is kept.
+            if (role != LineRole::KeptText &&
+                !(role == LineRole::HeaderText && edit.language.line == number))
+                continue;
+            std::string_view text = input_.lines[i].text;
+            bool charset = edit.charset.line == number;
+            for (std::size_t at = 0; at < text.size();) {
+                if (charset && at == edit.charset.begin) {
+                    at = edit.charset.end;
+                    charset = false;
+                    continue;
+                }
+                if (static_cast<unsigned char>(text[at]) < 0x80) {
+                    ++at;
+                    continue;
+                }
+                std::uint32_t codePoint = 0;
+                std::size_t length = 1;
+                if (input_.source) {
+                    codePoint =
+                        input_.source->words[static_cast<unsigned char>(text[at])] & 0x7FFFFFFFu;
+                } else {
+                    // Invalid UTF-8 keeps nothing.
+                    length = std::max<std::size_t>(decodeUtf8(text, at, codePoint), 1);
+                    if (length == 1) {
+                        ++at;
+                        continue;
+                    }
+                }
+                if (role == LineRole::KeptText ||
+                    (at >= edit.language.begin && at < edit.language.end))
+                    keepCharacter(codePoint, result);
+                at += length;
+            }
+        }
+        std::sort(result.keptCharacters.begin(), result.keptCharacters.end());
+        return std::move(result.keptCharacters);
+    }
+
     // Converts every translation line of input into target; roles from judge.
     Conversion convert(const Target& target, SubstituteMode mode, const Judge& judge,
                        const HeaderEdit& edit, std::string_view charsetName) const {
@@ -600,6 +695,8 @@ public:
             }
             result.text += line.end;
         }
+        // Gathered once each as met; in code-point order.
+        std::sort(result.keptCharacters.begin(), result.keptCharacters.end());
         return result;
     }
 
@@ -610,6 +707,11 @@ private:
         const FieldSpot* charset = edit.charset.line == number ? &edit.charset : nullptr;
         const FieldSpot* language =
             edit.displayName && edit.language.line == number ? &edit.language : nullptr;
+        // Where a Language: field is added: right after the line's first quote.
+        std::size_t insertAt = std::string_view::npos;
+        if (edit.displayName && edit.insertLine == number &&
+            text.find('"') != std::string_view::npos)
+            insertAt = text.find('"') + 1;
         std::size_t at = 0;
         while (at < text.size()) {
             // Each field is replaced once, also where its value is empty.
@@ -633,8 +735,14 @@ private:
             }
             unsigned char byte = static_cast<unsigned char>(text[at]);
             if (byte < 0x80) {
-                result.text += static_cast<char>(byte);
-                ++at;
+                // ASCII stays: up to the next other byte or place of an edit.
+                std::size_t end = at + 1;
+                while (end < text.size() && static_cast<unsigned char>(text[end]) < 0x80 &&
+                       !(charset && end == charset->begin) &&
+                       !(language && end == language->begin) && end != insertAt)
+                    ++end;
+                result.text += text.substr(at, end - at);
+                at = end;
                 continue;
             }
             bool kept = role == LineRole::KeptText ||
@@ -688,6 +796,17 @@ private:
         }
     }
 
+    static void keepCharacter(std::uint32_t codePoint, Conversion& result) {
+        std::size_t word = codePoint / 64;
+        std::uint64_t bit = std::uint64_t{1} << (codePoint % 64);
+        if (word >= result.keptSeen.size())
+            result.keptSeen.resize(word + 1);
+        if (!(result.keptSeen[word] & bit)) {
+            result.keptSeen[word] |= bit;
+            result.keptCharacters.push_back(codePoint);
+        }
+    }
+
     void convertCharacter(std::uint32_t codePoint, long number, std::size_t column, bool kept,
                           const Target& target, SubstituteMode mode, Conversion& result) const {
         bool fits = target.universal || target.byteFor(codePoint).has_value();
@@ -711,7 +830,7 @@ private:
             return;
         }
         if (kept)
-            result.keptCharacters.insert(codePoint);
+            keepCharacter(codePoint, result);
         result.text += target.universal ? kPlaceholder : static_cast<char>(*target.byteFor(codePoint));
     }
 
@@ -796,7 +915,7 @@ std::string mapFileText(std::string_view description, const CodepageMap::Table& 
 
 // A map for exactly the characters given: ASCII below 128 (controls flagged
 // as in the shipped maps), then the characters in code-point order.
-CodepageMap::Table customWords(const std::set<std::uint32_t>& characters) {
+CodepageMap::Table customWords(const std::vector<std::uint32_t>& characters) {
     CodepageMap::Table words{};
     for (std::uint32_t b = 0; b < 0x80; ++b)
         words[b] = b < 0x20 || b == 0x7F ? (b | 0x80000000u) : b;
@@ -1005,10 +1124,54 @@ std::string checkReadBack(const std::string& base, const std::string& full,
     return {};
 }
 
+// What the files of one command line share, each loaded when a file first
+// needs it and at most once a process: the folder of maps (found from the
+// executable's place only when --codepages is not given), the maps read from
+// it, and the substitution table.
+class Resources {
+public:
+    explicit Resources(const Options& options) : options_(options) {}
+
+    MapShelf& shelf() {
+        if (!shelf_)
+            shelf_.emplace(options_.codepages ? *options_.codepages : defaultCodepageFolder(),
+                           options_.maps);
+        return *shelf_;
+    }
+
+    // The built-in table (--substitute) with the project's (--substitutions)
+    // over it; nothing after adding the table reader's messages to errors.
+    const SubstitutionTable* substitutions(std::string& errors) {
+        if (!tableLoaded_) {
+            tableLoaded_ = true;
+            if (options_.substitute)
+                table_ = builtinSubstitutions();
+            if (options_.substitutions) {
+                std::ostringstream diag;
+                tableRead_ = readSubstitutions(*options_.substitutions, table_, diag);
+                tableErrors_ = diag.str();
+            }
+        }
+        if (!tableRead_) {
+            errors += tableErrors_;
+            return nullptr;
+        }
+        return &table_;
+    }
+
+private:
+    const Options& options_;
+    std::optional<MapShelf> shelf_;
+    bool tableLoaded_ = false;
+    bool tableRead_ = true;
+    SubstitutionTable table_;
+    std::string tableErrors_;
+};
+
 class Run {
 public:
-    Run(const Options& options, std::ostream& out, std::ostream& err)
-        : options_(options), out_(out), err_(err) {}
+    Run(const Options& options, Resources& resources, std::ostream& out, std::ostream& err)
+        : options_(options), resources_(resources), out_(out), err_(err) {}
 
     int run() {
         bool converted = convertFile();
@@ -1061,7 +1224,7 @@ private:
             note("copied into " + options_.output, "converted");
             return true;
         }
-        MapShelf shelf(options_.codepages.value_or(defaultCodepageFolder()), options_.maps);
+        MapShelf& shelf = resources_.shelf();
         std::string why;
         const Target* source = nullptr;
         if (!isUtf8CharsetName(original.charset)) {
@@ -1078,17 +1241,10 @@ private:
             input_.source = source;
         }
 
-        SubstitutionTable table;
-        if (options_.substitute)
-            table = builtinSubstitutions();
-        if (options_.substitutions) {
-            std::ostringstream diag;
-            bool read = readSubstitutions(*options_.substitutions, table, diag);
-            if (!read) {
-                rawErrors_ += diag.str();
-                return false;
-            }
-        }
+        const SubstitutionTable* tableRead = resources_.substitutions(rawErrors_);
+        if (!tableRead)
+            return false;
+        const SubstitutionTable& table = *tableRead;
         SubstituteMode mode = table.empty() ? SubstituteMode::Never : SubstituteMode::Missing;
 
         HeaderEdit edit;
@@ -1162,6 +1318,8 @@ private:
             SubstituteMode how = table.empty() ? SubstituteMode::Never : SubstituteMode::Always;
             Conversion gathered = judged(gather, how, displayName, true);
             if (!gathered.invalid.empty()) {
+                // Reported against the gathering target, which holds every character.
+                target = &gather;
                 result = std::move(gathered);
             } else if (gathered.keptCharacters.size() > 128) {
                 error("the kept translations use " + std::to_string(gathered.keptCharacters.size()) +
@@ -1183,10 +1341,7 @@ private:
                 modes.push_back(mode);
             // Screened on the original reading first: a map that lacks a
             // character of a kept translation is judged no further.
-            Target everything;
-            everything.universal = true;
-            const std::set<std::uint32_t> keptBefore =
-                converter.convert(everything, SubstituteMode::Never, original, edit, "").keptCharacters;
+            const std::vector<std::uint32_t> keptBefore = converter.keptCharacters(original, edit);
             // How many distinct kept characters the candidate lacks.
             auto lacking = [&](const Target& candidate, SubstituteMode how) {
                 std::size_t count = 0;
@@ -1223,8 +1378,7 @@ private:
             }
             if (!target) {
                 if (!closest) {
-                    error("no map found in " + options_.codepages.value_or(defaultCodepageFolder()),
-                          "no-map");
+                    error("no map found in " + shelf.folder(), "no-map");
                     return false;
                 }
                 result = judged(*closest, closestMode, displayName);
@@ -1256,6 +1410,9 @@ private:
         }
         std::string targetName = charsetFor(*target);
         for (const Miss& miss : result->misses) {
+            // A note that --quiet would not show is not made.
+            if (!miss.kept && options_.quiet)
+                continue;
             std::string what = describeCharacter(miss.codePoint) + " has no byte in " + target->name;
             if (miss.kept) {
                 error(what, "unmappable", miss.line, miss.column);
@@ -1489,12 +1646,7 @@ private:
     }
 
     void report() {
-        std::stable_sort(diagnostics_.begin(), diagnostics_.end(),
-                         [](const Diagnostic& a, const Diagnostic& b) {
-                             if ((a.line == 0) != (b.line == 0))
-                                 return b.line == 0;
-                             return a.line < b.line || (a.line == b.line && a.column < b.column);
-                         });
+        sortByPlace(diagnostics_);
         if (options_.json) {
             writeJson();
             return;
@@ -1547,6 +1699,7 @@ private:
     }
 
     const Options& options_;
+    Resources& resources_;
     std::ostream& out_;
     std::ostream& err_;
     Input input_;
@@ -1555,6 +1708,83 @@ private:
     std::string chosen_;
 };
 
+int usageError(std::ostream& err, const std::string& text) {
+    err << "convtranslations: " << text << "\nTry \"convtranslations --help\".\n";
+    return kStatusUsage;
+}
+
+// What is wrong with --map and --cp-out, if anything.
+std::optional<std::string> mapOptionProblem(const Options& options) {
+    for (const std::string& map : options.maps)
+        if (!lowerAscii(map).ends_with("cp"))
+            return "the map \"" + map + "\" does not end in \"cp\"";
+    if (options.cpOut && !lowerAscii(*options.cpOut).ends_with("cp"))
+        return "--cp-out \"" + *options.cpOut +
+               "\" does not end in \"cp\", so mktranslations would not read it";
+    return std::nullopt;
+}
+
+// What is wrong with the output of one file, if anything.
+std::optional<std::string> outputProblem(const Options& options) {
+    if (!lowerAscii(options.output).ends_with("po"))
+        return "the output \"" + options.output +
+               "\" does not end in \"po\", so mktranslations would not read it";
+    if (std::filesystem::path(options.input).lexically_normal() ==
+        std::filesystem::path(options.output).lexically_normal())
+        return std::string("the output must not be the input");
+    return std::nullopt;
+}
+
+// -d DIR: each input converted into DIR under its own file name, as one run
+// with -o DIR/NAME would convert it, one after the other; the maps and the
+// substitution table are read once for all. The whole command line is
+// checked first, so that wrong usage converts nothing. The status is the
+// worst of the files'.
+int runBatch(Options options, const std::vector<std::string>& inputs, std::ostream& out,
+             std::ostream& err) {
+    if (inputs.empty())
+        return usageError(err, "no input file");
+    if (!options.output.empty())
+        return usageError(err, "give either -o OUTPUT.po or -d DIR, not both");
+    // One map file for many outputs would be overwritten by each of them.
+    if (options.cpOut)
+        return usageError(err, "--cp-out names one map; with -d DIR a map goes beside each output");
+    if (std::optional<std::string> problem = mapOptionProblem(options))
+        return usageError(err, *problem);
+    const bool custom =
+        options.to == "custom" || (options.to.empty() && !options.maps.empty() &&
+                                   codepageNameFromPath(options.maps.front()) == "custom");
+    std::vector<Options> files;
+    std::set<std::string> outputs;
+    std::set<std::string> customMaps;
+    for (const std::string& input : inputs) {
+        Options file = options;
+        file.outputDir.reset();
+        file.input = input;
+        // The input's own file name, never a path from anywhere else.
+        file.output =
+            (std::filesystem::path(*options.outputDir) / std::filesystem::path(input).filename())
+                .string();
+        if (std::optional<std::string> problem = outputProblem(file))
+            return usageError(err, *problem);
+        if (!outputs.insert(std::filesystem::path(file.output).lexically_normal().string()).second)
+            return usageError(err, "two inputs would both be written to " + file.output);
+        // --to custom writes custom-CODE.cp beside each output.
+        if (custom && !customMaps.insert(languageCodeFromPath(file.output)).second)
+            return usageError(err, "two inputs would both write the map custom-" +
+                                       languageCodeFromPath(file.output) + ".cp");
+        files.push_back(std::move(file));
+    }
+    Resources resources(options);
+    int worst = kStatusConverted;
+    for (const Options& file : files) {
+        worst = std::max(worst, Run(file, resources, out, err).run());
+        out.flush();
+        err.flush();
+    }
+    return worst;
+}
+
 } // namespace
 
 int runConvert(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
@@ -1562,10 +1792,7 @@ int runConvert(int argc, const char* const* argv, std::ostream& out, std::ostrea
     bool help = false;
     bool version = false;
     std::vector<std::string> inputs;
-    auto usage = [&](const std::string& text) {
-        err << "convtranslations: " << text << "\nTry \"convtranslations --help\".\n";
-        return kStatusUsage;
-    };
+    auto usage = [&](const std::string& text) { return usageError(err, text); };
     for (int i = 1; i < argc; ++i) {
         std::string argument = argv[i];
         std::optional<std::string> attached;
@@ -1589,7 +1816,8 @@ int runConvert(int argc, const char* const* argv, std::ostream& out, std::ostrea
         std::string text;
         if (argument == "-o" || argument == "--output" || argument == "--to" ||
             argument == "--codepages" || argument == "--map" || argument == "--substitutions" ||
-            argument == "--cp-out" || argument == "--display-name") {
+            argument == "--cp-out" || argument == "--display-name" || argument == "-d" ||
+            argument == "--output-dir") {
             if (!value(text))
                 return usage("option \"" + argument + "\" needs a value");
             if (argument == "-o" || argument == "--output")
@@ -1604,6 +1832,8 @@ int runConvert(int argc, const char* const* argv, std::ostream& out, std::ostrea
                 options.substitutions = text;
             else if (argument == "--cp-out")
                 options.cpOut = text;
+            else if (argument == "-d" || argument == "--output-dir")
+                options.outputDir = text;
             else
                 options.displayName = text;
             continue;
@@ -1637,24 +1867,19 @@ int runConvert(int argc, const char* const* argv, std::ostream& out, std::ostrea
         out.flush();
         return out ? kStatusConverted : kStatusFailed;
     }
+    if (options.outputDir)
+        return runBatch(options, inputs, out, err);
     if (inputs.size() != 1)
         return usage(inputs.empty() ? "no input file" : "more than one input file");
     if (options.output.empty())
         return usage("no output file: give -o OUTPUT.po");
-    for (const std::string& map : options.maps)
-        if (!lowerAscii(map).ends_with("cp"))
-            return usage("the map \"" + map + "\" does not end in \"cp\"");
-    if (options.cpOut && !lowerAscii(*options.cpOut).ends_with("cp"))
-        return usage("--cp-out \"" + *options.cpOut +
-                     "\" does not end in \"cp\", so mktranslations would not read it");
-    if (!lowerAscii(options.output).ends_with("po"))
-        return usage("the output \"" + options.output +
-                     "\" does not end in \"po\", so mktranslations would not read it");
+    if (std::optional<std::string> problem = mapOptionProblem(options))
+        return usage(*problem);
     options.input = inputs.front();
-    if (std::filesystem::path(options.input).lexically_normal() ==
-        std::filesystem::path(options.output).lexically_normal())
-        return usage("the output must not be the input");
-    int status = Run(options, out, err).run();
+    if (std::optional<std::string> problem = outputProblem(options))
+        return usage(*problem);
+    Resources resources(options);
+    int status = Run(options, resources, out, err).run();
     out.flush();
     return status;
 }

@@ -1,18 +1,25 @@
 // convtranslations: a PO file's translations in an 8-bit charset, with its map.
 #include "conv/ConvertRun.h"
 #include "platform/ProcessSetup.h"
+#include "platform/StandardError.h"
 
-#include <iostream>
+#include <ostream>
 
 int main(int argc, char** argv) {
     mkt::ignoreBrokenPipes();
-    std::ios_base::sync_with_stdio(false);
-    int status = mkt::conv::runConvert(argc, argv, std::cout, std::cerr);
+    // Buffers of its own, not std::cout and std::cerr: a build runs this once
+    // per PO file, and the standard streams' set-up is a part of each start.
+    static mkt::DescriptorBuffer outBuffer(1, mkt::DescriptorBuffer::OnFailure::Report);
+    static mkt::StandardErrorBuffer errBuffer;
+    std::ostream out(&outBuffer);
+    std::ostream err(&errBuffer);
+    int status = mkt::conv::runConvert(argc, argv, out, err);
     // A report that could not be written (a closed pipe, a full disk) is a
     // failure, not a clean status.
-    if (!std::cout.flush()) {
-        std::cerr << "convtranslations: could not write to standard output\n";
-        return status == 0 ? 1 : status;
+    if (!out.flush()) {
+        err << "convtranslations: could not write to standard output\n";
+        status = status == 0 ? 1 : status;
     }
+    err.flush();
     return status;
 }

@@ -3,6 +3,7 @@
 // against the host's iconv.
 #include "codepage/CodepageReader.h"
 #include "conv/Utf8.h"
+#include "tests/conv/ConvRun.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -17,13 +18,10 @@ using test::runProgram;
 using test::TempDir;
 using test::writeFile;
 
-const std::string kMaps = MKT_SOURCE_DIR "/codepage/maps";
+const std::string& kMaps = test::kConvMaps;
 
 test::RunResult convert(const TempDir& dir, std::vector<std::string> args) {
-    args.insert(args.begin(), {MKT_CONV_EXECUTABLE, "--codepages", kMaps});
-    test::RunOptions options;
-    options.workingDirectory = dir.path();
-    return runProgram(MKT_CONV_EXECUTABLE, args, options);
+    return test::runConv(dir.path(), std::move(args));
 }
 
 // A German catalog with typographic characters, in a kept entry, a fuzzy
@@ -189,6 +187,8 @@ TEST(ConvCommand, RefusalsAndUsage) {
     std::string cyrillic = std::string(utf8) + "msgid \"a\"\nmsgstr \"\xd0\x96\"\n";
     const Case cases[] = {
         {{"--to", "latin1", "in.po", "-o", "out.po"}, bad.c_str(), 1,
+         "in.po:5:10: error: invalid UTF-8 sequence (byte 0xC3) [invalid-utf8]\n"},
+        {{"--to", "custom", "in.po", "-o", "out.po"}, bad.c_str(), 1,
          "in.po:5:10: error: invalid UTF-8 sequence (byte 0xC3) [invalid-utf8]\n"},
         {{"--to", "no-such", "in.po", "-o", "out.po"}, cyrillic.c_str(), 1,
          "in.po: error: no map for \"no-such\" in " MKT_SOURCE_DIR "/codepage/maps [unknown-charset]\n"},
