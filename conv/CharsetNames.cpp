@@ -1,6 +1,8 @@
 // Charset names and the per-language order of --to auto.
 #include "conv/CharsetNames.h"
 
+#include "loader/AsciiCase.h"
+
 #include <array>
 #include <utility>
 
@@ -8,13 +10,6 @@ namespace mkt {
 
 namespace {
 
-std::string lowerAscii(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return lower;
-}
 
 // Aliases beyond the patterns that canonicalCharsetName folds itself.
 constexpr std::pair<std::string_view, std::string_view> kAliases[] = {
@@ -56,6 +51,13 @@ std::span<const std::string_view> shippedMapNames() {
         "cp866",       "macintosh",
     };
     return kNames;
+}
+
+std::string lowerAscii(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower)
+        c = static_cast<char>(loader::lowerAscii(static_cast<unsigned char>(c)));
+    return lower;
 }
 
 std::string canonicalCharsetName(std::string_view charset) {

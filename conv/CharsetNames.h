@@ -17,6 +17,10 @@ std::span<const std::string_view> shippedMapNames();
 // "iso-8859-2"); any other name comes back in lower case.
 std::string canonicalCharsetName(std::string_view charset);
 
+// text with the ASCII letters A to Z lower-cased and every other byte as it
+// is, as charset and map names are compared.
+std::string lowerAscii(std::string_view text);
+
 // True for the names of UTF-8 ("utf-8", "utf8"), case aside.
 bool isUtf8CharsetName(std::string_view charset);
 

@@ -131,14 +131,6 @@ void sortByPlace(std::vector<Diagnostic>& diagnostics) {
     diagnostics = std::move(sorted);
 }
 
-std::string lowerAscii(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return lower;
-}
-
 // One line of the input: its text and its line end, kept apart.
 struct SourceLine {
     std::string_view text;
