@@ -147,6 +147,14 @@ TEST(ConvCorpus, EveryUtf8CatalogConvertsAndReadsBackExactly) {
                 std::string decoded;
                 for (std::size_t k = 0; k < length; ++k)
                     appendUtf8(decoded, words[static_cast<unsigned char>(text[k])] & 0x7FFFFFFFu);
+                // The loader's own UTF-8 lookup gives the same text.
+                const char* contextArg = context.empty() ? nullptr : context.c_str();
+                std::string viaLoader(
+                    mkt_lookup_code_utf8(archive, code.c_str(), msgid.c_str(), contextArg, nullptr, 0),
+                    '\0');
+                mkt_lookup_code_utf8(archive, code.c_str(), msgid.c_str(), contextArg, viaLoader.data(),
+                                     viaLoader.size() + 1);
+                ASSERT_EQ(viaLoader, decoded) << "msgid: " << msgid;
                 auto found = sourceTexts.find({msgid, context});
                 if (found == sourceTexts.end()) {
                     // Too long for the compiler in UTF-8, short enough once
