@@ -191,20 +191,32 @@ bool isReservedContext(Text context) {
     return context && !context->empty() && context->front() == kEot;
 }
 
-// The form index and the real context of a form context, or nothing.
-std::optional<std::pair<std::size_t, std::string_view>> parseFormContext(std::string_view context) {
+// A form context parsed: the real context, and the form index, or nothing
+// when the digits are not one the convention writes (a leading zero, or an
+// index beyond any real rule's), which the loader may still take.
+struct FormContext {
+    std::optional<std::size_t> index;
+    std::string_view context;
+};
+
+constexpr std::size_t kMaxFormDigits = 4;
+
+std::optional<FormContext> parseFormContext(std::string_view context) {
     if (context.size() < 3 || context[0] != kEot)
         return std::nullopt;
-    std::size_t end = context.find(kEot, 1);
-    if (end == std::string_view::npos || end == 1 || end > 5 || (context[1] == '0' && end > 2))
+    std::size_t end = 1;
+    while (end < context.size() && context[end] >= '0' && context[end] <= '9')
+        ++end;
+    if (end == 1 || end == context.size() || context[end] != kEot)
         return std::nullopt;
-    std::size_t index = 0;
-    for (std::size_t k = 1; k < end; ++k) {
-        if (context[k] < '0' || context[k] > '9')
-            return std::nullopt;
-        index = index * 10 + static_cast<std::size_t>(context[k] - '0');
+    FormContext form{std::nullopt, context.substr(end + 1)};
+    if (end - 1 <= kMaxFormDigits && (context[1] != '0' || end == 2)) {
+        std::size_t index = 0;
+        for (std::size_t k = 1; k < end; ++k)
+            index = index * 10 + static_cast<std::size_t>(context[k] - '0');
+        form.index = index;
     }
-    return std::pair{index, context.substr(end + 1)};
+    return form;
 }
 
 // The entries of a language that dumptranslations writes as one PO plural
@@ -221,7 +233,8 @@ struct PluralEntry {
 // the plural entry is how the plain entry of the plural ID reads back the
 // same. A plain entry is paired with the singular S and context C of a set
 // of form entries only when that is certain: the forms run from 0 without
-// a gap, S has no entry without context (the compiler leaves out a form
+// a gap, each written as the convention writes it, S has no entry without
+// context (the compiler leaves out a form
 // equal to it, so forms might be missing), and exactly one entry of
 // context C, and no other set, has the last form as its translation.
 struct PluralLayout {
@@ -239,6 +252,7 @@ PluralLayout findPlurals(const TranslationArchive& archive, std::size_t index) {
         std::size_t message;
         std::string_view context;
         std::vector<std::optional<std::string_view>> forms;
+        bool unusual = false; // holds a form context the convention does not write
     };
     std::vector<FormSet> sets;
     for (std::size_t i = 0; i < language.entryCount; ++i) {
@@ -253,13 +267,17 @@ PluralLayout findPlurals(const TranslationArchive& archive, std::size_t index) {
         if (!form || !entry.translation)
             continue;
         auto set = std::find_if(sets.begin(), sets.end(), [&](const FormSet& s) {
-            return s.message == entry.messageIndex && s.context == form->second;
+            return s.message == entry.messageIndex && s.context == form->context;
         });
         if (set == sets.end())
-            set = sets.insert(sets.end(), FormSet{entry.messageIndex, form->second, {}});
-        if (set->forms.size() <= form->first)
-            set->forms.resize(form->first + 1);
-        set->forms[form->first] = *entry.translation;
+            set = sets.insert(sets.end(), FormSet{entry.messageIndex, form->context, {}});
+        if (!form->index) {
+            set->unusual = true;
+            continue;
+        }
+        if (set->forms.size() <= *form->index)
+            set->forms.resize(*form->index + 1);
+        set->forms[*form->index] = *entry.translation;
     }
     if (!layout.rule)
         return layout;
@@ -281,7 +299,7 @@ PluralLayout findPlurals(const TranslationArchive& archive, std::size_t index) {
         const FormSet& set = sets[s];
         bool complete = std::all_of(set.forms.begin(), set.forms.end(),
                                     [](const auto& form) { return form.has_value(); });
-        if (!complete || !plainEntry(set.message, "").empty())
+        if (!complete || set.unusual || !plainEntry(set.message, "").empty())
             continue;
         for (std::size_t i = 0; i < language.entryCount; ++i) {
             Entry entry = archive.entry(index, i);

@@ -184,9 +184,14 @@ TEST(RoundTrip, PluralConventionComesBackWithPluralEntries) {
         "msgid \"%d day\"\nmsgid_plural \"%d days\"\n"
         "msgstr[0] \"dzie\xC5\x84\"\nmsgstr[1] \"dni\"\nmsgstr[2] \"dni \"\n\n"
         "msgid \"%d day\"\nmsgstr \"dzie\xC5\x84\"\n\n"
-        "msgid \"Open\"\nmsgstr \"Otw\xC3\xB3rz\"\n");
+        "msgid \"Open\"\nmsgstr \"Otw\xC3\xB3rz\"\n"
+        "msgid \"%d tree\"\nmsgid_plural \"%d trees\"\n"
+        "msgstr[0] \"drzewo\"\nmsgstr[1] \"drzewa\"\nmsgstr[2] \"drzew\"\n");
     TempDir dir;
-    writeFile(dir / "pl.po", converted.po);
+    // A form context with a leading zero, which the convention never writes:
+    // that plural entry stays plain.
+    writeFile(dir / "pl.po", converted.po + "\nmsgctxt \"\x04"
+                                            "01\x04\"\nmsgid \"%d tree\"\nmsgstr \"odd\"\n");
     std::string original = compileIn(dir, {"pl.po"});
     const std::filesystem::path archivePath = dir / "pl.dat";
     writeFile(archivePath, original);
@@ -205,6 +210,7 @@ TEST(RoundTrip, PluralConventionComesBackWithPluralEntries) {
     EXPECT_EQ(countOf(dump.out, "msgid_plural"), 2u) << dump.out;
     EXPECT_NE(dump.out.find("msgid \"%d cats\"\nmsgstr \"zwierz\"\n"), std::string::npos);
     EXPECT_NE(dump.out.find("msgid \"%d days\"\nmsgstr \"dni \"\n"), std::string::npos);
+    EXPECT_NE(dump.out.find("msgid \"%d trees\"\nmsgstr \"drzew\"\n"), std::string::npos);
     // The convention's entries follow every other entry.
     std::size_t convention = dump.out.find("msgctxt \"\x04");
     ASSERT_NE(convention, std::string::npos);
