@@ -5,9 +5,11 @@
 #include "loader/HexDigits.h"
 #include "po/PoLimits.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <set>
+#include <utility>
 #include <vector>
 
 namespace mkt::dump {
@@ -140,8 +142,9 @@ HeaderResult readBack(std::string_view header, std::string_view code) {
 // text, so a value that holds the other's key needs the other line first;
 // the candidates try the usual order, the reverse and, where the display
 // name is the code, no "Language:" line at all.
+// A Plural-Forms line, when given, follows the other lines of each candidate.
 std::optional<std::string> makeHeader(std::string_view code, std::string_view displayName,
-                                      std::string_view charset) {
+                                      std::string_view charset, std::string_view pluralLine) {
     const std::string language = "Language: " + std::string(displayName) + "\n";
     const std::string contentType =
         charset.empty() ? std::string("Content-Type: text/plain\n")
@@ -156,7 +159,8 @@ std::optional<std::string> makeHeader(std::string_view code, std::string_view di
         contentType + language,
         contentType,
     };
-    for (const std::string& header : candidates) {
+    for (const std::string& candidate : candidates) {
+        const std::string header = candidate + std::string(pluralLine);
         if (header.size() > kPoTextLimit)
             continue;
         HeaderResult result = readBack(header, code);
@@ -173,6 +177,148 @@ std::optional<std::string> fieldProblem(Text text, std::string_view what) {
     if (text->size() > kPoTextLimit)
         return std::string(what) + " is longer than " + std::to_string(kPoTextLimit) + " bytes";
     return std::nullopt;
+}
+
+// The archive's plural convention (docs/archive-format.md): form entries of
+// message ID S with the context EOT, the form index in decimal, EOT and the
+// real context, and the rule as the translation of "Plural-Forms" with the
+// context EOT alone.
+constexpr char kEot = '\x04';
+constexpr std::string_view kRuleContext = "\x04";
+constexpr std::string_view kRuleId = "Plural-Forms";
+
+bool isReservedContext(Text context) {
+    return context && !context->empty() && context->front() == kEot;
+}
+
+// A form context parsed: the real context, and the form index, or nothing
+// when the digits are not one the convention writes (a leading zero, or an
+// index beyond any real rule's), which the loader may still take.
+struct FormContext {
+    std::optional<std::size_t> index;
+    std::string_view context;
+};
+
+constexpr std::size_t kMaxFormDigits = 4;
+
+std::optional<FormContext> parseFormContext(std::string_view context) {
+    if (context.size() < 3 || context[0] != kEot)
+        return std::nullopt;
+    std::size_t end = 1;
+    while (end < context.size() && context[end] >= '0' && context[end] <= '9')
+        ++end;
+    if (end == 1 || end == context.size() || context[end] != kEot)
+        return std::nullopt;
+    FormContext form{std::nullopt, context.substr(end + 1)};
+    if (end - 1 <= kMaxFormDigits && (context[1] != '0' || end == 2)) {
+        std::size_t index = 0;
+        for (std::size_t k = 1; k < end; ++k)
+            index = index * 10 + static_cast<std::size_t>(context[k] - '0');
+        form.index = index;
+    }
+    return form;
+}
+
+// The entries of a language that dumptranslations writes as one PO plural
+// entry: the plural ID's entry, which the compiler makes of msgid_plural and
+// the last msgstr[N], and the forms of its singular.
+struct PluralEntry {
+    std::string_view singular;
+    std::vector<std::string_view> forms;
+};
+
+// Which entries carry the plural convention, and which plain entries are
+// shown as plural entries. The form entries and the rule compile only as
+// they are, with their reserved contexts, so they are always written so;
+// the plural entry is how the plain entry of the plural ID reads back the
+// same. A plain entry is paired with the singular S and context C of a set
+// of form entries only when that is certain: the forms run from 0 without
+// a gap, each written as the convention writes it, S has no entry without
+// context (the compiler leaves out a form
+// equal to it, so forms might be missing), and exactly one entry of
+// context C, and no other set, has the last form as its translation.
+struct PluralLayout {
+    std::optional<std::string_view> rule;
+    std::vector<bool> reserved;
+    std::vector<std::optional<PluralEntry>> folded; // by entry index
+};
+
+PluralLayout findPlurals(const TranslationArchive& archive, std::size_t index) {
+    Language language = archive.language(index);
+    PluralLayout layout;
+    layout.reserved.resize(language.entryCount);
+    layout.folded.resize(language.entryCount);
+    struct FormSet {
+        std::size_t message;
+        std::string_view context;
+        std::vector<std::optional<std::string_view>> forms;
+        bool unusual = false; // holds a form context the convention does not write
+    };
+    std::vector<FormSet> sets;
+    for (std::size_t i = 0; i < language.entryCount; ++i) {
+        Entry entry = archive.entry(index, i);
+        if (!isReservedContext(entry.context))
+            continue;
+        layout.reserved[i] = true;
+        std::string_view msgid = archive.messageId(entry.messageIndex);
+        if (*entry.context == kRuleContext && msgid == kRuleId && entry.translation)
+            layout.rule = *entry.translation;
+        auto form = parseFormContext(*entry.context);
+        if (!form || !entry.translation)
+            continue;
+        auto set = std::find_if(sets.begin(), sets.end(), [&](const FormSet& s) {
+            return s.message == entry.messageIndex && s.context == form->context;
+        });
+        if (set == sets.end())
+            set = sets.insert(sets.end(), FormSet{entry.messageIndex, form->context, {}});
+        if (!form->index) {
+            set->unusual = true;
+            continue;
+        }
+        if (set->forms.size() <= *form->index)
+            set->forms.resize(*form->index + 1);
+        set->forms[*form->index] = *entry.translation;
+    }
+    if (!layout.rule)
+        return layout;
+
+    auto plainEntry = [&](std::size_t message, std::string_view context) {
+        std::vector<std::size_t> found;
+        for (std::size_t i = 0; i < language.entryCount; ++i) {
+            Entry entry = archive.entry(index, i);
+            if (layout.reserved[i] || entry.messageIndex != message)
+                continue;
+            if (entry.context ? *entry.context == context : context.empty())
+                found.push_back(i);
+        }
+        return found;
+    };
+    std::vector<std::vector<std::size_t>> candidates(sets.size());
+    std::vector<std::size_t> claims(language.entryCount);
+    for (std::size_t s = 0; s < sets.size(); ++s) {
+        const FormSet& set = sets[s];
+        bool complete = std::all_of(set.forms.begin(), set.forms.end(),
+                                    [](const auto& form) { return form.has_value(); });
+        if (!complete || set.unusual || !plainEntry(set.message, "").empty())
+            continue;
+        for (std::size_t i = 0; i < language.entryCount; ++i) {
+            Entry entry = archive.entry(index, i);
+            bool sameContext = entry.context ? *entry.context == set.context : set.context.empty();
+            if (!layout.reserved[i] && sameContext && entry.translation == *set.forms.back()) {
+                candidates[s].push_back(i);
+                ++claims[i];
+            }
+        }
+    }
+    for (std::size_t s = 0; s < sets.size(); ++s) {
+        if (candidates[s].size() != 1 || claims[candidates[s][0]] != 1)
+            continue;
+        PluralEntry entry{archive.messageId(sets[s].message), {}};
+        for (const auto& form : sets[s].forms)
+            entry.forms.push_back(*form);
+        layout.folded[candidates[s][0]] = std::move(entry);
+    }
+    return layout;
 }
 
 std::string entryName(std::size_t index) {
@@ -258,8 +404,16 @@ bool formatPo(const TranslationArchive& archive, std::size_t index, std::string&
         error = "the display name or charset is absent";
         return false;
     }
-    std::optional<std::string> header =
-        makeHeader(*language.code, *language.displayName, *language.charset);
+    PluralLayout plurals = findPlurals(archive, index);
+    // The rule goes back into the header, where a PO file names it, unless
+    // it would change what the compiler reads from the header; its entry is
+    // written in any case, since the compiler keeps no header field.
+    std::optional<std::string> header;
+    if (plurals.rule && plurals.rule->find('\n') == std::string_view::npos)
+        header = makeHeader(*language.code, *language.displayName, *language.charset,
+                            "Plural-Forms: " + std::string(*plurals.rule) + "\n");
+    if (!header)
+        header = makeHeader(*language.code, *language.displayName, *language.charset, "");
     if (!header) {
         error = "no PO header gives back the display name " + quoted(language.displayName) +
                 " and the charset " + quoted(language.charset);
@@ -269,6 +423,8 @@ bool formatPo(const TranslationArchive& archive, std::size_t index, std::string&
     std::string text = "# Written by dumptranslations from a translation archive.\n";
     writeField(text, "msgid", "");
     writeField(text, "msgstr", *header);
+    // The entries of the plural convention, written after all others.
+    std::string convention;
     // The translation of the current message's entry without context, if any.
     bool havePlain = false;
     std::string_view plainTranslation;
@@ -298,12 +454,25 @@ bool formatPo(const TranslationArchive& archive, std::size_t index, std::string&
             havePlain = true;
             plainTranslation = *entry.translation;
         }
-        text += "\n";
+        std::string& target = plurals.reserved[i] ? convention : text;
+        target += "\n";
         if (entry.context)
-            writeField(text, "msgctxt", *entry.context);
-        writeField(text, "msgid", msgid);
-        writeField(text, "msgstr", *entry.translation);
+            writeField(target, "msgctxt", *entry.context);
+        if (const std::optional<PluralEntry>& plural = plurals.folded[i]) {
+            writeField(target, "msgid", plural->singular);
+            writeField(target, "msgid_plural", msgid);
+            for (std::size_t form = 0; form < plural->forms.size(); ++form)
+                writeField(target, "msgstr[" + std::to_string(form) + "]", plural->forms[form]);
+        } else {
+            writeField(target, "msgid", msgid);
+            writeField(target, "msgstr", *entry.translation);
+        }
     }
+    if (!convention.empty())
+        text += "\n# The plural forms and the plural rule as the archive holds them: entries\n"
+                "# whose contexts start with the byte 0x04 (see translations.dat(5)).\n"
+                "# mktranslations compiles them as they are.\n" +
+                convention;
     out = std::move(text);
     return true;
 }

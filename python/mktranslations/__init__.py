@@ -2,7 +2,8 @@
 
 Pure Python, standard library only: the same checks, refusals and answers as
 the C loader (languages, lookups with context and fallback, codepage maps,
-UTF-8 conversion, language negotiation and chained lookups).
+UTF-8 conversion, language negotiation, chained lookups, and plural lookups
+with the Plural-Forms evaluator of loader/plural/).
 
     from mktranslations import Archive
     archive = Archive.open("translations.dat")
@@ -14,7 +15,8 @@ UTF-8 conversion, language negotiation and chained lookups).
 
 from .archive import (BUILTIN_CODEPAGES, Archive, Codepage, Entry, Language, LoadError,
                       environment_preferences, equal_no_case)
+from .plural import PluralRule, compile_rule
 
 __all__ = ["Archive", "Codepage", "Entry", "Language", "LoadError", "BUILTIN_CODEPAGES",
-           "environment_preferences", "equal_no_case"]
+           "environment_preferences", "equal_no_case", "PluralRule", "compile_rule"]
 __version__ = "1.0.0"

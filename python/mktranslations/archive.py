@@ -11,6 +11,8 @@ import os
 import stat
 from collections import namedtuple
 
+from .plural import ULONG_MAX, compile_rule
+
 MAGIC = b"TRANSLATIONS"
 VERSION = 3
 VERSION_OFFSET = len(MAGIC)
@@ -429,6 +431,8 @@ class Archive:
         self._message_ids = []
         self._message_index = None
         self._lookup_tables = {}
+        self._message_entries = {}
+        self._plural_rules = []
         if error is None and data is not None:
             parser = _Parser(data)
             try:
@@ -441,6 +445,7 @@ class Archive:
                                for code, name, charset, entries in parser.languages]
             self._codepages = parser.codepages
             self._message_ids = parser.message_ids
+            self._plural_rules = [self._compile_rule(i) for i in range(len(self._languages))]
         elif error is None:
             self._load_error = LoadError("no archive")
 
@@ -547,6 +552,122 @@ class Archive:
         index = self.find_language(code)
         return None if index is None else self.lookup(index, msgid, context)
 
+    # Plural forms (docs/archive-format.md, "Plural forms").
+
+    def _compile_rule(self, language):
+        """The language's rule entry (message ID "Plural-Forms", context EOT
+        alone) compiled, or None without one."""
+        index = self.find_message(_RULE_ID)
+        if index is None:
+            return None
+        found = self._table(language).get((index, _EOT))
+        if found is None:
+            return None
+        return compile_rule(found.translation or b"")
+
+    def has_plural_rule(self, language):
+        """Whether the language at that index has a rule that parsed."""
+        rule = self._rule(language)
+        return rule is not None and rule.error is None
+
+    def plural_rule_error(self, language):
+        """Why the language's rule was refused at open, as (message, 1-based
+        byte column in the rule), or None when it has none or it parsed."""
+        rule = self._rule(language)
+        return None if rule is None or rule.error is None else (rule.error, rule.column)
+
+    def _rule(self, language):
+        if not isinstance(language, int) or not 0 <= language < len(self._plural_rules):
+            return None
+        return self._plural_rules[language]
+
+    def _entries_of(self, language, message):
+        table = self._message_entries.get(language)
+        if table is None:
+            table = {}
+            for entry in self._language_records[language][3]:
+                table.setdefault(entry.message_index, []).append(entry)
+            self._message_entries[language] = table
+        return table.get(message, [])
+
+    def _find_form(self, entries, form, context):
+        """The entry of the form in context among a message's entries (in
+        entry order), by the per-form entries; None when it has none in that
+        context."""
+        wanted = _EOT + str(form).encode("ascii") + _EOT + context
+        for entry in entries:
+            if entry.context == wanted:
+                return entry
+        if not any(_form_context(entry.context) == context for entry in entries):
+            return None
+        # The forms are there but this one is not: the compiler left it out
+        # since it repeats the message's entry without context, or the entry
+        # has fewer forms than the rule gives, where ngettext takes form 0.
+        if entries and entries[0].context is None:
+            return entries[0]
+        wanted = _EOT + b"0" + _EOT + context
+        for entry in entries:
+            if entry.context == wanted:
+                return entry
+        return None
+
+    def find_plural_entry(self, language, msgid, msgid_plural, n, context=None):
+        """The entry that lookup_plural uses, or None."""
+        if not isinstance(language, int) or not 0 <= language < len(self._languages):
+            return None
+        msgid = _as_bytes(msgid) if msgid else None
+        msgid_plural = _as_bytes(msgid_plural) if msgid_plural else None
+        context = _as_bytes(context) if context else b""
+        rule = self._rule(language)
+        if rule is not None and rule.error is None and msgid is not None:
+            message = self.find_message(msgid)
+            if message is not None:
+                entries = self._entries_of(language, message)
+                form = rule.form(n & ULONG_MAX)
+                found = self._find_form(entries, form, context)
+                if found is None and context:
+                    found = self._find_form(entries, form, b"")
+                if found is not None:
+                    return found
+        if msgid_plural is not None:
+            found = self.find_entry(language, msgid_plural, context)
+            if found is not None:
+                return found
+        if msgid is None:
+            return None
+        return self.find_entry(language, msgid, context)
+
+    def lookup_plural(self, language, msgid, msgid_plural, n, context=None):
+        """The translation of the message with singular msgid and plural
+        msgid_plural for the count n (taken modulo 2**ULONG_BITS, as C's
+        unsigned long), in context, in the language at that index: with the
+        language's rule, its form rule(n) of the message's per-form entries;
+        without them, the entry of msgid_plural, else one of msgid, for any
+        n; each with lookup's fallback to the entry without context. None
+        when none is found: the application then shows msgid for n == 1 and
+        msgid_plural otherwise. Either ID may be None or empty."""
+        found = self.find_plural_entry(language, msgid, msgid_plural, n, context)
+        return None if found is None else found.translation
+
+    def lookup_plural_code(self, code, msgid, msgid_plural, n, context=None):
+        """The same in the first language whose code is code."""
+        index = self.find_language(code)
+        return None if index is None else self.lookup_plural(index, msgid, msgid_plural, n,
+                                                             context)
+
+    def lookup_plural_utf8(self, language, msgid, msgid_plural, n, context=None):
+        """lookup_plural's translation converted to UTF-8 as lookup_utf8 gives
+        it, or None."""
+        found = self.lookup_plural(language, msgid, msgid_plural, n, context)
+        if found is None:
+            return None
+        return _decode_utf8_to_code_points(self.to_utf8(language, found))
+
+    def lookup_plural_code_utf8(self, code, msgid, msgid_plural, n, context=None):
+        index = self.find_language(code)
+        return None if index is None else self.lookup_plural_utf8(index, msgid, msgid_plural, n,
+                                                                  context)
+
     @property
     def codepages(self):
         """The maps the archive carries, in archive order."""
@@ -645,6 +766,23 @@ class Archive:
             if found is not None:
                 return found, index
         return None
+
+
+_EOT = b"\x04"
+_RULE_ID = b"Plural-Forms"
+
+
+def _form_context(context):
+    """The real context of a per-form context (EOT, decimal digits, EOT,
+    context), or None."""
+    if not context or len(context) < 3 or context[:1] != _EOT:
+        return None
+    digits = 1
+    while digits < len(context) and 0x30 <= context[digits] <= 0x39:
+        digits += 1
+    if digits == 1 or digits == len(context) or context[digits:digits + 1] != _EOT:
+        return None
+    return context[digits + 1:]
 
 
 def environment_preferences(env):

@@ -2,10 +2,12 @@
 // compiled again, come back byte for byte; real catalogs give archives whose
 // layout holds.
 #include "tests/dump/DumpTestSupport.h"
+#include "tests/loader/PluralConvention.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iostream>
 
 namespace mkt::test {
 namespace {
@@ -145,6 +147,120 @@ TEST(RoundTrip, BundledExamplesComeBack) {
         GTEST_SKIP() << "no examples folder";
     TempDir dir;
     expectRoundTrip(compileIn(dir, args));
+}
+
+std::size_t countOf(const std::string& text, const std::string& what) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++count;
+    return count;
+}
+
+// Archives in the plural convention: the plain entry of each plural ID comes
+// back as a plural entry with every form where its pairing with the form
+// entries is certain, the rule as the header's Plural-Forms line, and the
+// entries of the convention as they are, so the archive comes back byte for
+// byte.
+TEST(RoundTrip, PluralConventionComesBackWithPluralEntries) {
+    const std::string rule =
+        "nplurals=3; plural=(n==1 ? 0 : n%10>=2 && n%10<=4 && (n%100<10 || n%100>=20) ? 1 : 2);";
+    test::PluralConversion converted = test::appendPluralForms(
+        "msgid \"\"\nmsgstr \"\"\n\"Language: Polski\\n\"\n"
+        "\"Content-Type: text/plain; charset=ISO-8859-1\\n\"\n\"Plural-Forms: " +
+        rule +
+        "\\n\"\n\n"
+        "msgid \"%d file\"\nmsgid_plural \"%d files\"\n"
+        "msgstr[0] \"%d plik\"\nmsgstr[1] \"%d pliki\"\nmsgstr[2] \"%d plik\xC3\xB3w\"\n\n"
+        "msgctxt \"menu\"\nmsgid \"%d window\"\nmsgid_plural \"%d windows\"\n"
+        "msgstr[0] \"%d okno\"\nmsgstr[1] \"%d okna\"\nmsgstr[2] \"%d okien\"\n\n"
+        // Two plural entries whose last forms agree: which plain entry
+        // belongs to which cannot be told, so both stay plain.
+        "msgid \"%d cat\"\nmsgid_plural \"%d cats\"\n"
+        "msgstr[0] \"kot\"\nmsgstr[1] \"koty\"\nmsgstr[2] \"zwierz\"\n\n"
+        "msgid \"%d dog\"\nmsgid_plural \"%d dogs\"\n"
+        "msgstr[0] \"pies\"\nmsgstr[1] \"psy\"\nmsgstr[2] \"zwierz\"\n\n"
+        // The singular has an entry of its own, equal to form 0, which the
+        // compiler therefore leaves out: stays plain.
+        "msgid \"%d day\"\nmsgid_plural \"%d days\"\n"
+        "msgstr[0] \"dzie\xC5\x84\"\nmsgstr[1] \"dni\"\nmsgstr[2] \"dni \"\n\n"
+        "msgid \"%d day\"\nmsgstr \"dzie\xC5\x84\"\n\n"
+        "msgid \"Open\"\nmsgstr \"Otw\xC3\xB3rz\"\n"
+        "msgid \"%d tree\"\nmsgid_plural \"%d trees\"\n"
+        "msgstr[0] \"drzewo\"\nmsgstr[1] \"drzewa\"\nmsgstr[2] \"drzew\"\n");
+    TempDir dir;
+    // A form context with a leading zero, which the convention never writes:
+    // that plural entry stays plain.
+    writeFile(dir / "pl.po", converted.po + "\nmsgctxt \"\x04"
+                                            "01\x04\"\nmsgid \"%d tree\"\nmsgstr \"odd\"\n");
+    std::string original = compileIn(dir, {"pl.po"});
+    const std::filesystem::path archivePath = dir / "pl.dat";
+    writeFile(archivePath, original);
+    RunResult dump = runDump({"--po", "pl", archivePath.string()});
+    ASSERT_EQ(dump.exitCode, 0) << dump.err;
+    EXPECT_NE(dump.out.find("\"Plural-Forms: " + rule.substr(0, 40)), std::string::npos)
+        << dump.out;
+    EXPECT_NE(dump.out.find("msgid \"%d file\"\nmsgid_plural \"%d files\"\nmsgstr[0] \"%d plik\"\n"
+                            "msgstr[1] \"%d pliki\"\nmsgstr[2] \"%d plik\xC3\xB3w\"\n"),
+              std::string::npos)
+        << dump.out;
+    EXPECT_NE(dump.out.find("msgctxt \"menu\"\nmsgid \"%d window\"\nmsgid_plural \"%d windows\"\n"
+                            "msgstr[0] \"%d okno\"\n"),
+              std::string::npos)
+        << dump.out;
+    EXPECT_EQ(countOf(dump.out, "msgid_plural"), 2u) << dump.out;
+    EXPECT_NE(dump.out.find("msgid \"%d cats\"\nmsgstr \"zwierz\"\n"), std::string::npos);
+    EXPECT_NE(dump.out.find("msgid \"%d days\"\nmsgstr \"dni \"\n"), std::string::npos);
+    EXPECT_NE(dump.out.find("msgid \"%d trees\"\nmsgstr \"drzew\"\n"), std::string::npos);
+    // The convention's entries follow every other entry.
+    std::size_t convention = dump.out.find("msgctxt \"\x04");
+    ASSERT_NE(convention, std::string::npos);
+    EXPECT_GT(convention, dump.out.find("msgid \"Open\""));
+    EXPECT_NE(dump.out.find("msgctxt \"\x04\"\nmsgid \"Plural-Forms\"\n"), std::string::npos);
+    expectRoundTrip(original);
+}
+
+// Every corpus file with plural entries, in the convention, comes back from
+// its dump byte for byte.
+TEST(RoundTrip, CorpusPluralConventionComesBack) {
+    MKT_REQUIRE_CORPUS(corpus);
+    std::size_t files = 0, converted = 0, folded = 0;
+    for (const auto& file : std::filesystem::recursive_directory_iterator(corpus / "po")) {
+        if (file.path().extension() != ".po")
+            continue;
+        std::string original = readFile(file.path());
+        if (original.find("msgid_plural") == std::string::npos)
+            continue;
+        SCOPED_TRACE(std::filesystem::relative(file.path(), corpus).string());
+        test::PluralConversion conversion = test::appendPluralForms(original);
+        if (conversion.rule.empty())
+            continue;
+        TempDir dir;
+        writeFile(dir / "xx.po", conversion.po);
+        std::vector<std::string> args{"xx.po"};
+        std::string charset = conversion.charset;
+        for (char& c : charset)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        for (const auto& folder : {corpus / "codepages", corpus / "codepages" / "extra"}) {
+            std::error_code ignored;
+            for (const auto& map : std::filesystem::directory_iterator(folder, ignored))
+                if (map.path().stem() == charset)
+                    args.push_back(map.path().string());
+        }
+        if (runCompiler(dir.path(), args).exitCode != 0)
+            continue;
+        std::string bytes = readFile(dir / "translations.dat");
+        writeFile(dir / "xx.dat", bytes);
+        RunResult dump = runDump({"--po", "xx", (dir / "xx.dat").string()});
+        ASSERT_EQ(dump.exitCode, 0) << dump.err;
+        ++files;
+        for (const test::PoPluralEntry& entry : conversion.entries)
+            converted += entry.converted ? 1 : 0;
+        folded += countOf(dump.out, "\nmsgid_plural ");
+        expectRoundTrip(bytes);
+    }
+    std::cout << files << " files, " << converted << " plural entries in the convention, " << folded
+              << " written back as plural entries\n";
+    EXPECT_GT(folded, 0u);
 }
 
 std::vector<std::string> setArguments(const std::filesystem::path& corpus,

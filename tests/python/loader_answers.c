@@ -19,8 +19,24 @@
  *   negotiate STRING       "negotiate COUNT I...": mkt_negotiate on the list
  *   chain STRING STRING STRING
  *                          "chain STRING INDEX": mkt_lookup_chain over the
- *                          languages that mkt_negotiate gives for the list */
+ *                          languages that mkt_negotiate gives for the list
+ * Plural forms:
+ *   plural I STRING STRING N STRING
+ *                          "text STRING": mkt_lookup_plural, language I,
+ *                          msgid, msgid_plural, count, context
+ *   pluralcode STRING STRING STRING N STRING
+ *                          the same by code (mkt_lookup_plural_code)
+ *   plural8 I ... / plural8code STRING ...
+ *                          "utf8 LENGTH STRING": mkt_lookup_plural_utf8 and
+ *                          mkt_lookup_plural_code_utf8
+ *   rule I                 "rule HAS COLUMN STRING": mkt_language_has_plural_rule
+ *                          and mkt_language_plural_error (the message, or -)
+ *   forms STRING N...      the rule text compiled with mkt_plural_compile:
+ *                          "forms error COLUMN MESSAGE", or "forms NPLURALS
+ *                          SIZE" and for each count " FORM/VALUE" (VALUE "-"
+ *                          when the evaluation divides by zero) */
 #include "loader/mkt_loader.h"
+#include "loader/plural/mkt_plural.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -100,6 +116,96 @@ static void printUtf8(const mkt_archive* archive, const char* code, size_t langu
     free(buffer);
 }
 #endif
+
+/* Prints "utf8 LENGTH STRING" for a plural lookup, asking for the length
+ * first as printUtf8 does. */
+static void printPluralUtf8(const mkt_archive* archive, const char* code, size_t language,
+                            const char* msgid, const char* plural, unsigned long n,
+                            const char* context) {
+    char probe[1];
+    size_t length =
+        code ? mkt_lookup_plural_code_utf8(archive, code, msgid, plural, n, context, probe, 0)
+             : mkt_lookup_plural_utf8(archive, language, msgid, plural, n, context, probe, 0);
+    char* buffer = malloc(length + 1);
+    if (!buffer) {
+        printf("utf8 no memory\n");
+        return;
+    }
+    if (code)
+        mkt_lookup_plural_code_utf8(archive, code, msgid, plural, n, context, buffer, length + 1);
+    else
+        mkt_lookup_plural_utf8(archive, language, msgid, plural, n, context, buffer, length + 1);
+    printf("utf8 %lu ", (unsigned long)length);
+    printString(buffer, length);
+    putchar('\n');
+    free(buffer);
+}
+
+/* "plural" and "plural8" with their "code" forms: the arguments after the
+ * language (index or code) are msgid, msgid_plural, n and context. */
+static void answerPlural(const mkt_archive* archive, const char* command, char* cursor) {
+    int byCode = strstr(command, "code") != NULL;
+    size_t language = 0;
+    const char* code = NULL;
+    const char* msgid;
+    const char* plural;
+    const char* context;
+    unsigned long n;
+    size_t length;
+    if (byCode) {
+        code = nextString(&cursor);
+    } else {
+        language = (size_t)strtoul(cursor, &cursor, 10);
+        if (*cursor == ' ')
+            ++cursor;
+    }
+    msgid = nextString(&cursor);
+    plural = nextString(&cursor);
+    n = strtoul(cursor, &cursor, 10);
+    if (*cursor == ' ')
+        ++cursor;
+    context = nextString(&cursor);
+    if (command[6] == '8') {
+        printPluralUtf8(archive, byCode ? (code ? code : "") : NULL, language, msgid, plural, n,
+                        context);
+        return;
+    }
+    {
+        const char* text =
+            byCode ? mkt_lookup_plural_code(archive, code ? code : "", msgid, plural, n, context,
+                                            &length)
+                   : mkt_lookup_plural(archive, language, msgid, plural, n, context, &length);
+        fputs("text ", stdout);
+        printString(text, length);
+        putchar('\n');
+    }
+}
+
+static void answerForms(char* cursor) {
+    unsigned char code[MKT_PLURAL_CODE_CAPACITY];
+    mkt_plural_error error;
+    const char* rule = nextString(&cursor);
+    size_t ruleLength = rule ? strlen(rule) : 0;
+    size_t size = mkt_plural_compile(rule ? rule : "", ruleLength, code, sizeof code, &error);
+    if (size == 0) {
+        printf("forms error %lu %s\n", (unsigned long)error.column, error.message);
+        return;
+    }
+    printf("forms %lu %lu", mkt_plural_count(code, size), (unsigned long)size);
+    while (*cursor) {
+        unsigned long n = strtoul(cursor, &cursor, 10);
+        unsigned long value;
+        int ok = mkt_plural_value(code, size, n, &value);
+        printf(" %lu/", mkt_plural_form(code, size, n));
+        if (ok)
+            printf("%lu", value);
+        else
+            putchar('-');
+        if (*cursor == ' ')
+            ++cursor;
+    }
+    putchar('\n');
+}
 
 static mkt_archive* openFromMemory(const char* path) {
     FILE* file = fopen(path, "rb");
@@ -214,11 +320,24 @@ int main(void) {
                     printf(" %lx", (unsigned long)words[c]);
                 putchar('\n');
             }
+        } else if (strcmp(command, "plural") == 0 || strcmp(command, "pluralcode") == 0 ||
+                   strcmp(command, "plural8") == 0 || strcmp(command, "plural8code") == 0) {
+            answerPlural(archive, command, cursor);
+        } else if (strcmp(command, "rule") == 0) {
+            size_t language = (size_t)strtoul(cursor, &cursor, 10);
+            size_t column = 0;
+            const char* error = mkt_language_plural_error(archive, language, &column);
+            printf("rule %d %lu ", mkt_language_has_plural_rule(archive, language),
+                   (unsigned long)column);
+            printString(error, error ? strlen(error) : 0);
+            putchar('\n');
+        } else if (strcmp(command, "forms") == 0) {
+            answerForms(cursor);
         } else if (strcmp(command, "features") == 0) {
 #ifdef MKT_ANSWERS_UTF8_API
-            printf("features utf8 negotiate chain\n");
+            printf("features utf8 negotiate chain plural\n");
 #else
-            printf("features\n");
+            printf("features plural\n");
 #endif
 #ifdef MKT_ANSWERS_UTF8_API
         } else if (strcmp(command, "utf8") == 0) {
@@ -249,9 +368,9 @@ int main(void) {
                 const char* msgid = nextString(&cursor);
                 const char* context = nextString(&cursor);
                 size_t answered = 0;
-                const char* text =
-                    mkt_lookup_chain(archive, languages, count < kMaxLanguages ? count : kMaxLanguages,
-                                     msgid, context, &length, &answered);
+                const char* text = mkt_lookup_chain(archive, languages,
+                                                    count < kMaxLanguages ? count : kMaxLanguages,
+                                                    msgid, context, &length, &answered);
                 fputs("chain ", stdout);
                 printString(text, length);
                 if (text)

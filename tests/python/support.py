@@ -12,7 +12,7 @@ SOURCE_DIR = os.environ.get("MKT_SOURCE_DIR",
                             os.path.join(os.path.dirname(__file__), "..", ".."))
 sys.path.insert(0, os.path.join(SOURCE_DIR, "python"))
 
-from mktranslations import Archive  # noqa: E402
+from mktranslations import Archive, compile_rule  # noqa: E402
 
 COMPILER = os.environ.get("MKT_EXECUTABLE", "")
 DUMP = os.environ.get("MKT_DUMP_EXECUTABLE", "")
@@ -80,6 +80,36 @@ def preference_lists(archive):
     return out
 
 
+# Counts that reach every form of the usual rules, and the wrap-around ones.
+PLURAL_COUNTS = (0, 1, 2, 5, 11, 22, 101, 112, 1000, 2**31 - 1, 2**32 + 1, 10**12)
+
+
+def plural_queries(archive, language, msgid, context):
+    """Plural lookups about one entry: by its message ID as singular and as
+    plural ID, and, for a per-form entry (context EOT digits EOT C), of its
+    singular in C, in another context and with the IDs missing."""
+    other = archive.message_ids[0]
+    code = archive.languages[language].code
+    out = []
+    real = context
+    if context and context[:1] == b"\x04" and b"\x04" in context[1:]:
+        real = context[context.index(b"\x04", 1) + 1:]
+    for n in PLURAL_COUNTS:
+        out.append("plural %d %s %s %d %s" % (language, field(msgid), field(other), n,
+                                              field(real)))
+    out += ["plural %d %s %s 3 %s" % (language, field(msgid), field(msgid + b"s"),
+                                       field((real or b"") + b"?")),
+            "plural %d - %s 7 %s" % (language, field(msgid), field(real)),
+            "plural %d %s - 2 -" % (language, field(msgid)),
+            "plural %d - - 2 -" % language,
+            "plural8 %d %s %s 5 %s" % (language, field(msgid), field(other), field(real))]
+    if code is not None:
+        out += ["pluralcode %s %s %s 2 %s" % (field(code), field(msgid), field(other),
+                                              field(real)),
+                "plural8code %s %s - 22 %s" % (field(code), field(msgid), field(real))]
+    return out
+
+
 def queries(archive, entries_per_language=None, features=()):
     """Questions about every language, entry (or the first few) and map of a
     loaded archive, with misses and fallbacks beside the hits; with the
@@ -107,6 +137,12 @@ def queries(archive, entries_per_language=None, features=()):
                         "utf8 %d %s -" % (i, field(msgid + b"!"))]
                 if code is not None:
                     out.append("utf8code %s %s %s" % (field(code), field(msgid), field(context)))
+            if "plural" in features:
+                out += plural_queries(archive, i, msgid, context)
+        if "plural" in features:
+            out.append("rule %d" % i)
+    if "plural" in features:
+        out.append("rule %d" % len(languages))
     for msgid in archive.message_ids[:3]:
         out.append("lookup %d %s -" % (len(languages), field(msgid)))
     for codepage in archive.codepages:
@@ -203,6 +239,32 @@ class PythonAnswers:
             found = None if msgid is None else a.lookup_chain(languages, msgid,
                                                               self.decode(words[3]))
             return ["chain - -" if found is None else "chain %s %d" % (field(found[0]), found[1])]
+        if verb in ("plural", "pluralcode", "plural8", "plural8code"):
+            if verb.endswith("code"):
+                code = self.decode(words[1])
+                index = a.find_language(b"" if code is None else code)
+            else:
+                index = int(words[1])
+            msgid, plural = self.decode(words[2]), self.decode(words[3])
+            text = a.lookup_plural(index, msgid, plural, int(words[4]), self.decode(words[5]))
+            if verb.startswith("plural8"):
+                data = b"" if text is None else a.to_utf8(index, text)
+                return ["utf8 %d %s" % (len(data), field(data))]
+            return ["text " + field(text)]
+        if verb == "rule":
+            language = int(words[1])
+            error = a.plural_rule_error(language)
+            return ["rule %d %d %s" % (a.has_plural_rule(language), error[1] if error else 0,
+                                       field(error[0].encode() if error else None))]
+        if verb == "forms":
+            rule = compile_rule(self.decode(words[1]) or b"")
+            if rule.error:
+                return ["forms error %d %s" % (rule.column, rule.error)]
+            answers = []
+            for n in words[2:]:
+                ok, value = rule.value(int(n))
+                answers.append("%d/%s" % (rule.form(int(n)), value if ok else "-"))
+            return [" ".join(["forms %d %d" % (rule.nplurals, len(rule.code))] + answers)]
         if verb == "map":
             charset = self.decode(words[1])
             found = None if charset is None else a.codepage_map(charset)
@@ -223,3 +285,75 @@ class TempDirTest(unittest.TestCase):
         with open(path, "wb") as f:
             f.write(data)
         return path
+
+
+def _quoted(line):
+    """The raw text between a line's first and last quote, or None."""
+    first, last = line.find(b'"'), line.rfind(b'"')
+    return line[first + 1:last] if 0 <= first < last else None
+
+
+def with_plural_forms(po):
+    """A test stand-in for the preparation step: the PO text (bytes) with the
+    per-form entries of its translated plural entries and its Plural-Forms
+    rule appended in the archive's plural convention (docs/archive-format.md).
+    Texts are copied as they are quoted, so the compiler decodes them as in
+    the entries they come from. Returns (text, number of form entries appended)."""
+    appended = []
+    rule = None
+    entry = {}
+    current = None
+
+    def finish():
+        nonlocal rule
+        if entry.get("msgid") == [] or entry.get("msgid") and not b"".join(entry["msgid"]):
+            header = b"".join(entry.get("msgstr", []))
+            at = header.find(b"Plural-Forms:")
+            if at >= 0 and rule is None:
+                end = header.find(b"\\n", at)
+                rule = header[at + 13:end if end >= 0 else len(header)].strip()
+        forms = entry.get("forms")
+        if forms and "msgid_plural" in entry and not entry.get("fuzzy") and all(
+                b"".join(form) for form in forms):
+            for i, form in enumerate(forms):
+                text = b'msgctxt "\x04%d\x04"\n' % i
+                text += b"".join(b'"' + piece + b'"\n' for piece in entry.get("msgctxt", []))
+                text += b'msgid ""\n' + b"".join(b'"' + p + b'"\n' for p in entry["msgid"])
+                text += b'msgstr ""\n' + b"".join(b'"' + p + b'"\n' for p in form)
+                appended.append(text)
+        entry.clear()
+
+    fuzzy = False
+    for line in po.split(b"\n"):
+        line = line.rstrip(b"\r")
+        if line.startswith(b"#,") and b"fuzzy" in line:
+            fuzzy = True
+            continue
+        if line.startswith(b"#") or not line.strip():
+            if not line.strip() and entry:
+                finish()
+            continue
+        text = _quoted(line)
+        keyword = line.split(b" ", 1)[0]
+        if keyword in (b"msgctxt", b"msgid") and current in ("msgstr", "forms"):
+            finish()
+        if keyword in (b"msgctxt", b"msgid", b"msgid_plural", b"msgstr"):
+            current = keyword.decode()
+            if not entry:
+                entry["fuzzy"] = fuzzy
+                fuzzy = False
+            entry[current] = [text or b""]
+        elif keyword.startswith(b"msgstr["):
+            current = "forms"
+            entry.setdefault("forms", []).append([text or b""])
+        elif text is not None and current == "forms":
+            entry["forms"][-1].append(text)
+        elif text is not None and current:
+            entry[current].append(text)
+    finish()
+    if rule is None or not appended:
+        return po, 0
+    tail = b"".join(b"\n" + text for text in appended)
+    tail += b'\nmsgctxt "\x04"\nmsgid "Plural-Forms"\nmsgstr "' + rule + b'"\n'
+    return po + (b"" if po.endswith(b"\n") else b"\n") + tail, len(appended)
+

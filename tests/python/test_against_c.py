@@ -219,7 +219,142 @@ class AgainstTheCLoader(Differential):
             self.assertEqual(python, c, name)
 
 
+# Rules for the evaluator: precedence, nesting, chains, wrap-around, large
+# constants, the field syntax, and refusals of every kind.
+RULES = [
+    b"nplurals=1; plural=0;",
+    b"nplurals=2; plural=n != 1;",
+    b"nplurals=2; plural=n>1;",
+    b"nplurals=3; plural=(n==1 ? 0 : n%10>=2 && n%10<=4 && (n%100<10 || n%100>=20) ? 1 : 2);",
+    b"nplurals=3; plural=(n%10==1 && n%100!=11 ? 0 : n%10>=2 && n%10<=4 && "
+    b"(n%100<10 || n%100>=20) ? 1 : 2);",
+    b"nplurals=3; plural=(n==1) ? 0 : (n>=2 && n<=4) ? 1 : 2;",
+    b"nplurals=6; plural=n==0 ? 0 : n==1 ? 1 : n==2 ? 2 : n%100>=3 && n%100<=10 ? 3 : "
+    b"n%100>=11 ? 4 : 5;",
+    b"nplurals=4; plural=n-1 > 3 ? 3 : n*2 % 4 + !n - !!n;",
+    b"nplurals=3; plural=n/0 ? 1 : 2;",
+    b"nplurals=3; plural=n && 100 % n == 0 ? 1 : n % (n - n) ;",
+    b"nplurals=5; plural=n*18446744073709551615 % 7 + n - 4294967297 > 3;",
+    b"nplurals=3; plural=18446744073709551615 + n + 1 == n;",
+    b"nplurals=2; plural=1 ? 0 ? 1 : 0 : 1 || n / 0;",
+    b"nplurals=9; plural=n % 3 < 2 == n % 5 > 1 != n % 7 <= 3 >= n % 2;",
+    b"plural=n%3; nplurals=3",
+    b" ;nplurals=\t3 plural=n%4;;",
+    b"nplurals=0003; plural=0010 - n",
+    b"nplurals=2; plural=" + b"(" * 32 + b"n" + b")" * 32,
+    b"nplurals=2; plural=" + b"!" * 32 + b"n",
+    b"nplurals=2; plural=" + b"n ? " * 32 + b"1" + b" : 0" * 32,
+    b"nplurals=2; plural=" + b"n==1 ? 0 : " * 90 + b"1",
+    # Refused.
+    b"",
+    b"nplurals=2",
+    b"plural=n",
+    b"nplurals = 2; plural=n",
+    b"nplurals=2; plural = n",
+    b"nplurals=2; plural=-n",
+    b"nplurals=2; plural=n=1",
+    b"nplurals=3x; plural=n",
+    b"nplurals=0; plural=n",
+    b"nplurals=; plural=n",
+    b"nplurals=2; nplurals=2; plural=n",
+    b"nplurals=2; plural=n; plural=n",
+    b"nplurals=2; plural=((n)",
+    b"nplurals=2; plural=n)",
+    b"nplurals=2; plural=n ? 1",
+    b"nplurals=2; plural=n 1",
+    b"nplurals=2; plural=x",
+    b"nplurals=2; plural=n; x",
+    b"nplurals=18446744073709551616; plural=n",
+    b"nplurals=2; plural=99999999999999999999",
+    b"nplurals=2; plural=" + b"(" * 33 + b"n" + b")" * 33,
+    b"nplurals=2; plural=" + b"!" * 33 + b"n",
+    b"nplurals=2; plural=" + b"n ? " * 33 + b"1" + b" : 0" * 33,
+    b"nplurals=2; plural=" + b"n" * 1004,
+    b"nplurals=2; plural=n\n",
+]
+
+COUNTS = list(range(1001)) + [2**31 - 1, 2**31, 2**32 - 1, 2**32, 2**32 + 1, 10**12, 10**12 + 1,
+                              2**63, 2**64 - 2, 2**64 - 1]
+
+
+def corpus_po_files():
+    return sorted(glob.glob(os.path.join(support.CORPUS_DIR, "po", "**", "*.po"), recursive=True))
+
+
+def corpus_rules():
+    """The distinct Plural-Forms values of the corpus."""
+    rules = set()
+    for path in corpus_po_files():
+        with open(path, "rb") as f:
+            data = f.read()
+        at = data.find(b"Plural-Forms:")
+        if at >= 0:
+            end = data.find(b"\\n", at)
+            rules.add(data[at + 13:end].strip())
+    return sorted(rules)
+
+
+def map_for(charset):
+    """The corpus map for a charset, or None (the built-in ones, or none)."""
+    for folder in ("codepages", os.path.join("codepages", "extra")):
+        for path in glob.glob(os.path.join(support.CORPUS_DIR, folder, "*.cp")):
+            if os.path.splitext(os.path.basename(path))[0] == charset.lower():
+                return path
+    return None
+
+
+class PluralsAgainstTheC(Differential):
+    def compare_rules(self, rules):
+        commands = ["forms %s %s" % (field(rule), " ".join(map(str, COUNTS))) for rule in rules]
+        python = PythonAnswers().run(commands)
+        c = c_answers(commands)
+        self.assertEqual(len(c), len(commands))
+        for rule, mine, theirs in zip(rules, python, c):
+            self.assertEqual(mine[0], theirs, rule[:120])
+
+    def test_rules_give_what_the_c_evaluator_gives(self):
+        self.compare_rules(RULES)
+        refused = [r for r, a in zip(RULES, PythonAnswers().run(
+            ["forms %s" % field(r) for r in RULES])) if a[0].startswith("forms error")]
+        self.assertEqual(len(refused), 25)
+
+    def test_hand_made_archives_in_the_convention(self):
+        rule = RULES[3]
+        po = (b'msgid ""\nmsgstr ""\n"Content-Type: text/plain; charset=ISO-8859-1\\n"\n'
+              b'"Plural-Forms: ' + rule + b'\\n"\n\n'
+              b'msgid "%d file"\nmsgid_plural "%d files"\nmsgstr[0] "plik"\n'
+              b'msgstr[1] "pliki"\nmsgstr[2] "plik\xf3w"\n\n'
+              b'msgctxt "menu"\nmsgid "%d file"\nmsgid_plural "%d files"\nmsgstr[0] "m0"\n'
+              b'msgstr[1] "m1"\nmsgstr[2] "m2"\n\n'
+              # Form 0 equals the singular's own entry: the compiler leaves it out.
+              b'msgid "%d day"\nmsgid_plural "%d days"\nmsgstr[0] "dzie\xf1"\n'
+              b'msgstr[1] "dni"\nmsgstr[2] "dni."\n\n'
+              b'msgid "%d day"\nmsgstr "dzie\xf1"\n\n'
+              # Fewer forms than the rule gives.
+              b'msgid "%d cat"\nmsgid_plural "%d cats"\nmsgstr[0] "kot"\nmsgstr[1] "koty"\n\n'
+              b'msgid "Open"\nmsgstr "Otw\xf3rz"\n')
+        converted, appended = support.with_plural_forms(po)
+        self.assertEqual(appended, 11)
+        paths = []
+        for name, text in (("pl", converted), ("plain", po),
+                           ("badrule", converted.replace(b'msgstr "nplurals=3;', b'msgstr "n=3;'))):
+            folder = os.path.join(self.dir, name)
+            os.makedirs(folder)
+            with open(os.path.join(folder, "pl.po"), "wb") as f:
+                f.write(text)
+            path = compile_archive(["pl.po"], folder)
+            self.assertIsNotNone(path, name)
+            paths.append(path)
+        self.assertEqual(Archive.open(paths[2]).plural_rule_error(0),
+                         ('expected "nplurals=" or "plural="', 1))
+        self.assertEqual(Archive.open(paths[0]).lookup_plural(0, "%d file", "%d files", 22),
+                         b"pliki")
+        self.compare(paths)
+
+
 class AgainstTheCLoaderOnTheCorpus(Differential):
+    compare_rules = PluralsAgainstTheC.compare_rules
+
     def setUp(self):
         super().setUp()
         if not corpus_sets():
@@ -254,6 +389,40 @@ class AgainstTheCLoaderOnTheCorpus(Differential):
                 self.compare(variants, entries_per_language=8)
                 for variant in variants:
                     os.remove(variant)
+
+    def test_plural_rules_of_the_corpus(self):
+        rules = corpus_rules()
+        self.assertGreater(len(rules), 10)
+        self.compare_rules(rules)
+
+    def test_plural_lookups_on_the_corpus_in_the_convention(self):
+        paths = []
+        for i, source in enumerate(corpus_po_files()):
+            with open(source, "rb") as f:
+                po = f.read()
+            if b"msgid_plural" not in po:
+                continue
+            converted, appended = support.with_plural_forms(po)
+            if not appended:
+                continue
+            folder = os.path.join(self.dir, "p%d" % i)
+            os.makedirs(folder)
+            with open(os.path.join(folder, "xx.po"), "wb") as f:
+                f.write(converted)
+            arguments = ["xx.po"]
+            at = converted.find(b"charset=")
+            if at >= 0:
+                name = converted[at + 8:].split(b"\\n")[0].strip().decode("ascii", "replace")
+                found = map_for(name)
+                if found:
+                    arguments.append(found)
+            path = compile_archive(arguments, folder)
+            if path:
+                paths.append(path)
+        self.assertGreater(len(paths), 20)
+        with_rule = [p for p in paths if Archive.open(p).has_plural_rule(0)]
+        self.assertGreater(len(with_rule), 20)
+        self.compare(paths, ways=("open",))
 
 
 if __name__ == "__main__":

@@ -9,7 +9,7 @@ import unittest
 
 import support
 from support import Archive, lay_out
-from mktranslations import environment_preferences
+from mktranslations import compile_rule, environment_preferences
 
 # One message in five languages; "zz" has a charset that no map serves.
 MULTI = lay_out(
@@ -19,6 +19,51 @@ MULTI = lay_out(
      (b"de-CH", b"Schweiz", b"ascii", [(0, b"\xd6ffnen", None)]),
      (b"de", b"Deutsch", b"utf-8", [(0, b"\xc3\x96ffnen", None), (1, b"Speichern", b"file")]),
      (b"zz", b"Z", b"koi8-r", [(0, b"\xef\xd4", None)])])
+
+
+class PluralRules(unittest.TestCase):
+    def test_code_sizes_forms_and_refusals(self):
+        polish = compile_rule("nplurals=3; plural=(n==1 ? 0 : n%10>=2 && n%10<=4 && "
+                              "(n%100<10 || n%100>=20) ? 1 : 2);")
+        self.assertEqual((len(polish.code), polish.nplurals), (63, 3))
+        self.assertEqual([polish.form(n) for n in (0, 1, 2, 4, 5, 12, 22, 25, 102)],
+                         [2, 0, 1, 1, 2, 2, 1, 2, 1])
+        self.assertEqual(len(compile_rule(b"nplurals=2; plural=n != 1;").code), 5)
+        # Wrap-around as unsigned long, and form 0 for a division by zero or
+        # a value of nplurals or more.
+        wrap = compile_rule("nplurals=2; plural=n-1 > 3;")
+        self.assertEqual((wrap.form(0), wrap.form(2), wrap.form(5)), (1, 0, 1))
+        self.assertEqual(compile_rule("nplurals=3; plural=2/n;").value(0), (False, 0))
+        self.assertEqual(compile_rule("nplurals=3; plural=2/n;").form(0), 0)
+        self.assertEqual(compile_rule("nplurals=3; plural=n;").form(7), 0)
+        for text, error, column in [
+                ("nplurals=2", 'the rule lacks "plural="', 11),
+                ("nplurals = 2; plural=n", 'expected "nplurals=" or "plural="', 1),
+                ("nplurals=2; plural=-n", "expected 'n', a number, '(' or '!'", 20),
+                ("nplurals=2; plural=n)", "unbalanced ')'", 21),
+                ("nplurals=0; plural=n", "the number of forms must be at least 1", 10),
+                ("x" * 1024, "the rule is longer than 1023 bytes", 1024)]:
+            rule = compile_rule(text)
+            self.assertEqual((rule.error, rule.column, rule.code), (error, column, None), text)
+            self.assertEqual((rule.nplurals, rule.form(1)), (0, 0))
+
+
+class PluralLookups(unittest.TestCase):
+    def test_without_the_convention_the_plain_entries_serve(self):
+        archive = Archive.from_bytes(lay_out(
+            [b"%d files", b"one file"],
+            [(b"de", b"Deutsch", b"iso-8859-1", [(0, b"%d Dateien", None),
+                                                   (1, b"eine Datei", b"c")])]))
+        self.assertFalse(archive.has_plural_rule(0))
+        self.assertIsNone(archive.plural_rule_error(0))
+        for n in (0, 1, 2, 2**64 + 1):
+            self.assertEqual(archive.lookup_plural(0, "one file", "%d files", n), b"%d Dateien")
+        self.assertEqual(archive.lookup_plural(0, "one file", "none", 1, "c"), b"eine Datei")
+        self.assertEqual(archive.lookup_plural_code_utf8("de", None, "%d files", 1),
+                         "%d Dateien")
+        self.assertIsNone(archive.lookup_plural(0, "x", "y", 1))
+        self.assertIsNone(archive.lookup_plural(0, None, None, 1))
+        self.assertIsNone(archive.lookup_plural_code("fr", "one file", "%d files", 1))
 
 
 class Utf8(unittest.TestCase):
