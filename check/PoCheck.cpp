@@ -665,15 +665,15 @@ void PoFileCheck::entryStored(const CatalogEntry& entry) {
     std::string_view msgid = view(entry.msgid);
     noteReserved(msgid, view(entry.msgctxt));
     long line = done_.line();
-    stored_.insert_or_assign(&entry, Stored{line, done_.plural});
-    if (std::any_of(msgid.begin(), msgid.end(), [](char c) { return (c & 0x80) != 0; }))
+    stored_.assign(&entry, {line, done_.plural});
+    if (firstHighByte(msgid, 0) != msgid.size())
         nonAsciiIds_.push_back(NonAsciiId{line, std::string(msgid)});
     checkKept(entry, line, done_.flags, done_.plural);
 }
 
 long PoFileCheck::storedLine(const CatalogEntry& entry) const {
-    auto found = stored_.find(&entry);
-    return found == stored_.end() ? 0 : found->second.line;
+    const StoredEntries::Stored* found = stored_.find(&entry);
+    return found == nullptr ? 0 : found->line;
 }
 
 void PoFileCheck::entryDuplicate(const CatalogEntry& kept) {
@@ -709,13 +709,13 @@ void PoFileCheck::entryRedundant(const CatalogEntry& lead) {
 
 void PoFileCheck::entryPurged(const CatalogEntry& removed) {
     ++counts_.redundant;
-    auto found = stored_.find(&removed);
-    long line = found == stored_.end() ? 0 : found->second.line;
+    const StoredEntries::Stored* found = stored_.find(&removed);
+    long line = found == nullptr ? 0 : found->line;
     add(line, 0, Code::RedundantContext,
         "context entry " + describe(view(removed.msgid), view(removed.msgctxt)) +
             " removed: the entry without context at " + lineRef(done_.line()) +
             " has the same translation, which a loader falls back to");
-    if (found == stored_.end())
+    if (found == nullptr)
         return;
     // What was said of the removed entry no longer holds.
     diagnostics_.remove(line, {Code::FormatMismatch, Code::PythonFormatMismatch,
@@ -723,11 +723,11 @@ void PoFileCheck::entryPurged(const CatalogEntry& removed) {
                                Code::QtFormatMismatch, Code::PlaceholderMismatch,
                                Code::NewlineMismatch, Code::MaxLength});
     std::erase_if(nonAsciiIds_, [&](const NonAsciiId& id) { return id.line == line; });
-    if (found->second.plural) {
+    if (found->plural) {
         --counts_.plurals;
         std::erase_if(plurals_, [&](const PluralEntry& plural) { return plural.line == line; });
     }
-    stored_.erase(found);
+    stored_.erase(&removed);
 }
 
 // The checks on an entry the archive keeps; an entry removed later takes

@@ -5,6 +5,7 @@
 #include "catalog/LanguageCatalog.h"
 #include "check/Diagnostic.h"
 #include "check/FormatCheck.h"
+#include "check/StoredEntries.h"
 #include "po/PoReadObserver.h"
 
 #include <array>
@@ -16,7 +17,6 @@
 #include <string>
 #include <tuple>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace mkt::check {
@@ -161,12 +161,6 @@ private:
         void clear();
     };
 
-    // What the check keeps of a stored entry.
-    struct Stored {
-        long line = 0;
-        bool plural = false;
-    };
-
     void commentLine(std::string_view text);
     void checkLineShape(bool keyword);
     void noteMsgstr(std::string_view text);
@@ -214,7 +208,7 @@ private:
     std::string_view committingMsgctxt_;
     // The stored entries by address: the catalog keeps each entry in place
     // while it lives and names the same object in its later callbacks.
-    std::unordered_map<const CatalogEntry*, Stored> stored_;
+    StoredEntries stored_;
 
     // A keyword line without string, reported unless a continuation line
     // fills its field.
