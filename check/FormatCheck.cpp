@@ -38,6 +38,43 @@ bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
+// The flag characters of a C conversion.
+bool isFlagChar(char c) {
+    switch (c) {
+    case '-':
+    case '+':
+    case ' ':
+    case '#':
+    case '0':
+    case '\'':
+    case 'I':
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The size of the length modifier at at: hh, ll, h, l, L, q, j, z, Z or t;
+// 0 when none stands there.
+std::size_t lengthModifierSize(std::string_view text, std::size_t at) {
+    if (at >= text.size())
+        return 0;
+    switch (text[at]) {
+    case 'h':
+    case 'l':
+        return at + 1 < text.size() && text[at + 1] == text[at] ? 2 : 1;
+    case 'L':
+    case 'q':
+    case 'j':
+    case 'z':
+    case 'Z':
+    case 't':
+        return 1;
+    default:
+        return 0;
+    }
+}
+
 // Reads decimal digits at at; nothing when none stand there.
 std::optional<std::size_t> readNumber(std::string_view text, std::size_t& at) {
     std::size_t start = at;
@@ -95,9 +132,8 @@ public:
     explicit FormatParser(std::string_view text) : text_(text) {}
 
     Parsed parse() {
-        for (std::size_t at = 0; at < text_.size() && !result_.error; ++at) {
-            if (text_[at] != '%')
-                continue;
+        for (std::size_t at = text_.find('%'); at != std::string_view::npos && !result_.error;
+             at = text_.find('%', at + 1)) {
             std::size_t start = at++;
             if (at < text_.size() && text_[at] == '%')
                 continue;
@@ -157,8 +193,7 @@ private:
 
     void directive(std::size_t start, std::size_t at) {
         std::optional<std::size_t> own = position(at);
-        while (at < text_.size() &&
-               std::string_view("-+ #0'I").find(text_[at]) != std::string_view::npos)
+        while (at < text_.size() && isFlagChar(text_[at]))
             ++at;
         std::string_view soFar = text_.substr(start, at - start);
         starOrDigits(at, soFar);
@@ -167,12 +202,7 @@ private:
             starOrDigits(at, text_.substr(start, at - start));
         }
         std::size_t lengthStart = at;
-        for (std::string_view modifier : {"hh", "ll", "h", "l", "L", "q", "j", "z", "Z", "t"}) {
-            if (text_.substr(at).starts_with(modifier)) {
-                at += modifier.size();
-                break;
-            }
-        }
+        at += lengthModifierSize(text_, at);
         std::string_view length = text_.substr(lengthStart, at - lengthStart);
         if (length == "q")
             length = "ll";

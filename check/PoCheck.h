@@ -85,6 +85,8 @@ class PoFileCheck final : public PoReadObserver, public CatalogObserver {
 public:
     PoFileCheck(DiagnosticList& diagnostics, const PoCheckOptions& options)
         : diagnostics_(diagnostics), options_(options) {}
+    PoFileCheck(const PoFileCheck&) = delete;
+    PoFileCheck& operator=(const PoFileCheck&) = delete;
 
     // Ends the file: reports what the end of the input leaves pending, the
     // header's fields and the checks on kept entries. catalog is what the
@@ -200,10 +202,12 @@ private:
     PoField current_ = PoField::MsgStr;
     bool keywordSeen_ = false;
     Flags flags_;
-    Pending pending_;
-
-    // The entry last committed; while the catalog decides, the one passed on.
-    Pending done_;
+    // The entry being gathered, and the entry last committed (while the
+    // catalog decides, the one passed on); a commit swaps the two records,
+    // which keep their memory.
+    std::array<Pending, 2> records_;
+    Pending* pending_ = &records_[0];
+    Pending* done_ = &records_[1];
     std::string_view committingMsgstr_;
     std::string_view committingMsgctxt_;
     // The stored entries by address: the catalog keeps each entry in place
