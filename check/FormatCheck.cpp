@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <array>
 #include <map>
+#include <memory_resource>
 #include <set>
 #include <vector>
 
@@ -30,7 +32,8 @@ struct Argument {
 };
 
 struct Parsed {
-    std::vector<Argument> arguments; // by position, from 1
+    explicit Parsed(std::pmr::memory_resource* memory) : arguments(memory) {}
+    std::pmr::vector<Argument> arguments; // by position, from 1
     std::optional<std::string> error;
 };
 
@@ -129,7 +132,9 @@ std::optional<Type> conversionType(std::string_view length, char conversion) {
 
 class FormatParser {
 public:
-    explicit FormatParser(std::string_view text) : text_(text) {}
+    // The arguments' array comes from memory.
+    FormatParser(std::string_view text, std::pmr::memory_resource* memory)
+        : text_(text), result_(memory) {}
 
     Parsed parse() {
         for (std::size_t at = text_.find('%'); at != std::string_view::npos && !result_.error;
@@ -697,10 +702,13 @@ std::optional<std::string> checkCFormat(std::string_view msgid, std::string_view
                                         bool plural) {
     if (msgid.find('%') == std::string_view::npos && msgstr.find('%') == std::string_view::npos)
         return std::nullopt;
-    Parsed source = FormatParser(msgid).parse();
+    // Both arrays of arguments fit on the stack for any ordinary text.
+    std::array<std::byte, 4096> buffer;
+    std::pmr::monotonic_buffer_resource memory(buffer.data(), buffer.size());
+    Parsed source = FormatParser(msgid, &memory).parse();
     if (source.error)
         return std::nullopt;
-    Parsed translation = FormatParser(msgstr).parse();
+    Parsed translation = FormatParser(msgstr, &memory).parse();
     if (translation.error)
         return "msgstr is no valid C format: " + *translation.error;
     for (std::size_t i = 0; i < translation.arguments.size(); ++i) {

@@ -10,10 +10,13 @@
 #include "loader/plural/mkt_plural.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstring>
 
 namespace mkt::check {
+
+using namespace std::string_view_literals;
 
 namespace {
 
@@ -48,11 +51,11 @@ bool startsWithExactKeyword(std::string_view text) {
     auto endsWord = [&](std::size_t at) {
         return at == text.size() || text[at] == ' ' || text[at] == '\t' || text[at] == '"';
     };
-    if (text.starts_with("msgid"))
-        return endsWord(5) || (text.substr(5).starts_with("_plural") && endsWord(12));
-    if (text.starts_with("msgctxt"))
+    if (text.starts_with("msgid"sv))
+        return endsWord(5) || (text.substr(5).starts_with("_plural"sv) && endsWord(12));
+    if (text.starts_with("msgctxt"sv))
         return endsWord(7);
-    if (!text.starts_with("msgstr"))
+    if (!text.starts_with("msgstr"sv))
         return false;
     if (endsWord(6))
         return true;
@@ -149,7 +152,7 @@ void PoFileCheck::lineRead(long lineNumber, std::string_view text) {
     unterminated_ = false;
     noString_ = false;
     nulLine_ = false;
-    if (lineNumber == 1 && text.starts_with("\xEF\xBB\xBF")) {
+    if (lineNumber == 1 && text.starts_with("\xEF\xBB\xBF"sv)) {
         bomLine_ = true;
         add(1, 1, Code::ByteOrderMark,
             "byte-order mark at the start of the file: the first line is read as a "
@@ -168,11 +171,26 @@ void PoFileCheck::lineRead(long lineNumber, std::string_view text) {
 // bytes at a time, since most lines are ASCII.
 std::size_t firstHighByte(std::string_view text, std::size_t at) {
     constexpr std::uint64_t kHighBits = 0x8080808080808080u;
-    for (; at + 8 <= text.size(); at += 8) {
+    constexpr bool kLittle = std::endian::native == std::endian::little;
+    // The high bits of the eight bytes from at, in memory order.
+    auto highBits = [&](std::size_t from) {
         std::uint64_t word = 0;
-        std::memcpy(&word, text.data() + at, 8);
-        if ((word & kHighBits) != 0)
-            break;
+        std::memcpy(&word, text.data() + from, 8);
+        return word & kHighBits;
+    };
+    for (; at + 8 <= text.size(); at += 8) {
+        std::uint64_t high = highBits(at);
+        if (high == 0)
+            continue;
+        if constexpr (kLittle)
+            return at + static_cast<std::size_t>(std::countr_zero(high)) / 8;
+        break;
+    }
+    // The last eight bytes at once, without those before at.
+    if (kLittle && at < text.size() && text.size() >= 8) {
+        std::size_t from = text.size() - 8;
+        std::uint64_t high = highBits(from) & (~std::uint64_t{0} << ((at - from) * 8));
+        return high == 0 ? text.size() : from + static_cast<std::size_t>(std::countr_zero(high)) / 8;
     }
     while (at < text.size() && static_cast<unsigned char>(text[at]) < 0x80)
         ++at;
@@ -240,7 +258,7 @@ void PoFileCheck::commentLine(std::string_view text) {
             lineFuzzyWord_ = true;
             return;
         }
-        if (word.starts_with("max-length:")) {
+        if (word.starts_with("max-length:"sv)) {
             std::size_t value = 0;
             std::string_view digits = word.substr(11);
             auto [end, error] =
@@ -249,7 +267,7 @@ void PoFileCheck::commentLine(std::string_view text) {
                 flags_.maxLength = value;
             return;
         }
-        bool negated = word.starts_with("no-");
+        bool negated = word.starts_with("no-"sv);
         std::string_view name = negated ? word.substr(3) : word;
         for (FormatKind kind : kFormatKindList) {
             if (name != formatFlag(kind))
@@ -348,7 +366,7 @@ void PoFileCheck::keywordLine(PoField field, std::string_view text) {
     pending_->anyField = true;
     switch (field) {
     case PoField::MsgId:
-        if (text_.starts_with("msgid_plural")) {
+        if (text_.starts_with("msgid_plural"sv)) {
             pending_->plural = true;
             if (!pluralSeen_)
                 firstPluralLine_ = line_;
@@ -378,7 +396,7 @@ void PoFileCheck::keywordLine(PoField field, std::string_view text) {
     case PoField::MsgStr:
         if (pending_->msgstrLine == 0)
             pending_->msgstrLine = line_;
-        if (text_.starts_with("msgstr[")) {
+        if (text_.starts_with("msgstr["sv)) {
             pending_->form = text_.substr(0, text_.find_first_of(" \t\""));
             ++pending_->forms;
         }
@@ -411,8 +429,8 @@ void PoFileCheck::checkLineShape(bool keyword) {
             while (end < text.size() && text[end] != ' ' && text[end] != '\t' && text[end] != '"')
                 ++end;
             std::string_view word = text.substr(0, end);
-            std::string_view taken = word.starts_with("msgid")     ? "msgid"
-                                     : word.starts_with("msgctxt") ? "msgctxt"
+            std::string_view taken = word.starts_with("msgid"sv)     ? "msgid"
+                                     : word.starts_with("msgctxt"sv) ? "msgctxt"
                                                                    : "msgstr";
             add(line_, 1, Code::UnknownKeyword,
                 "\"" + std::string(word) + "\" is no keyword; it is read as " + std::string(taken));
@@ -435,8 +453,8 @@ void PoFileCheck::checkLineShape(bool keyword) {
             std::string into = std::string(fieldName(current_));
             std::string effect =
                 noString_ ? "it adds nothing" : "its string is added to the " + into + " field";
-            if (first > 0 && (word.starts_with("msgid") || word.starts_with("msgstr") ||
-                              word.starts_with("msgctxt")))
+            if (first > 0 && (word.starts_with("msgid"sv) || word.starts_with("msgstr"sv) ||
+                              word.starts_with("msgctxt"sv)))
                 add(line_, first + 1, Code::IndentedKeyword,
                     "keyword \"" + word +
                         "\" after white space: the line is read as a continuation line, and " +
