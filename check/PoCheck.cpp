@@ -16,8 +16,6 @@
 
 namespace mkt::check {
 
-using namespace std::string_view_literals;
-
 namespace {
 
 std::string_view fieldName(PoField field) {
@@ -30,6 +28,12 @@ std::string_view fieldName(PoField field) {
         break;
     }
     return "msgstr";
+}
+
+// Whether text begins with the literal prefix; the compiler turns the
+// fixed-size comparison into a few loads.
+template <std::size_t N> bool startsWith(std::string_view text, const char (&prefix)[N]) {
+    return text.size() >= N - 1 && std::memcmp(text.data(), prefix, N - 1) == 0;
 }
 
 bool isBlank(char c) {
@@ -51,11 +55,11 @@ bool startsWithExactKeyword(std::string_view text) {
     auto endsWord = [&](std::size_t at) {
         return at == text.size() || text[at] == ' ' || text[at] == '\t' || text[at] == '"';
     };
-    if (text.starts_with("msgid"sv))
-        return endsWord(5) || (text.substr(5).starts_with("_plural"sv) && endsWord(12));
-    if (text.starts_with("msgctxt"sv))
+    if (startsWith(text, "msgid"))
+        return endsWord(5) || (startsWith(text.substr(5), "_plural") && endsWord(12));
+    if (startsWith(text, "msgctxt"))
         return endsWord(7);
-    if (!text.starts_with("msgstr"sv))
+    if (!startsWith(text, "msgstr"))
         return false;
     if (endsWord(6))
         return true;
@@ -152,7 +156,7 @@ void PoFileCheck::lineRead(long lineNumber, std::string_view text) {
     unterminated_ = false;
     noString_ = false;
     nulLine_ = false;
-    if (lineNumber == 1 && text.starts_with("\xEF\xBB\xBF"sv)) {
+    if (lineNumber == 1 && startsWith(text, "\xEF\xBB\xBF")) {
         bomLine_ = true;
         add(1, 1, Code::ByteOrderMark,
             "byte-order mark at the start of the file: the first line is read as a "
@@ -167,9 +171,11 @@ void PoFileCheck::lineRead(long lineNumber, std::string_view text) {
         scanBytes(bomLine_ ? text.substr(3) : text);
 }
 
+namespace {
+
 // The first byte from at on with its high bit set, or text.size(); eight
 // bytes at a time, since most lines are ASCII.
-std::size_t firstHighByte(std::string_view text, std::size_t at) {
+inline std::size_t firstHighByte(std::string_view text, std::size_t at) {
     constexpr std::uint64_t kHighBits = 0x8080808080808080u;
     constexpr bool kLittle = std::endian::native == std::endian::little;
     // The high bits of the eight bytes from at, in memory order.
@@ -196,6 +202,8 @@ std::size_t firstHighByte(std::string_view text, std::size_t at) {
         ++at;
     return at;
 }
+
+} // namespace
 
 // Comments reach no archive; every other line's bytes are the file's text.
 // Until the header names the charset, the bytes are checked both as UTF-8
@@ -258,7 +266,7 @@ void PoFileCheck::commentLine(std::string_view text) {
             lineFuzzyWord_ = true;
             return;
         }
-        if (word.starts_with("max-length:"sv)) {
+        if (startsWith(word, "max-length:")) {
             std::size_t value = 0;
             std::string_view digits = word.substr(11);
             auto [end, error] =
@@ -267,7 +275,7 @@ void PoFileCheck::commentLine(std::string_view text) {
                 flags_.maxLength = value;
             return;
         }
-        bool negated = word.starts_with("no-"sv);
+        bool negated = startsWith(word, "no-");
         std::string_view name = negated ? word.substr(3) : word;
         for (FormatKind kind : kFormatKindList) {
             if (name != formatFlag(kind))
@@ -366,7 +374,7 @@ void PoFileCheck::keywordLine(PoField field, std::string_view text) {
     pending_->anyField = true;
     switch (field) {
     case PoField::MsgId:
-        if (text_.starts_with("msgid_plural"sv)) {
+        if (startsWith(text_, "msgid_plural")) {
             pending_->plural = true;
             if (!pluralSeen_)
                 firstPluralLine_ = line_;
@@ -396,7 +404,7 @@ void PoFileCheck::keywordLine(PoField field, std::string_view text) {
     case PoField::MsgStr:
         if (pending_->msgstrLine == 0)
             pending_->msgstrLine = line_;
-        if (text_.starts_with("msgstr["sv)) {
+        if (startsWith(text_, "msgstr[")) {
             pending_->form = text_.substr(0, text_.find_first_of(" \t\""));
             ++pending_->forms;
         }
@@ -429,8 +437,8 @@ void PoFileCheck::checkLineShape(bool keyword) {
             while (end < text.size() && text[end] != ' ' && text[end] != '\t' && text[end] != '"')
                 ++end;
             std::string_view word = text.substr(0, end);
-            std::string_view taken = word.starts_with("msgid"sv)     ? "msgid"
-                                     : word.starts_with("msgctxt"sv) ? "msgctxt"
+            std::string_view taken = startsWith(word, "msgid")     ? "msgid"
+                                     : startsWith(word, "msgctxt") ? "msgctxt"
                                                                    : "msgstr";
             add(line_, 1, Code::UnknownKeyword,
                 "\"" + std::string(word) + "\" is no keyword; it is read as " + std::string(taken));
@@ -453,8 +461,8 @@ void PoFileCheck::checkLineShape(bool keyword) {
             std::string into = std::string(fieldName(current_));
             std::string effect =
                 noString_ ? "it adds nothing" : "its string is added to the " + into + " field";
-            if (first > 0 && (word.starts_with("msgid"sv) || word.starts_with("msgstr"sv) ||
-                              word.starts_with("msgctxt"sv)))
+            if (first > 0 && (startsWith(word, "msgid") || startsWith(word, "msgstr") ||
+                              startsWith(word, "msgctxt")))
                 add(line_, first + 1, Code::IndentedKeyword,
                     "keyword \"" + word +
                         "\" after white space: the line is read as a continuation line, and " +
