@@ -197,6 +197,10 @@ private:
     }
 
     void directive(std::size_t start, std::size_t at) {
+        // Most directives are a conversion right after the '%'.
+        if (at < text_.size())
+            if (std::optional<Type> plain = conversionType({}, text_[at]))
+                return take(std::nullopt, *plain, text_.substr(start, at + 1 - start));
         std::optional<std::size_t> own = position(at);
         while (at < text_.size() && isFlagChar(text_[at]))
             ++at;
