@@ -6,7 +6,7 @@
 #include <vector>
 
 namespace mkt {
-class CatalogEntry;
+struct CatalogEntry;
 }
 
 namespace mkt::check {
