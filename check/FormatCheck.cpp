@@ -3,8 +3,8 @@
 #include "check/FormatCheck.h"
 
 #include <algorithm>
-#include <cstddef>
 #include <array>
+#include <cstddef>
 #include <map>
 #include <memory_resource>
 #include <set>

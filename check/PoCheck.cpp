@@ -196,7 +196,8 @@ inline std::size_t firstHighByte(std::string_view text, std::size_t at) {
     if (kLittle && at < text.size() && text.size() >= 8) {
         std::size_t from = text.size() - 8;
         std::uint64_t high = highBits(from) & (~std::uint64_t{0} << ((at - from) * 8));
-        return high == 0 ? text.size() : from + static_cast<std::size_t>(std::countr_zero(high)) / 8;
+        return high == 0 ? text.size()
+                         : from + static_cast<std::size_t>(std::countr_zero(high)) / 8;
     }
     while (at < text.size() && static_cast<unsigned char>(text[at]) < 0x80)
         ++at;
@@ -782,13 +783,16 @@ void PoFileCheck::entryPurged(const CatalogEntry& removed) {
 void PoFileCheck::checkKept(const CatalogEntry& entry, long line, const Flags& flags, bool plural) {
     std::string_view msgid = view(entry.msgid);
     std::string_view msgstr = view(entry.msgstr);
-    for (FormatKind kind : kFormatKindList) {
-        if ((flags.formats & formatBit(kind)) == 0)
-            continue;
-        if (auto problem = checkFormat(kind, msgid, msgstr, plural))
-            add(line, 0, mismatchCode(kind),
-                std::string(formatFlag(kind)) + " entry " + describe(msgid, view(entry.msgctxt)) +
-                    ": " + *problem);
+    // Most entries carry no format flag.
+    if (flags.formats != 0) {
+        for (FormatKind kind : kFormatKindList) {
+            if ((flags.formats & formatBit(kind)) == 0)
+                continue;
+            if (auto problem = checkFormat(kind, msgid, msgstr, plural))
+                add(line, 0, mismatchCode(kind),
+                    std::string(formatFlag(kind)) + " entry " +
+                        describe(msgid, view(entry.msgctxt)) + ": " + *problem);
+        }
     }
     if (flags.formats == 0 && (flags.noFormats & formatBit(FormatKind::PythonBrace)) == 0)
         if (auto problem = checkPlaceholders(msgid, msgstr))

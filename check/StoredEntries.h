@@ -57,7 +57,8 @@ public:
         --count_;
         // Move back every later slot of the run whose home does not lie
         // strictly between the hole and it.
-        for (std::size_t at = (hole + 1) & mask; slots_[at].entry != nullptr; at = (at + 1) & mask) {
+        for (std::size_t at = (hole + 1) & mask; slots_[at].entry != nullptr;
+             at = (at + 1) & mask) {
             std::size_t home = homeOf(slots_[at].entry);
             if (((at - home) & mask) >= ((at - hole) & mask)) {
                 slots_[hole] = slots_[at];
