@@ -435,18 +435,29 @@ private:
     // count on neither side.
     void checkCompleteness() {
         std::vector<std::size_t> reserved(catalogs_.size(), 0);
-        std::set<std::string_view> plainIds, reservedIds;
+        std::set<std::string_view> reservedIds;
+        auto isConvention = [](const CatalogEntry& entry) {
+            return entry.msgctxt && entry.msgctxt->starts_with('\x04');
+        };
         for (std::size_t c = 0; c < catalogs_.size(); ++c) {
             for (std::int32_t i = 0; i < catalogs_[c]->entryCount(); ++i) {
                 const CatalogEntry* entry = catalogs_[c]->entryAt(i);
-                bool convention = entry->msgctxt && entry->msgctxt->starts_with('\x04');
-                (convention ? reservedIds : plainIds).insert(*entry->msgid);
-                reserved[c] += convention ? std::size_t{1} : std::size_t{0};
+                if (!isConvention(*entry))
+                    continue;
+                reservedIds.insert(*entry->msgid);
+                ++reserved[c];
             }
         }
-        std::size_t onlyReserved = 0;
-        for (std::string_view id : reservedIds)
-            onlyReserved += plainIds.contains(id) ? std::size_t{0} : std::size_t{1};
+        // The IDs that only the convention's entries bring; most runs have
+        // none, and then the plain entries need no second look.
+        for (std::size_t c = 0; c < catalogs_.size() && !reservedIds.empty(); ++c) {
+            for (std::int32_t i = 0; i < catalogs_[c]->entryCount(); ++i) {
+                const CatalogEntry* entry = catalogs_[c]->entryAt(i);
+                if (!isConvention(*entry))
+                    reservedIds.erase(*entry->msgid);
+            }
+        }
+        std::size_t onlyReserved = reservedIds.size();
         auto total = static_cast<std::size_t>(ids_.count()) - onlyReserved;
         for (std::size_t c = 0; c < catalogs_.size(); ++c) {
             InputReport& input = report_.inputs[catalogInputs_[c]];

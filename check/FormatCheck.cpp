@@ -3,8 +3,10 @@
 #include "check/FormatCheck.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <map>
+#include <memory_resource>
 #include <set>
 #include <vector>
 
@@ -30,12 +32,50 @@ struct Argument {
 };
 
 struct Parsed {
-    std::vector<Argument> arguments; // by position, from 1
+    explicit Parsed(std::pmr::memory_resource* memory) : arguments(memory) {}
+    std::pmr::vector<Argument> arguments; // by position, from 1
     std::optional<std::string> error;
 };
 
 bool isDigit(char c) {
     return c >= '0' && c <= '9';
+}
+
+// The flag characters of a C conversion.
+bool isFlagChar(char c) {
+    switch (c) {
+    case '-':
+    case '+':
+    case ' ':
+    case '#':
+    case '0':
+    case '\'':
+    case 'I':
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The size of the length modifier at at: hh, ll, h, l, L, q, j, z, Z or t;
+// 0 when none stands there.
+std::size_t lengthModifierSize(std::string_view text, std::size_t at) {
+    if (at >= text.size())
+        return 0;
+    switch (text[at]) {
+    case 'h':
+    case 'l':
+        return at + 1 < text.size() && text[at + 1] == text[at] ? 2 : 1;
+    case 'L':
+    case 'q':
+    case 'j':
+    case 'z':
+    case 'Z':
+    case 't':
+        return 1;
+    default:
+        return 0;
+    }
 }
 
 // Reads decimal digits at at; nothing when none stand there.
@@ -92,12 +132,13 @@ std::optional<Type> conversionType(std::string_view length, char conversion) {
 
 class FormatParser {
 public:
-    explicit FormatParser(std::string_view text) : text_(text) {}
+    // The arguments' array comes from memory.
+    FormatParser(std::string_view text, std::pmr::memory_resource* memory)
+        : text_(text), result_(memory) {}
 
     Parsed parse() {
-        for (std::size_t at = 0; at < text_.size() && !result_.error; ++at) {
-            if (text_[at] != '%')
-                continue;
+        for (std::size_t at = text_.find('%'); at != std::string_view::npos && !result_.error;
+             at = text_.find('%', at + 1)) {
             std::size_t start = at++;
             if (at < text_.size() && text_[at] == '%')
                 continue;
@@ -156,9 +197,12 @@ private:
     }
 
     void directive(std::size_t start, std::size_t at) {
+        // Most directives are a conversion right after the '%'.
+        if (at < text_.size())
+            if (std::optional<Type> plain = conversionType({}, text_[at]))
+                return take(std::nullopt, *plain, text_.substr(start, at + 1 - start));
         std::optional<std::size_t> own = position(at);
-        while (at < text_.size() &&
-               std::string_view("-+ #0'I").find(text_[at]) != std::string_view::npos)
+        while (at < text_.size() && isFlagChar(text_[at]))
             ++at;
         std::string_view soFar = text_.substr(start, at - start);
         starOrDigits(at, soFar);
@@ -167,12 +211,7 @@ private:
             starOrDigits(at, text_.substr(start, at - start));
         }
         std::size_t lengthStart = at;
-        for (std::string_view modifier : {"hh", "ll", "h", "l", "L", "q", "j", "z", "Z", "t"}) {
-            if (text_.substr(at).starts_with(modifier)) {
-                at += modifier.size();
-                break;
-            }
-        }
+        at += lengthModifierSize(text_, at);
         std::string_view length = text_.substr(lengthStart, at - lengthStart);
         if (length == "q")
             length = "ll";
@@ -667,10 +706,13 @@ std::optional<std::string> checkCFormat(std::string_view msgid, std::string_view
                                         bool plural) {
     if (msgid.find('%') == std::string_view::npos && msgstr.find('%') == std::string_view::npos)
         return std::nullopt;
-    Parsed source = FormatParser(msgid).parse();
+    // Both arrays of arguments fit on the stack for any ordinary text.
+    std::array<std::byte, 4096> buffer;
+    std::pmr::monotonic_buffer_resource memory(buffer.data(), buffer.size());
+    Parsed source = FormatParser(msgid, &memory).parse();
     if (source.error)
         return std::nullopt;
-    Parsed translation = FormatParser(msgstr).parse();
+    Parsed translation = FormatParser(msgstr, &memory).parse();
     if (translation.error)
         return "msgstr is no valid C format: " + *translation.error;
     for (std::size_t i = 0; i < translation.arguments.size(); ++i) {

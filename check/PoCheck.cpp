@@ -10,6 +10,7 @@
 #include "loader/plural/mkt_plural.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstring>
 
@@ -29,6 +30,12 @@ std::string_view fieldName(PoField field) {
     return "msgstr";
 }
 
+// Whether text begins with the literal prefix; the compiler turns the
+// fixed-size comparison into a few loads.
+template <std::size_t N> bool startsWith(std::string_view text, const char (&prefix)[N]) {
+    return text.size() >= N - 1 && std::memcmp(text.data(), prefix, N - 1) == 0;
+}
+
 bool isBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
 }
@@ -41,9 +48,32 @@ std::string lineRef(long line) {
     return "line " + std::to_string(line);
 }
 
-// The flags of a "#," line, split at commas and white space.
-std::vector<std::string_view> flagWords(std::string_view text) {
-    std::vector<std::string_view> words;
+// msgid, msgid_plural, msgctxt, msgstr and msgstr[N] are the keywords a PO
+// file uses; the reader tests only their first letters. True when the line's
+// first word, up to a blank or a quote, is one of them.
+bool startsWithExactKeyword(std::string_view text) {
+    auto endsWord = [&](std::size_t at) {
+        return at == text.size() || text[at] == ' ' || text[at] == '\t' || text[at] == '"';
+    };
+    if (startsWith(text, "msgid"))
+        return endsWord(5) || (startsWith(text.substr(5), "_plural") && endsWord(12));
+    if (startsWith(text, "msgctxt"))
+        return endsWord(7);
+    if (!startsWith(text, "msgstr"))
+        return false;
+    if (endsWord(6))
+        return true;
+    if (text.size() < 7 || text[6] != '[')
+        return false;
+    std::size_t at = 7;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9')
+        ++at;
+    return at > 7 && at < text.size() && text[at] == ']' && endsWord(at + 1);
+}
+
+// Calls use(word) for each flag of a "#," line, split at commas and white
+// space.
+template <typename Use> void forEachFlagWord(std::string_view text, Use use) {
     std::size_t at = 2;
     while (at < text.size()) {
         while (at < text.size() && (text[at] == ',' || isBlank(text[at])))
@@ -52,20 +82,8 @@ std::vector<std::string_view> flagWords(std::string_view text) {
         while (at < text.size() && text[at] != ',' && !isBlank(text[at]))
             ++at;
         if (at > start)
-            words.push_back(text.substr(start, at - start));
+            use(text.substr(start, at - start));
     }
-    return words;
-}
-
-// msgid, msgid_plural, msgctxt, msgstr and msgstr[N] are the keywords a PO
-// file uses; the reader tests only their first letters.
-bool isExactKeyword(std::string_view word) {
-    if (word == "msgid" || word == "msgid_plural" || word == "msgctxt" || word == "msgstr")
-        return true;
-    if (!word.starts_with("msgstr[") || !word.ends_with("]") || word.size() < 9)
-        return false;
-    std::string_view index = word.substr(7, word.size() - 8);
-    return std::all_of(index.begin(), index.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 constexpr std::array kFormatKindList{FormatKind::C, FormatKind::Python, FormatKind::PythonBrace,
@@ -138,32 +156,55 @@ void PoFileCheck::lineRead(long lineNumber, std::string_view text) {
     unterminated_ = false;
     noString_ = false;
     nulLine_ = false;
-    if (lineNumber == 1 && text.starts_with("\xEF\xBB\xBF")) {
+    if (lineNumber == 1 && startsWith(text, "\xEF\xBB\xBF")) {
         bomLine_ = true;
         add(1, 1, Code::ByteOrderMark,
             "byte-order mark at the start of the file: the first line is read as a "
             "continuation line, not as what follows the mark; save the file without it");
     }
-    if (!text.empty() && text[0] == '#')
-        commentLine(text.substr(0, text.find('\0')));
-    else
+    if (!text.empty() && text[0] == '#') {
+        // Only "#~" and "#," lines matter, and a NUL past their second byte
+        // ends them.
+        if (text.size() > 1 && (text[1] == '~' || text[1] == ','))
+            commentLine(text.substr(0, text.find('\0')));
+    } else
         scanBytes(bomLine_ ? text.substr(3) : text);
 }
 
+namespace {
+
 // The first byte from at on with its high bit set, or text.size(); eight
 // bytes at a time, since most lines are ASCII.
-std::size_t firstHighByte(std::string_view text, std::size_t at) {
+inline std::size_t firstHighByte(std::string_view text, std::size_t at) {
     constexpr std::uint64_t kHighBits = 0x8080808080808080u;
-    for (; at + 8 <= text.size(); at += 8) {
+    constexpr bool kLittle = std::endian::native == std::endian::little;
+    // The high bits of the eight bytes from at, in memory order.
+    auto highBits = [&](std::size_t from) {
         std::uint64_t word = 0;
-        std::memcpy(&word, text.data() + at, 8);
-        if ((word & kHighBits) != 0)
-            break;
+        std::memcpy(&word, text.data() + from, 8);
+        return word & kHighBits;
+    };
+    for (; at + 8 <= text.size(); at += 8) {
+        std::uint64_t high = highBits(at);
+        if (high == 0)
+            continue;
+        if constexpr (kLittle)
+            return at + static_cast<std::size_t>(std::countr_zero(high)) / 8;
+        break;
+    }
+    // The last eight bytes at once, without those before at.
+    if (kLittle && at < text.size() && text.size() >= 8) {
+        std::size_t from = text.size() - 8;
+        std::uint64_t high = highBits(from) & (~std::uint64_t{0} << ((at - from) * 8));
+        return high == 0 ? text.size()
+                         : from + static_cast<std::size_t>(std::countr_zero(high)) / 8;
     }
     while (at < text.size() && static_cast<unsigned char>(text[at]) < 0x80)
         ++at;
     return at;
 }
+
+} // namespace
 
 // Comments reach no archive; every other line's bytes are the file's text.
 // Until the header names the charset, the bytes are checked both as UTF-8
@@ -181,7 +222,14 @@ void PoFileCheck::scanBytes(std::string_view text) {
         }
     };
     bool invalid = false;
-    for (std::size_t at = firstHighByte(text, 0); at < text.size(); at = firstHighByte(text, at)) {
+    // Non-ASCII text runs on: the byte after a character is looked at
+    // before a scan for the next one starts.
+    auto next = [&](std::size_t at) {
+        return at < text.size() && static_cast<unsigned char>(text[at]) >= 0x80
+                   ? at
+                   : firstHighByte(text, at);
+    };
+    for (std::size_t at = firstHighByte(text, 0); at < text.size(); at = next(at)) {
         if (!asUtf8) {
             note(at++);
             continue;
@@ -214,21 +262,21 @@ void PoFileCheck::commentLine(std::string_view text) {
     if (text.size() < 2 || text[1] != ',')
         return;
     lineFuzzyWord_ = false;
-    for (std::string_view word : flagWords(text)) {
+    forEachFlagWord(text, [&](std::string_view word) {
         if (word == "fuzzy") {
             lineFuzzyWord_ = true;
-            continue;
+            return;
         }
-        if (word.starts_with("max-length:")) {
+        if (startsWith(word, "max-length:")) {
             std::size_t value = 0;
             std::string_view digits = word.substr(11);
             auto [end, error] =
                 std::from_chars(digits.data(), digits.data() + digits.size(), value);
             if (error == std::errc() && end == digits.data() + digits.size())
                 flags_.maxLength = value;
-            continue;
+            return;
         }
-        bool negated = word.starts_with("no-");
+        bool negated = startsWith(word, "no-");
         std::string_view name = negated ? word.substr(3) : word;
         for (FormatKind kind : kFormatKindList) {
             if (name != formatFlag(kind))
@@ -237,7 +285,7 @@ void PoFileCheck::commentLine(std::string_view text) {
             flags_.formats = negated ? flags_.formats & ~bit : flags_.formats | bit;
             flags_.noFormats = negated ? flags_.noFormats | bit : flags_.noFormats & ~bit;
         }
-    }
+    });
 }
 
 void PoFileCheck::fuzzyFlag() {
@@ -261,10 +309,10 @@ long PoFileCheck::Pending::overlongLine() const {
 void PoFileCheck::overlong() {
     // A line past the limit arrives cut to it; otherwise the field is full.
     if (text_.size() >= kPoTextLimit) {
-        if (pending_.longLines.empty() || pending_.longLines.back() != line_)
-            pending_.longLines.push_back(line_);
-    } else if (pending_.fieldFullLine == 0) {
-        pending_.fieldFullLine = line_;
+        if (pending_->longLines.empty() || pending_->longLines.back() != line_)
+            pending_->longLines.push_back(line_);
+    } else if (pending_->fieldFullLine == 0) {
+        pending_->fieldFullLine = line_;
     }
 }
 
@@ -297,12 +345,12 @@ void PoFileCheck::readFailed(long lineNumber) {
 
 void PoFileCheck::noteMsgstr(std::string_view text) {
     if (!text.empty())
-        pending_.msgstrText = true;
+        pending_->msgstrText = true;
     if (lineEscapes_ != 0)
-        pending_.msgstrEscapes = true;
-    if (pending_.msgid.empty()) {
-        pending_.headerLines.emplace_back(line_, text.size());
-        pending_.headerRaw.emplace_back(text_);
+        pending_->msgstrEscapes = true;
+    if (pending_->msgid.empty()) {
+        pending_->headerLines.emplace_back(line_, text.size());
+        pending_->headerRaw.emplace_back(text_);
     }
 }
 
@@ -322,44 +370,44 @@ void PoFileCheck::keywordLine(PoField field, std::string_view text) {
     current_ = field;
     checkLineShape(true);
     keywordSeen_ = true;
-    if (!pending_.anyField)
-        pending_.firstLine = line_;
-    pending_.anyField = true;
+    if (!pending_->anyField)
+        pending_->firstLine = line_;
+    pending_->anyField = true;
     switch (field) {
     case PoField::MsgId:
-        if (text_.starts_with("msgid_plural")) {
-            pending_.plural = true;
+        if (startsWith(text_, "msgid_plural")) {
+            pending_->plural = true;
             if (!pluralSeen_)
                 firstPluralLine_ = line_;
             pluralSeen_ = true;
-            pending_.singular = pending_.msgid;
+            pending_->singular = pending_->msgid;
             // A msgid_plural line that begins an entry stands for its msgid.
-            if (pending_.msgidLine == 0)
-                pending_.msgidLine = line_;
+            if (pending_->msgidLine == 0)
+                pending_->msgidLine = line_;
         } else {
             // Without a msgstr line since, no boundary came between: this
             // msgid replaces the earlier one, with or without a msgctxt line
             // between them.
-            if (pending_.msgidLine != 0) {
+            if (pending_->msgidLine != 0) {
                 ++counts_.missingMsgstr;
-                add(pending_.msgidLine, 0, Code::MissingMsgstr,
-                    "msgid " + quoted(pending_.msgid) + " has no msgstr: the msgid at " +
+                add(pending_->msgidLine, 0, Code::MissingMsgstr,
+                    "msgid " + quoted(pending_->msgid) + " has no msgstr: the msgid at " +
                         lineRef(line_) + " replaces it, and the entry is lost");
-                pending_.plural = false;
-                pending_.singular.clear();
+                pending_->plural = false;
+                pending_->singular.clear();
             }
-            pending_.msgidLine = line_;
+            pending_->msgidLine = line_;
         }
-        pending_.msgid = text;
+        pending_->msgid = text;
         break;
     case PoField::MsgCtxt:
         break;
     case PoField::MsgStr:
-        if (pending_.msgstrLine == 0)
-            pending_.msgstrLine = line_;
-        if (text_.starts_with("msgstr[")) {
-            pending_.form = text_.substr(0, text_.find_first_of(" \t\""));
-            ++pending_.forms;
+        if (pending_->msgstrLine == 0)
+            pending_->msgstrLine = line_;
+        if (startsWith(text_, "msgstr[")) {
+            pending_->form = text_.substr(0, text_.find_first_of(" \t\""));
+            ++pending_->forms;
         }
         noteMsgstr(text);
         break;
@@ -371,11 +419,11 @@ void PoFileCheck::continuationLine(PoField field, std::string_view text) {
     checkLineShape(false);
     if (noStringLine_ != 0 && field == noStringField_ && !text.empty())
         noStringLine_ = 0; // the string lines fill the field after all
-    if (!pending_.anyField)
-        pending_.firstLine = line_;
-    pending_.anyField = true;
+    if (!pending_->anyField)
+        pending_->firstLine = line_;
+    pending_->anyField = true;
     if (field == PoField::MsgId)
-        pending_.msgid = text;
+        pending_->msgid = text;
     else if (field == PoField::MsgStr)
         noteMsgstr(text);
 }
@@ -385,13 +433,13 @@ void PoFileCheck::checkLineShape(bool keyword) {
         return;
     std::string_view text = text_;
     if (keyword) {
-        std::size_t end = 0;
-        while (end < text.size() && text[end] != ' ' && text[end] != '\t' && text[end] != '"')
-            ++end;
-        std::string_view word = text.substr(0, end);
-        if (!isExactKeyword(word)) {
-            std::string_view taken = word.starts_with("msgid")     ? "msgid"
-                                     : word.starts_with("msgctxt") ? "msgctxt"
+        if (!startsWithExactKeyword(text)) {
+            std::size_t end = 0;
+            while (end < text.size() && text[end] != ' ' && text[end] != '\t' && text[end] != '"')
+                ++end;
+            std::string_view word = text.substr(0, end);
+            std::string_view taken = startsWith(word, "msgid")     ? "msgid"
+                                     : startsWith(word, "msgctxt") ? "msgctxt"
                                                                    : "msgstr";
             add(line_, 1, Code::UnknownKeyword,
                 "\"" + std::string(word) + "\" is no keyword; it is read as " + std::string(taken));
@@ -414,8 +462,8 @@ void PoFileCheck::checkLineShape(bool keyword) {
             std::string into = std::string(fieldName(current_));
             std::string effect =
                 noString_ ? "it adds nothing" : "its string is added to the " + into + " field";
-            if (first > 0 && (word.starts_with("msgid") || word.starts_with("msgstr") ||
-                              word.starts_with("msgctxt")))
+            if (first > 0 && (startsWith(word, "msgid") || startsWith(word, "msgstr") ||
+                              startsWith(word, "msgctxt")))
                 add(line_, first + 1, Code::IndentedKeyword,
                     "keyword \"" + word +
                         "\" after white space: the line is read as a continuation line, and " +
@@ -433,7 +481,7 @@ void PoFileCheck::checkLineShape(bool keyword) {
             add(line_, first + 1, Code::StrayContinuation,
                 "string after a blank or comment line: it is added to the " +
                     std::string(fieldName(current_)) + " of the entry at " +
-                    lineRef(pending_.line()));
+                    lineRef(pending_->line()));
     }
     // A NUL or the length limit that cuts a string short is reported as such.
     if (unterminated_ && !nulLine_ && text.size() < kPoTextLimit) {
@@ -460,9 +508,9 @@ void PoFileCheck::entryCommitted(PoEntryFate fate, std::string_view msgid, std::
                                  std::string_view msgstr) {
     flushNoString();
     std::swap(done_, pending_);
-    Pending& done = done_;
-    pending_.clear();
-    pending_.flags = flags_;
+    Pending& done = *done_;
+    pending_->clear();
+    pending_->flags = flags_;
     flags_ = Flags{};
     if (!done.anyField)
         return; // the start of the file: nothing was pending
@@ -542,13 +590,13 @@ void PoFileCheck::entryCommitted(PoEntryFate fate, std::string_view msgid, std::
 void PoFileCheck::headerApplied(std::string_view text) {
     headerFound_ = true;
     if (headerLine_ == 0)
-        headerLine_ = done_.line();
-    for (long cut : done_.longLines)
+        headerLine_ = done_->line();
+    for (long cut : done_->longLines)
         add(cut, 0, Code::LineCut,
             "header line longer than " + std::to_string(kPoTextLimit) +
                 " characters: it is cut there");
-    if (done_.fieldFullLine != 0)
-        add(done_.fieldFullLine, 0, Code::LineCut,
+    if (done_->fieldFullLine != 0)
+        add(done_->fieldFullLine, 0, Code::LineCut,
             "the header passes " + std::to_string(kPoTextLimit) +
                 " characters here: the header keeps its first " + std::to_string(kPoTextLimit) +
                 ", and the rest of it from this line on is lost");
@@ -560,10 +608,10 @@ void PoFileCheck::headerApplied(std::string_view text) {
     if (fields.charset) {
         charsetFound_ = true;
         utf8_ = isUtf8Charset(*fields.charset);
-        charsetLine_ = done_.line();
+        charsetLine_ = done_->line();
         // The header line whose text holds the key.
         std::size_t at = text.find("charset=");
-        for (const auto& [line, size] : done_.headerLines) {
+        for (const auto& [line, size] : done_->headerLines) {
             if (size > at) {
                 charsetLine_ = line;
                 break;
@@ -597,16 +645,16 @@ void PoFileCheck::headerRule(std::string_view text) {
         valueEnd = text.size();
     std::size_t offset = valueEnd - rule->size() + refusal.column - 1;
     // The header line whose text reaches past offset, else the last one.
-    const auto& lines = done_.headerLines;
-    ruleLine_ = done_.line();
+    const auto& lines = done_->headerLines;
+    ruleLine_ = done_->line();
     ruleColumn_ = 0;
-    if (lines.empty() || lines.size() != done_.headerRaw.size())
+    if (lines.empty() || lines.size() != done_->headerRaw.size())
         return;
     std::size_t i = 0;
     while (i + 1 < lines.size() && lines[i].second <= offset)
         ++i;
     std::size_t before = i == 0 ? 0 : lines[i - 1].second;
-    std::string_view raw = done_.headerRaw[i];
+    std::string_view raw = done_->headerRaw[i];
     std::size_t quote = raw.find('"');
     ruleLine_ = lines[i].first;
     if (quote == std::string_view::npos)
@@ -638,7 +686,7 @@ void PoFileCheck::noteReserved(std::string_view msgid, std::string_view msgctxt)
         formEntries_.emplace(std::string(msgid), std::string(msgctxt.substr(rest)), index);
         return;
     }
-    add(done_.line(), 0, Code::ReservedContext,
+    add(done_->line(), 0, Code::ReservedContext,
         "the context of " + quoted(msgid) + " holds the byte 0x04 at " +
             std::to_string(mark + 1) +
             " but is none of the plural convention's (0x04 alone for the rule, 0x04, the "
@@ -664,16 +712,16 @@ void PoFileCheck::dropPluralsWithForms() {
 void PoFileCheck::entryStored(const CatalogEntry& entry) {
     std::string_view msgid = view(entry.msgid);
     noteReserved(msgid, view(entry.msgctxt));
-    long line = done_.line();
-    stored_.insert_or_assign(&entry, Stored{line, done_.plural});
-    if (std::any_of(msgid.begin(), msgid.end(), [](char c) { return (c & 0x80) != 0; }))
+    long line = done_->line();
+    stored_.assign(&entry, {line, done_->plural});
+    if (firstHighByte(msgid, 0) != msgid.size())
         nonAsciiIds_.push_back(NonAsciiId{line, std::string(msgid)});
-    checkKept(entry, line, done_.flags, done_.plural);
+    checkKept(entry, line, done_->flags, done_->plural);
 }
 
 long PoFileCheck::storedLine(const CatalogEntry& entry) const {
-    auto found = stored_.find(&entry);
-    return found == stored_.end() ? 0 : found->second.line;
+    const StoredEntries::Stored* found = stored_.find(&entry);
+    return found == nullptr ? 0 : found->line;
 }
 
 void PoFileCheck::entryDuplicate(const CatalogEntry& kept) {
@@ -683,9 +731,9 @@ void PoFileCheck::entryDuplicate(const CatalogEntry& kept) {
     std::string first = lineRef(firstLine);
     Diagnostic& diagnostic =
         view(kept.msgstr) == committingMsgstr_
-            ? add(done_.line(), 0, Code::DuplicateSame,
+            ? add(done_->line(), 0, Code::DuplicateSame,
                   "duplicate of " + what + " at " + first + ", translation included; left out")
-            : add(done_.line(), 0, Code::Duplicate,
+            : add(done_->line(), 0, Code::Duplicate,
                   "duplicate of " + what + " at " + first + ": that one's translation " +
                       quoted(view(kept.msgstr)) + " is kept, this one's " +
                       quoted(committingMsgstr_) + " is lost");
@@ -698,7 +746,7 @@ void PoFileCheck::entryRedundant(const CatalogEntry& lead) {
     noteReserved(view(lead.msgid), committingMsgctxt_);
     long leadLine = storedLine(lead);
     Diagnostic& diagnostic =
-        add(done_.line(), 0, Code::RedundantContext,
+        add(done_->line(), 0, Code::RedundantContext,
             "context entry " + describe(view(lead.msgid), committingMsgctxt_) +
                 " left out: its translation equals that of the entry without context at " +
                 lineRef(leadLine) + ", which a loader falls back to");
@@ -709,13 +757,13 @@ void PoFileCheck::entryRedundant(const CatalogEntry& lead) {
 
 void PoFileCheck::entryPurged(const CatalogEntry& removed) {
     ++counts_.redundant;
-    auto found = stored_.find(&removed);
-    long line = found == stored_.end() ? 0 : found->second.line;
+    const StoredEntries::Stored* found = stored_.find(&removed);
+    long line = found == nullptr ? 0 : found->line;
     add(line, 0, Code::RedundantContext,
         "context entry " + describe(view(removed.msgid), view(removed.msgctxt)) +
-            " removed: the entry without context at " + lineRef(done_.line()) +
+            " removed: the entry without context at " + lineRef(done_->line()) +
             " has the same translation, which a loader falls back to");
-    if (found == stored_.end())
+    if (found == nullptr)
         return;
     // What was said of the removed entry no longer holds.
     diagnostics_.remove(line, {Code::FormatMismatch, Code::PythonFormatMismatch,
@@ -723,11 +771,11 @@ void PoFileCheck::entryPurged(const CatalogEntry& removed) {
                                Code::QtFormatMismatch, Code::PlaceholderMismatch,
                                Code::NewlineMismatch, Code::MaxLength});
     std::erase_if(nonAsciiIds_, [&](const NonAsciiId& id) { return id.line == line; });
-    if (found->second.plural) {
+    if (found->plural) {
         --counts_.plurals;
         std::erase_if(plurals_, [&](const PluralEntry& plural) { return plural.line == line; });
     }
-    stored_.erase(found);
+    stored_.erase(&removed);
 }
 
 // The checks on an entry the archive keeps; an entry removed later takes
@@ -735,13 +783,16 @@ void PoFileCheck::entryPurged(const CatalogEntry& removed) {
 void PoFileCheck::checkKept(const CatalogEntry& entry, long line, const Flags& flags, bool plural) {
     std::string_view msgid = view(entry.msgid);
     std::string_view msgstr = view(entry.msgstr);
-    for (FormatKind kind : kFormatKindList) {
-        if ((flags.formats & formatBit(kind)) == 0)
-            continue;
-        if (auto problem = checkFormat(kind, msgid, msgstr, plural))
-            add(line, 0, mismatchCode(kind),
-                std::string(formatFlag(kind)) + " entry " + describe(msgid, view(entry.msgctxt)) +
-                    ": " + *problem);
+    // Most entries carry no format flag.
+    if (flags.formats != 0) {
+        for (FormatKind kind : kFormatKindList) {
+            if ((flags.formats & formatBit(kind)) == 0)
+                continue;
+            if (auto problem = checkFormat(kind, msgid, msgstr, plural))
+                add(line, 0, mismatchCode(kind),
+                    std::string(formatFlag(kind)) + " entry " +
+                        describe(msgid, view(entry.msgctxt)) + ": " + *problem);
+        }
     }
     if (flags.formats == 0 && (flags.noFormats & formatBit(FormatKind::PythonBrace)) == 0)
         if (auto problem = checkPlaceholders(msgid, msgstr))
@@ -753,8 +804,8 @@ void PoFileCheck::checkKept(const CatalogEntry& entry, long line, const Flags& f
             "entry " + describe(msgid, view(entry.msgctxt)) + ": " + *problem);
     if (plural) {
         ++counts_.plurals;
-        plurals_.push_back(PluralEntry{line, std::string(msgid), done_.singular, done_.form,
-                                       done_.forms, std::string(view(entry.msgctxt))});
+        plurals_.push_back(PluralEntry{line, std::string(msgid), done_->singular, done_->form,
+                                       done_->forms, std::string(view(entry.msgctxt))});
     }
 }
 
@@ -775,10 +826,10 @@ void PoFileCheck::checkLength(const CatalogEntry& entry, long line, const Flags&
 
 void PoFileCheck::finish(LanguageCatalog* catalog) {
     flushNoString();
-    if (current_ != PoField::MsgStr && pending_.msgidLine != 0) {
+    if (current_ != PoField::MsgStr && pending_->msgidLine != 0) {
         ++counts_.missingMsgstr;
-        add(pending_.msgidLine, 0, Code::MissingMsgstr,
-            "msgid " + quoted(pending_.msgid) +
+        add(pending_->msgidLine, 0, Code::MissingMsgstr,
+            "msgid " + quoted(pending_->msgid) +
                 " has no msgstr: the file ends first, and the entry is lost");
     }
     // A read that failed released the catalog it had created.

@@ -5,6 +5,7 @@
 #include "catalog/LanguageCatalog.h"
 #include "check/Diagnostic.h"
 #include "check/FormatCheck.h"
+#include "check/StoredEntries.h"
 #include "po/PoReadObserver.h"
 
 #include <array>
@@ -16,7 +17,6 @@
 #include <string>
 #include <tuple>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace mkt::check {
@@ -85,6 +85,8 @@ class PoFileCheck final : public PoReadObserver, public CatalogObserver {
 public:
     PoFileCheck(DiagnosticList& diagnostics, const PoCheckOptions& options)
         : diagnostics_(diagnostics), options_(options) {}
+    PoFileCheck(const PoFileCheck&) = delete;
+    PoFileCheck& operator=(const PoFileCheck&) = delete;
 
     // Ends the file: reports what the end of the input leaves pending, the
     // header's fields and the checks on kept entries. catalog is what the
@@ -161,12 +163,6 @@ private:
         void clear();
     };
 
-    // What the check keeps of a stored entry.
-    struct Stored {
-        long line = 0;
-        bool plural = false;
-    };
-
     void commentLine(std::string_view text);
     void checkLineShape(bool keyword);
     void noteMsgstr(std::string_view text);
@@ -206,15 +202,17 @@ private:
     PoField current_ = PoField::MsgStr;
     bool keywordSeen_ = false;
     Flags flags_;
-    Pending pending_;
-
-    // The entry last committed; while the catalog decides, the one passed on.
-    Pending done_;
+    // The entry being gathered, and the entry last committed (while the
+    // catalog decides, the one passed on); a commit swaps the two records,
+    // which keep their memory.
+    std::array<Pending, 2> records_;
+    Pending* pending_ = &records_[0];
+    Pending* done_ = &records_[1];
     std::string_view committingMsgstr_;
     std::string_view committingMsgctxt_;
     // The stored entries by address: the catalog keeps each entry in place
     // while it lives and names the same object in its later callbacks.
-    std::unordered_map<const CatalogEntry*, Stored> stored_;
+    StoredEntries stored_;
 
     // A keyword line without string, reported unless a continuation line
     // fills its field.
