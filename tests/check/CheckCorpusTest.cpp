@@ -19,16 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using check::InputType;
-
-std::vector<std::string> setArguments(const fs::path& corpus, const fs::path& set) {
-    std::ifstream in(set);
-    std::vector<std::string> args;
-    std::string line;
-    while (std::getline(in, line))
-        if (!line.empty())
-            args.push_back((corpus / line).string());
-    return args;
-}
+using test::setArguments;
 
 // The msgid lines of a PO file, counted apart from the reader: lines that
 // begin with "msgid", except a msgid_plural line after a msgid line with no

@@ -263,16 +263,6 @@ TEST(RoundTrip, CorpusPluralConventionComesBack) {
     EXPECT_GT(folded, 0u);
 }
 
-std::vector<std::string> setArguments(const std::filesystem::path& corpus,
-                                      const std::filesystem::path& set) {
-    std::ifstream in(set);
-    std::vector<std::string> args;
-    for (std::string line; std::getline(in, line);)
-        if (!line.empty())
-            args.push_back((corpus / line).string());
-    return args;
-}
-
 // Each set that fits the format compiles into an archive that the loader
 // takes, whose layout holds field by field, and which comes back from its
 // dumps; the sets that do not fit are refused by the compiler.

@@ -107,16 +107,6 @@ TEST(TranslationArchiveIndex, AgreesWithTheBinarySearch) {
     EXPECT_EQ(archive->lookup(1, "Open"), std::nullopt);
 }
 
-std::vector<std::string> setArguments(const std::filesystem::path& corpus,
-                                      const std::filesystem::path& set) {
-    std::ifstream in(set);
-    std::vector<std::string> args;
-    for (std::string line; std::getline(in, line);)
-        if (!line.empty())
-            args.push_back((corpus / line).string());
-    return args;
-}
-
 TEST(TranslationArchiveIndex, AgreesWithTheBinarySearchOnTheCorpusSets) {
     MKT_REQUIRE_CORPUS(corpus);
     std::size_t fitting = 0;

@@ -161,6 +161,16 @@ std::string toHex(const std::string& bytes) {
     return hex;
 }
 
+std::vector<std::string> setArguments(const std::filesystem::path& corpus,
+                                      const std::filesystem::path& set) {
+    std::ifstream in(set);
+    std::vector<std::string> args;
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty())
+            args.push_back((corpus / line).string());
+    return args;
+}
+
 std::string findOnPath(const std::string& name) {
     const char* path = std::getenv("PATH");
     std::istringstream folders(path ? path : "");

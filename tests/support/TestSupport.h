@@ -64,6 +64,11 @@ std::string hexBytes(const std::string& hex);
 // A readable hex dump for failure messages.
 std::string toHex(const std::string& bytes);
 
+// The arguments of a corpus set (sets/NAME.txt): each listed path under the
+// corpus folder, in the file's order.
+std::vector<std::string> setArguments(const std::filesystem::path& corpus,
+                                      const std::filesystem::path& set);
+
 // An executable of that name on PATH, or empty.
 std::string findOnPath(const std::string& name);
 
