@@ -462,9 +462,8 @@ private:
         for (std::size_t c = 0; c < catalogs_.size(); ++c) {
             InputReport& input = report_.inputs[catalogInputs_[c]];
             std::size_t kept = input.counts.kept - reserved[c];
-            input.completeness = total == 0 ? 100.0
-                                            : 100.0 * static_cast<double>(kept) /
-                                                  static_cast<double>(total);
+            input.completeness =
+                total == 0 ? 100.0 : 100.0 * static_cast<double>(kept) / static_cast<double>(total);
             if (!options_.minComplete || input.completeness >= *options_.minComplete)
                 continue;
             std::ostringstream text;

@@ -4,10 +4,10 @@
 #include "catalog/HeaderField.h"
 #include "check/FormatCheck.h"
 #include "check/Utf8.h"
+#include "loader/plural/mkt_plural.h"
 #include "po/PoLimits.h"
 #include "po/PoReader.h"
 #include "po/PoTextColumn.h"
-#include "loader/plural/mkt_plural.h"
 
 #include <algorithm>
 #include <bit>
@@ -687,8 +687,7 @@ void PoFileCheck::noteReserved(std::string_view msgid, std::string_view msgctxt)
         return;
     }
     add(done_->line(), 0, Code::ReservedContext,
-        "the context of " + quoted(msgid) + " holds the byte 0x04 at " +
-            std::to_string(mark + 1) +
+        "the context of " + quoted(msgid) + " holds the byte 0x04 at " + std::to_string(mark + 1) +
             " but is none of the plural convention's (0x04 alone for the rule, 0x04, the "
             "form's index, 0x04 and the context for a form), which it could meet");
 }

@@ -10,23 +10,29 @@ namespace mkt {
 
 namespace {
 
-
 // Aliases beyond the patterns that canonicalCharsetName folds itself.
 constexpr std::pair<std::string_view, std::string_view> kAliases[] = {
-    {"latin1", "iso-8859-1"},  {"l1", "iso-8859-1"},         {"latin2", "iso-8859-2"},
-    {"l2", "iso-8859-2"},      {"latin3", "iso-8859-3"},     {"l3", "iso-8859-3"},
-    {"latin4", "iso-8859-4"},  {"l4", "iso-8859-4"},         {"cyrillic", "iso-8859-5"},
-    {"arabic", "iso-8859-6"},  {"greek", "iso-8859-7"},      {"hebrew", "iso-8859-8"},
-    {"latin5", "iso-8859-9"},  {"l5", "iso-8859-9"},         {"latin6", "iso-8859-10"},
-    {"l6", "iso-8859-10"},     {"latin7", "iso-8859-13"},    {"l7", "iso-8859-13"},
-    {"latin8", "iso-8859-14"}, {"l8", "iso-8859-14"},        {"latin9", "iso-8859-15"},
-    {"l9", "iso-8859-15"},     {"latin10", "iso-8859-16"},   {"l10", "iso-8859-16"},
-    {"koi8r", "koi8-r"},       {"koi8u", "koi8-u"},          {"ibm437", "cp437"},
-    {"437", "cp437"},          {"ibm850", "cp850"},          {"850", "cp850"},
-    {"ibm852", "cp852"},       {"852", "cp852"},             {"ibm866", "cp866"},
-    {"866", "cp866"},          {"mac", "macintosh"},         {"macroman", "macintosh"},
-    {"mac-roman", "macintosh"}, {"x-mac-roman", "macintosh"}, {"tis620", "tis-620"},
-    {"us-ascii", "ascii"},     {"ansi_x3.4-1968", "ascii"},  {"utf8", "utf-8"},
+    {"latin1", "iso-8859-1"},    {"l1", "iso-8859-1"},
+    {"latin2", "iso-8859-2"},    {"l2", "iso-8859-2"},
+    {"latin3", "iso-8859-3"},    {"l3", "iso-8859-3"},
+    {"latin4", "iso-8859-4"},    {"l4", "iso-8859-4"},
+    {"cyrillic", "iso-8859-5"},  {"arabic", "iso-8859-6"},
+    {"greek", "iso-8859-7"},     {"hebrew", "iso-8859-8"},
+    {"latin5", "iso-8859-9"},    {"l5", "iso-8859-9"},
+    {"latin6", "iso-8859-10"},   {"l6", "iso-8859-10"},
+    {"latin7", "iso-8859-13"},   {"l7", "iso-8859-13"},
+    {"latin8", "iso-8859-14"},   {"l8", "iso-8859-14"},
+    {"latin9", "iso-8859-15"},   {"l9", "iso-8859-15"},
+    {"latin10", "iso-8859-16"},  {"l10", "iso-8859-16"},
+    {"koi8r", "koi8-r"},         {"koi8u", "koi8-u"},
+    {"ibm437", "cp437"},         {"437", "cp437"},
+    {"ibm850", "cp850"},         {"850", "cp850"},
+    {"ibm852", "cp852"},         {"852", "cp852"},
+    {"ibm866", "cp866"},         {"866", "cp866"},
+    {"mac", "macintosh"},        {"macroman", "macintosh"},
+    {"mac-roman", "macintosh"},  {"x-mac-roman", "macintosh"},
+    {"tis620", "tis-620"},       {"us-ascii", "ascii"},
+    {"ansi_x3.4-1968", "ascii"}, {"utf8", "utf-8"},
 };
 
 bool allDigits(std::string_view text) {
@@ -66,7 +72,8 @@ std::string canonicalCharsetName(std::string_view charset) {
         if (name == alias)
             return std::string(canonical);
     // iso8859-2, iso_8859-2, iso88592, iso-8859-2:1987 and the like.
-    for (std::string_view prefix : {"iso-8859-", "iso_8859-", "iso8859-", "iso_8859_", "iso8859_"}) {
+    for (std::string_view prefix :
+         {"iso-8859-", "iso_8859-", "iso8859-", "iso_8859_", "iso8859_"}) {
         if (name.starts_with(prefix)) {
             std::string_view part = std::string_view(name).substr(prefix.size());
             part = part.substr(0, part.find(':'));
@@ -76,7 +83,8 @@ std::string canonicalCharsetName(std::string_view charset) {
     }
     // cp1251, win1251, windows1251, x-cp1251, ms-cyrl aside.
     for (std::string_view prefix : {"cp125", "win125", "windows125", "x-cp125", "windows-125"}) {
-        if (name.starts_with(prefix) && name.size() == prefix.size() + 1 && allDigits(name.substr(prefix.size())))
+        if (name.starts_with(prefix) && name.size() == prefix.size() + 1 &&
+            allDigits(name.substr(prefix.size())))
             return "windows-125" + name.substr(prefix.size());
     }
     return name;
@@ -87,8 +95,7 @@ bool isUtf8CharsetName(std::string_view charset) {
 }
 
 std::vector<std::string_view> preferredMapsFor(std::string_view languageCode) {
-    std::string language =
-        lowerAscii(languageCode.substr(0, languageCode.find_first_of("_-@.")));
+    std::string language = lowerAscii(languageCode.substr(0, languageCode.find_first_of("_-@.")));
     // Constant data, set up at no start: the languages of each list, one
     // space between two.
     struct Order {

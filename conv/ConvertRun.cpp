@@ -5,7 +5,6 @@
 // character found a byte.
 #include "conv/ConvertRun.h"
 
-#include "platform/ReplaceFile.h"
 #include "catalog/CatalogObserver.h"
 #include "catalog/HeaderField.h"
 #include "catalog/LanguageCatalog.h"
@@ -16,10 +15,11 @@
 #include "conv/Endonyms.h"
 #include "conv/Substitutions.h"
 #include "conv/Utf8.h"
+#include "loader/plural/mkt_plural.h"
+#include "platform/ReplaceFile.h"
 #include "po/PoReadObserver.h"
 #include "po/PoReader.h"
 #include "po/PoTextColumn.h"
-#include "loader/plural/mkt_plural.h"
 
 #include <algorithm>
 #include <array>
@@ -147,7 +147,8 @@ std::vector<SourceLine> splitLines(std::string_view bytes) {
             break;
         }
         std::size_t textEnd = feed > at && bytes[feed - 1] == '\r' ? feed - 1 : feed;
-        lines.push_back({bytes.substr(at, textEnd - at), bytes.substr(textEnd, feed + 1 - textEnd)});
+        lines.push_back(
+            {bytes.substr(at, textEnd - at), bytes.substr(textEnd, feed + 1 - textEnd)});
         at = feed + 1;
     }
     return lines;
@@ -155,10 +156,10 @@ std::vector<SourceLine> splitLines(std::string_view bytes) {
 
 // What a line is to the reader, and to the archive.
 enum class LineRole : std::uint8_t {
-    Other,        // comments, keywords other than msgstr, blank lines
-    KeptText,     // a msgstr line of an entry the archive keeps
-    DroppedText,  // a msgstr line whose text the archive never holds
-    HeaderText,   // a msgstr line of a header entry: only its Language: value is kept
+    Other,       // comments, keywords other than msgstr, blank lines
+    KeptText,    // a msgstr line of an entry the archive keeps
+    DroppedText, // a msgstr line whose text the archive never holds
+    HeaderText,  // a msgstr line of a header entry: only its Language: value is kept
 };
 
 // One msgstr[N] form of a plural entry: its keyword line and its text as the
@@ -302,7 +303,7 @@ public:
                 role(line) = formsRole;
         }
         for (std::size_t i = 0; i < entries_.size(); ++i) {
-            LineRole kind = headers_[i]                ? LineRole::HeaderText
+            LineRole kind = headers_[i]        ? LineRole::HeaderText
                             : entries_[i].kept ? LineRole::KeptText
                                                : LineRole::DroppedText;
             for (long line : lines_[i])
@@ -513,8 +514,8 @@ private:
             // The compiler's built-in identity maps; ASCII holds bytes 0-127 only.
             CodepageMap::Table words{};
             for (std::size_t b = 0; b < 256; ++b)
-                words[b] = name == "ascii" && b >= 0x80 ? kUndefinedWord
-                                                        : static_cast<std::uint32_t>(b);
+                words[b] =
+                    name == "ascii" && b >= 0x80 ? kUndefinedWord : static_cast<std::uint32_t>(b);
             return targetFromWords(name, words);
         }
         why = "no map for \"" + std::string(charset) + "\" in " + folder_;
@@ -533,7 +534,8 @@ private:
             words[b] = map->lookup(static_cast<std::uint8_t>(b));
         for (std::size_t b = 0; b < 0x80; ++b) {
             if ((words[b] & 0x7FFFFFFFu) != b) {
-                why = "the map " + path + " does not keep ASCII at bytes 0-127, which the PO syntax needs";
+                why = "the map " + path +
+                      " does not keep ASCII at bytes 0-127, which the PO syntax needs";
                 return nullptr;
             }
         }
@@ -600,8 +602,8 @@ struct Conversion {
     std::map<std::uint32_t, SubstitutionUse> substitutions;
     std::vector<std::uint32_t> keptCharacters; // non-ASCII, after substitution; ascending
     std::vector<std::uint64_t> keptSeen;       // a bit per code point in keptCharacters
-    std::vector<Diagnostic> invalid;        // bytes that are no UTF-8
-    bool displayNameFellBack = false;       // the endonym did not fit: the code instead
+    std::vector<Diagnostic> invalid;           // bytes that are no UTF-8
+    bool displayNameFellBack = false;          // the endonym did not fit: the code instead
 };
 
 // The input, read once.
@@ -750,7 +752,8 @@ private:
                     char detail[64];
                     std::snprintf(detail, sizeof detail, "invalid UTF-8 sequence (byte 0x%02X)",
                                   byte);
-                    result.invalid.push_back({number, at + 1, Severity::Error, detail, "invalid-utf8"});
+                    result.invalid.push_back(
+                        {number, at + 1, Severity::Error, detail, "invalid-utf8"});
                     result.text += kPlaceholder;
                     ++at;
                     continue;
@@ -823,7 +826,8 @@ private:
         }
         if (kept)
             keepCharacter(codePoint, result);
-        result.text += target.universal ? kPlaceholder : static_cast<char>(*target.byteFor(codePoint));
+        result.text +=
+            target.universal ? kPlaceholder : static_cast<char>(*target.byteFor(codePoint));
     }
 
 public:
@@ -847,7 +851,8 @@ public:
             if (target.universal || target.byteFor(codePoint))
                 continue;
             auto found = table_.find(codePoint);
-            if (mode == SubstituteMode::Never || found == table_.end() || !canHold(target, found->second))
+            if (mode == SubstituteMode::Never || found == table_.end() ||
+                !canHold(target, found->second))
                 return false;
         }
         return true;
@@ -872,7 +877,8 @@ private:
 };
 
 std::size_t keptMisses(const Conversion& conversion) {
-    return static_cast<std::size_t>(std::count_if(conversion.misses.begin(), conversion.misses.end(),
+    return static_cast<std::size_t>(std::count_if(conversion.misses.begin(),
+                                                  conversion.misses.end(),
                                                   [](const Miss& miss) { return miss.kept; }));
 }
 
@@ -889,17 +895,19 @@ std::string mapFileText(std::string_view description, const CodepageMap::Table& 
         std::uint32_t codePoint = word & 0x7FFFFFFFu;
         unsigned flag = word >> 31;
         if (word == kUndefinedWord) {
-            std::snprintf(line, sizeof line, "65533 1 # 0x%02X undefined\n", static_cast<unsigned>(b));
+            std::snprintf(line, sizeof line, "65533 1 # 0x%02X undefined\n",
+                          static_cast<unsigned>(b));
             text += line;
             continue;
         }
         if (codePoint == b)
             std::snprintf(line, sizeof line, "-1 %u # 0x%02X ", flag, static_cast<unsigned>(b));
         else
-            std::snprintf(line, sizeof line, "%u %u # 0x%02X ", static_cast<unsigned>(codePoint), flag,
-                          static_cast<unsigned>(b));
+            std::snprintf(line, sizeof line, "%u %u # 0x%02X ", static_cast<unsigned>(codePoint),
+                          flag, static_cast<unsigned>(b));
         text += line;
-        text += flag ? describeCharacter(codePoint).substr(0, 6) + " control" : describeCharacter(codePoint);
+        text += flag ? describeCharacter(codePoint).substr(0, 6) + " control"
+                     : describeCharacter(codePoint);
         text += '\n';
     }
     return text;
@@ -990,10 +998,11 @@ std::vector<AppendedEntry> pluralEntries(const Judge& facts) {
             continue;
         const PluralFacts& plural = facts.entries()[i].plural;
         if (entries.empty())
-            entries.push_back({std::string(1, kReservedMark), std::string(kRuleMsgid), facts.rule()});
+            entries.push_back(
+                {std::string(1, kReservedMark), std::string(kRuleMsgid), facts.rule()});
         for (std::size_t form = 0; form < plural.forms.size(); ++form)
-            entries.push_back({formContext(form, plural.context), plural.singular,
-                               plural.forms[form].text});
+            entries.push_back(
+                {formContext(form, plural.context), plural.singular, plural.forms[form].text});
     }
     return entries;
 }
@@ -1282,7 +1291,8 @@ private:
             // An endonym that the target cannot hold gives way to the code.
             bool fellBack = autoName && name && !converter.fits(chosen, how, *name);
             setDisplayName(current, fellBack ? std::optional<std::string>(code) : name);
-            Conversion conversion = converter.convert(chosen, how, original, current, charsetFor(chosen));
+            Conversion conversion =
+                converter.convert(chosen, how, original, current, charsetFor(chosen));
             conversion.displayNameFellBack = fellBack;
             if (!always && conversion.misses.empty())
                 return conversion;
@@ -1293,15 +1303,17 @@ private:
                 error("could not judge the converted text through a temporary file", "io");
                 return conversion;
             }
-            Conversion judgedConversion = converter.convert(chosen, how, again, current, charsetFor(chosen));
+            Conversion judgedConversion =
+                converter.convert(chosen, how, again, current, charsetFor(chosen));
             judgedConversion.displayNameFellBack = fellBack;
             return judgedConversion;
         };
 
         if (to == "custom") {
             if (!cpOut) {
-                std::filesystem::path beside = std::filesystem::path(options_.output).parent_path() /
-                                               ("custom-" + code + ".cp");
+                std::filesystem::path beside =
+                    std::filesystem::path(options_.output).parent_path() /
+                    ("custom-" + code + ".cp");
                 cpOut = beside.string();
             }
             Target gather;
@@ -1314,7 +1326,8 @@ private:
                 target = &gather;
                 result = std::move(gathered);
             } else if (gathered.keptCharacters.size() > 128) {
-                error("the kept translations use " + std::to_string(gathered.keptCharacters.size()) +
+                error("the kept translations use " +
+                          std::to_string(gathered.keptCharacters.size()) +
                           " characters beyond ASCII; a custom map holds at most 128",
                       "custom-too-large");
                 return false;
@@ -1405,7 +1418,8 @@ private:
             // A note that --quiet would not show is not made.
             if (!miss.kept && options_.quiet)
                 continue;
-            std::string what = describeCharacter(miss.codePoint) + " has no byte in " + target->name;
+            std::string what =
+                describeCharacter(miss.codePoint) + " has no byte in " + target->name;
             if (miss.kept) {
                 error(what, "unmappable", miss.line, miss.column);
                 failed = true;
@@ -1426,7 +1440,8 @@ private:
         const Judge* facts = &original;
         for (const EntryFacts& entry : facts->entries()) {
             if (entry.kept && entry.nonAsciiId && entry.idLine > 0)
-                note("the message ID is not ASCII: the archive keeps it and every language is looked "
+                note("the message ID is not ASCII: the archive keeps it and every language is "
+                     "looked "
                      "up by these bytes",
                      "non-ascii-msgid", entry.idLine);
         }
@@ -1463,9 +1478,9 @@ private:
         if (options_.plurals) {
             std::vector<AppendedEntry> appended = pluralEntries(facts);
             if (!appended.empty()) {
-                std::string_view lineEnd =
-                    input_.lines.empty() || input_.lines.front().end.empty() ? "\n"
-                                                                            : input_.lines.front().end;
+                std::string_view lineEnd = input_.lines.empty() || input_.lines.front().end.empty()
+                                               ? "\n"
+                                               : input_.lines.front().end;
                 if (!output.empty() && output.back() != '\n')
                     output += lineEnd;
                 output += appendixText(appended, lineEnd);
@@ -1621,7 +1636,8 @@ private:
                 break;
             key.resize(cut);
         }
-        note("no endonym known for the language code \"" + code + "\"; the display name stays as it is",
+        note("no endonym known for the language code \"" + code +
+                 "\"; the display name stays as it is",
              "no-endonym");
         return std::nullopt;
     }
@@ -1664,9 +1680,9 @@ private:
 
     void writeJson() {
         out_ << "{\"input\": " << jsonString(options_.input)
-             << ", \"output\": " << jsonString(options_.output) << ", \"converted\": "
-             << (chosen_.empty() ? "false" : "true") << ", \"charset\": "
-             << (chosen_.empty() ? std::string("null") : jsonString(chosen_))
+             << ", \"output\": " << jsonString(options_.output)
+             << ", \"converted\": " << (chosen_.empty() ? "false" : "true")
+             << ", \"charset\": " << (chosen_.empty() ? std::string("null") : jsonString(chosen_))
              << ", \"diagnostics\": [";
         const char* separator = "";
         if (!rawErrors_.empty()) {

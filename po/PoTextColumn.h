@@ -21,8 +21,8 @@ struct PoTextStart {
 // quote moves on to the next line's opening quote), and returns the line
 // index and the 0-based byte offset reached. Past the text's end it stops at
 // the last closing quote (or the end of the last line).
-inline std::pair<std::size_t, std::size_t>
-rawPlaceOf(const std::vector<std::string_view>& lines, PoTextStart start, std::size_t skip) {
+inline std::pair<std::size_t, std::size_t> rawPlaceOf(const std::vector<std::string_view>& lines,
+                                                      PoTextStart start, std::size_t skip) {
     std::size_t line = start.line;
     std::size_t at = start.offset;
     while (line < lines.size()) {

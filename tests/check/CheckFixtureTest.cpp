@@ -496,8 +496,10 @@ TEST(CheckKept, PluralFormsAgainstTheHeader) {
            "plural ID \"as\"; a program must look up that ID, and the singular ID \"a\" is "
            "not in the archive [plural-collapsed]\n"),
         po("a rule over two lines",
-           "msgid \"\"\nmsgstr \"\"\n\"Language: Test\\nPlural-Forms: nplurals=2; plural=n != 1 \"\n"
-           "\"&& n = 2;\\n\"\n\"Content-Type: text/plain; charset=ASCII\\n\"\n\n" + entry,
+           "msgid \"\"\nmsgstr \"\"\n\"Language: Test\\nPlural-Forms: nplurals=2; plural=n != 1 "
+           "\"\n"
+           "\"&& n = 2;\\n\"\n\"Content-Type: text/plain; charset=ASCII\\n\"\n\n" +
+               entry,
            "xx.po:4:7: error: the Plural-Forms rule is refused: expected an operator, ';' or the "
            "end of the rule; a loader cannot evaluate it and shows the last form for every count "
            "[plural-rule]\n"
@@ -518,10 +520,11 @@ TEST(CheckKept, PluralFormsAgainstTheHeader) {
 // own entry is left out as redundant and still counts; a missing form or a
 // missing rule leaves the note.
 TEST(CheckKept, PluralEntriesWithTheirFormsAreNotCollapsed) {
-    const std::string head = "msgid \"\"\nmsgstr \"\"\n\"Language: Test\\nPlural-Forms: nplurals=3; "
-                             "plural=n%3;\\n\"\n\"Content-Type: text/plain; charset=ASCII\\n\"\n\n"
-                             "msgctxt \"m\"\nmsgid \"a\"\nmsgid_plural \"as\"\nmsgstr[0] \"x\"\n"
-                             "msgstr[1] \"y\"\nmsgstr[2] \"z\"\n\nmsgid \"a\"\nmsgstr \"y\"\n";
+    const std::string head =
+        "msgid \"\"\nmsgstr \"\"\n\"Language: Test\\nPlural-Forms: nplurals=3; "
+        "plural=n%3;\\n\"\n\"Content-Type: text/plain; charset=ASCII\\n\"\n\n"
+        "msgctxt \"m\"\nmsgid \"a\"\nmsgid_plural \"as\"\nmsgstr[0] \"x\"\n"
+        "msgstr[1] \"y\"\nmsgstr[2] \"z\"\n\nmsgid \"a\"\nmsgstr \"y\"\n";
     const std::string rule = "\nmsgctxt \"\x04\"\nmsgid \"Plural-Forms\"\nmsgstr \"nplurals=3; "
                              "plural=n%3;\"\n";
     auto form = [](int i, const char* text) {
@@ -532,18 +535,19 @@ TEST(CheckKept, PluralEntriesWithTheirFormsAreNotCollapsed) {
         "xx.po:7: note: plural entry: only its last form (msgstr[2]) is kept, under the plural ID "
         "\"as\"; a program must look up that ID [plural-collapsed]\n";
     const std::string redundant =
-        "xx.po:25: note: context entry \"a\" (context \"\x04" "1\x04m\") left out: its "
+        "xx.po:25: note: context entry \"a\" (context \"\x04"
+        "1\x04m\") left out: its "
         "translation equals that of the entry without context at line 13, which a loader falls "
         "back to [redundant-context]\n"
         "xx.po:13: note: the entry without context is here [redundant-context]\n";
     check({
         po("all forms and the rule", head + rule + form(0, "x") + form(1, "y") + form(2, "z"),
            redundant),
-        po("a form missing", head + rule + form(0, "x") + form(1, "y"),
-           collapsed + redundant),
+        po("a form missing", head + rule + form(0, "x") + form(1, "y"), collapsed + redundant),
         po("contexts with 0x04 outside the convention",
            kHeader + "msgctxt \"x\x04y\"\nmsgid \"a\"\nmsgstr \"b\"\n\n"
-                     "msgctxt \"\x04" "01\x04\"\nmsgid \"a\"\nmsgstr \"c\"\n\n"
+                     "msgctxt \"\x04"
+                     "01\x04\"\nmsgid \"a\"\nmsgstr \"c\"\n\n"
                      "msgctxt \"\x04\"\nmsgid \"Plural\"\nmsgstr \"d\"\n",
            "xx.po:7: error: the context of \"a\" holds the byte 0x04 at 2 but is none of the "
            "plural convention's (0x04 alone for the rule, 0x04, the form's index, 0x04 and the "
@@ -555,7 +559,8 @@ TEST(CheckKept, PluralEntriesWithTheirFormsAreNotCollapsed) {
            "the plural convention's (0x04 alone for the rule, 0x04, the form's index, 0x04 and "
            "the context for a form), which it could meet [reserved-context]\n"),
         po("no rule entry", head + form(0, "x") + form(1, "y") + form(2, "z"),
-           collapsed + "xx.po:21: note: context entry \"a\" (context \"\x04" "1\x04m\") left "
+           collapsed + "xx.po:21: note: context entry \"a\" (context \"\x04"
+                       "1\x04m\") left "
                        "out: its translation equals that of the entry without context at line "
                        "13, which a loader falls back to [redundant-context]\n"
                        "xx.po:13: note: the entry without context is here [redundant-context]\n"),

@@ -20,7 +20,8 @@ std::size_t u16At(const std::string& bytes, std::size_t offset) {
 
 TEST(CheckPlurals, BlocksAndCompletenessOfAPreparedSetMatchTheArchive) {
     TempDir dir;
-    const std::string head = "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=ISO-8859-2\\n\"\n";
+    const std::string head =
+        "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=ISO-8859-2\\n\"\n";
     writeFile(dir / "src-pl.po",
               head + "\"Plural-Forms: nplurals=3; plural=(n==1 ? 0 : n%10>=2 && n%10<=4 && "
                      "(n%100<10 || n%100>=20) ? 1 : 2);\\n\"\n\n"
@@ -28,15 +29,17 @@ TEST(CheckPlurals, BlocksAndCompletenessOfAPreparedSetMatchTheArchive) {
                      "msgid_plural \"%d files\"\nmsgstr[0] \"%d plik\"\nmsgstr[1] \"%d pliki\"\n"
                      "msgstr[2] \"%d plik\xf3w\"\n");
     writeFile(dir / "src-de.po", head + "\"Plural-Forms: nplurals=2; plural=n != 1;\\n\"\n\n"
-                                        "msgid \"Open\"\nmsgstr \"\xd6" "ffnen\"\n\nmsgctxt \"disk\"\n"
+                                        "msgid \"Open\"\nmsgstr \"\xd6"
+                                        "ffnen\"\n\nmsgctxt \"disk\"\n"
                                         "msgid \"%d file\"\nmsgid_plural \"%d files\"\n"
                                         "msgstr[0] \"%d Datei\"\nmsgstr[1] \"%d Dateien\"\n");
     writeFile(dir / "fr.po", head + "\nmsgid \"Open\"\nmsgstr \"Ouvrir\"\n");
     for (const char* code : {"pl", "de"}) {
         std::string source = (dir / ("src-" + std::string(code) + ".po")).string();
         std::string output = (dir / (std::string(code) + ".po")).string();
-        test::RunResult run = test::runProgram(
-            MKT_CONV_EXECUTABLE, {MKT_CONV_EXECUTABLE, "--quiet", "--plurals", source, "-o", output});
+        test::RunResult run =
+            test::runProgram(MKT_CONV_EXECUTABLE,
+                             {MKT_CONV_EXECUTABLE, "--quiet", "--plurals", source, "-o", output});
         ASSERT_EQ(run.exitCode, 0) << run.err;
     }
     const std::string map = MKT_SOURCE_DIR "/codepage/maps/iso-8859-2.cp";

@@ -41,25 +41,30 @@ const char kGerman[] = "# \xc3\xbc comment stays\r\n"
                        "\r\n"
                        "msgid \"%d item\"\r\n"
                        "msgid_plural \"%d items\"\r\n"
-                       "msgstr[0] \"%d St\xc3\xbc\xe2\x80\x93" "ck\"\r\n"
+                       "msgstr[0] \"%d St\xc3\xbc\xe2\x80\x93"
+                       "ck\"\r\n"
                        "msgstr[1] \"%d \"\r\n"
-                       "\"St\xc3\xbc" "cke\"\r\n";
+                       "\"St\xc3\xbc"
+                       "cke\"\r\n";
 
 TEST(ConvCommand, UnmappableCharactersInKeptTextFailAndWriteNothing) {
     TempDir dir;
     writeFile(dir / "in.po", kGerman);
     test::RunResult run = convert(dir, {"--to", "latin1", "in.po", "-o", "de.po"});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err,
-              "in.po:7: note: the message ID is not ASCII: the archive keeps it and every language "
-              "is looked up by these bytes [non-ascii-msgid]\n"
-              "in.po:8:15: error: U+201E DOUBLE LOW-9 QUOTATION MARK has no byte in iso-8859-1 [unmappable]\n"
-              "in.po:8:20: error: U+201C LEFT DOUBLE QUOTATION MARK has no byte in iso-8859-1 [unmappable]\n"
-              "in.po:8:23: error: U+2026 HORIZONTAL ELLIPSIS has no byte in iso-8859-1 [unmappable]\n"
-              "in.po:12:17: note: U+20AC EURO SIGN has no byte in iso-8859-1; written as \"?\" in text "
-              "that the archive does not hold [unmappable-dropped]\n"
-              "in.po:16:19: note: U+2013 EN DASH has no byte in iso-8859-1; written as \"?\" in text "
-              "that the archive does not hold [unmappable-dropped]\n");
+    EXPECT_EQ(
+        run.err,
+        "in.po:7: note: the message ID is not ASCII: the archive keeps it and every language "
+        "is looked up by these bytes [non-ascii-msgid]\n"
+        "in.po:8:15: error: U+201E DOUBLE LOW-9 QUOTATION MARK has no byte in iso-8859-1 "
+        "[unmappable]\n"
+        "in.po:8:20: error: U+201C LEFT DOUBLE QUOTATION MARK has no byte in iso-8859-1 "
+        "[unmappable]\n"
+        "in.po:8:23: error: U+2026 HORIZONTAL ELLIPSIS has no byte in iso-8859-1 [unmappable]\n"
+        "in.po:12:17: note: U+20AC EURO SIGN has no byte in iso-8859-1; written as \"?\" in text "
+        "that the archive does not hold [unmappable-dropped]\n"
+        "in.po:16:19: note: U+2013 EN DASH has no byte in iso-8859-1; written as \"?\" in text "
+        "that the archive does not hold [unmappable-dropped]\n");
     EXPECT_EQ(test::entriesOf(dir.path()), std::vector<std::string>{"in.po"});
 }
 
@@ -85,16 +90,18 @@ TEST(ConvCommand, SubstituteKeepsEveryOtherByteAndLine) {
                                        "\r\n"
                                        "msgid \"%d item\"\r\n"
                                        "msgid_plural \"%d items\"\r\n"
-                                       "msgstr[0] \"%d St\xfc" "-ck\"\r\n"
+                                       "msgstr[0] \"%d St\xfc"
+                                       "-ck\"\r\n"
                                        "msgstr[1] \"%d \"\r\n"
-                                       "\"St\xfc" "cke\"\r\n");
+                                       "\"St\xfc"
+                                       "cke\"\r\n");
 }
 
 TEST(ConvCommand, NotesCountEachSubstitutionOnceAndDisplayNameAuto) {
     TempDir dir;
     writeFile(dir / "in.po", kGerman);
-    test::RunResult run = convert(dir, {"--to", "auto", "--substitute", "--display-name", "auto",
-                                        "in.po", "-o", "de.po"});
+    test::RunResult run = convert(
+        dir, {"--to", "auto", "--substitute", "--display-name", "auto", "in.po", "-o", "de.po"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.err.find("in.po: note: --to auto chose windows-1252 [auto-chosen]\n"),
               std::string::npos)
@@ -126,10 +133,11 @@ TEST(ConvCommand, EightBitInputGoesThroughBothMaps) {
     TempDir dir;
     // KOI8-R "Жук" (0xF6 0xD5 0xCB), a header without Language:, which
     // --display-name adds on the charset= line.
-    writeFile(dir / "in.po", "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=KOI8-R\\n\"\n\n"
-                             "msgid \"beetle\"\nmsgstr \"\xf6\xd5\xcb\"\n");
-    test::RunResult run = convert(dir, {"--quiet", "--to", "cp1251", "--display-name", "Russkij \"ru\"",
-                                        "in.po", "-o", "ru.po"});
+    writeFile(dir / "in.po",
+              "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=KOI8-R\\n\"\n\n"
+              "msgid \"beetle\"\nmsgstr \"\xf6\xd5\xcb\"\n");
+    test::RunResult run = convert(dir, {"--quiet", "--to", "cp1251", "--display-name",
+                                        "Russkij \"ru\"", "in.po", "-o", "ru.po"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(readFile(dir / "ru.po"),
               "msgid \"\"\nmsgstr \"Language: Russkij \\\"ru\\\"\\nContent-Type: text/plain; "
@@ -151,8 +159,8 @@ TEST(ConvCommand, EmptyLanguageValueTakesTheDisplayName) {
     TempDir dir;
     writeFile(dir / "in.po", "msgid \"\"\nmsgstr \"\"\n\"Language: \\n\"\n\"Language-Team: \\n\"\n"
                              "\"Content-Type: text/plain; charset=UTF-8\\n\"\n");
-    test::RunResult run =
-        convert(dir, {"--quiet", "--to", "latin1", "--display-name", "auto", "in.po", "-o", "pl.po"});
+    test::RunResult run = convert(
+        dir, {"--quiet", "--to", "latin1", "--display-name", "auto", "in.po", "-o", "pl.po"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(readFile(dir / "pl.po"), "msgid \"\"\nmsgstr \"\"\n\"Language: Polski\\n\"\n"
                                        "\"Language-Team: \\n\"\n"
@@ -162,15 +170,18 @@ TEST(ConvCommand, EmptyLanguageValueTakesTheDisplayName) {
 TEST(ConvCommand, JsonNamesTheOutcomeAndEveryDiagnostic) {
     TempDir dir;
     writeFile(dir / "in.po", kGerman);
-    test::RunResult run = convert(dir, {"--json", "--quiet", "--to", "koi8-r", "in.po", "-o", "de.po"});
+    test::RunResult run =
+        convert(dir, {"--json", "--quiet", "--to", "koi8-r", "in.po", "-o", "de.po"});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err, "");
-    EXPECT_TRUE(run.out.starts_with("{\"input\": \"in.po\", \"output\": \"de.po\", \"converted\": false, "
-                                    "\"charset\": null, \"diagnostics\": [{\""))
+    EXPECT_TRUE(
+        run.out.starts_with("{\"input\": \"in.po\", \"output\": \"de.po\", \"converted\": false, "
+                            "\"charset\": null, \"diagnostics\": [{\""))
         << run.out;
-    EXPECT_NE(run.out.find("{\"file\": \"in.po\", \"line\": 8, \"column\": 15, \"severity\": \"error\", "
-                           "\"code\": \"unmappable\", \"message\": \"U+201E DOUBLE LOW-9 QUOTATION MARK has "
-                           "no byte in koi8-r\"}"),
+    EXPECT_NE(run.out.find(
+                  "{\"file\": \"in.po\", \"line\": 8, \"column\": 15, \"severity\": \"error\", "
+                  "\"code\": \"unmappable\", \"message\": \"U+201E DOUBLE LOW-9 QUOTATION MARK has "
+                  "no byte in koi8-r\"}"),
               std::string::npos)
         << run.out;
 }
@@ -186,17 +197,30 @@ TEST(ConvCommand, RefusalsAndUsage) {
     std::string bad = std::string(utf8) + "msgid \"a\"\nmsgstr \"x\xc3(\"\n";
     std::string cyrillic = std::string(utf8) + "msgid \"a\"\nmsgstr \"\xd0\x96\"\n";
     const Case cases[] = {
-        {{"--to", "latin1", "in.po", "-o", "out.po"}, bad.c_str(), 1,
+        {{"--to", "latin1", "in.po", "-o", "out.po"},
+         bad.c_str(),
+         1,
          "in.po:5:10: error: invalid UTF-8 sequence (byte 0xC3) [invalid-utf8]\n"},
-        {{"--to", "custom", "in.po", "-o", "out.po"}, bad.c_str(), 1,
+        {{"--to", "custom", "in.po", "-o", "out.po"},
+         bad.c_str(),
+         1,
          "in.po:5:10: error: invalid UTF-8 sequence (byte 0xC3) [invalid-utf8]\n"},
-        {{"--to", "no-such", "in.po", "-o", "out.po"}, cyrillic.c_str(), 1,
-         "in.po: error: no map for \"no-such\" in " MKT_SOURCE_DIR "/codepage/maps [unknown-charset]\n"},
-        {{"--to", "latin1", "in.po"}, cyrillic.c_str(), 2,
+        {{"--to", "no-such", "in.po", "-o", "out.po"},
+         cyrillic.c_str(),
+         1,
+         "in.po: error: no map for \"no-such\" in " MKT_SOURCE_DIR
+         "/codepage/maps [unknown-charset]\n"},
+        {{"--to", "latin1", "in.po"},
+         cyrillic.c_str(),
+         2,
          "convtranslations: no output file: give -o OUTPUT.po\nTry \"convtranslations --help\".\n"},
-        {{"--to", "latin1", "--bogus", "in.po", "-o", "out.po"}, cyrillic.c_str(), 2,
+        {{"--to", "latin1", "--bogus", "in.po", "-o", "out.po"},
+         cyrillic.c_str(),
+         2,
          "convtranslations: unknown option \"--bogus\"\nTry \"convtranslations --help\".\n"},
-        {{"--to", "latin1", "in.po", "-o", "out.txt"}, cyrillic.c_str(), 2,
+        {{"--to", "latin1", "in.po", "-o", "out.txt"},
+         cyrillic.c_str(),
+         2,
          "convtranslations: the output \"out.txt\" does not end in \"po\", so mktranslations would "
          "not read it\nTry \"convtranslations --help\".\n"},
     };
@@ -244,12 +268,14 @@ TEST(ConvCommand, EveryShippedMapConvertsAsIconvDoes) {
         TempDir dir;
         writeFile(dir / "text.txt", text);
         test::RunResult reference =
-            runProgram("/usr/bin/iconv", {"/usr/bin/iconv", "-f", "UTF-8", "-t", name,
-                                          (dir / "text.txt").string()});
+            runProgram("/usr/bin/iconv",
+                       {"/usr/bin/iconv", "-f", "UTF-8", "-t", name, (dir / "text.txt").string()});
         if (reference.exitCode != 0)
             continue;
-        writeFile(dir / "in.po", "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
-                                 "msgid \"a\"\nmsgstr \"" + text + "\"\n");
+        writeFile(dir / "in.po",
+                  "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
+                  "msgid \"a\"\nmsgstr \"" +
+                      text + "\"\n");
         test::RunResult run = convert(dir, {"--quiet", "--to", name, "in.po", "-o", "out.po"});
         ASSERT_EQ(run.exitCode, 0) << run.err;
         EXPECT_EQ(readFile(dir / "out.po"),

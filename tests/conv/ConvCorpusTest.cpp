@@ -32,7 +32,8 @@ std::unique_ptr<LanguageCatalog> readCatalog(const std::string& path) {
 
 // The UTF-8 text that the archive should hold for source: each character the
 // map lacks (or, for a custom map, each that has one) replaced from table.
-std::string expectedText(std::string_view source, const std::unordered_map<std::uint32_t, int>& held,
+std::string expectedText(std::string_view source,
+                         const std::unordered_map<std::uint32_t, int>& held,
                          const SubstitutionTable& table, bool always) {
     std::string out;
     for (std::size_t at = 0; at < source.size();) {
@@ -68,9 +69,9 @@ TEST(ConvCorpus, EveryUtf8CatalogConvertsAndReadsBackExactly) {
             TempDir dir;
             std::string code = languageCodeFromPath(path);
             std::string output = (dir / (code + ".po")).string();
-            test::RunResult run = runProgram(MKT_CONV_EXECUTABLE,
-                                             {MKT_CONV_EXECUTABLE, "--quiet", "--to", "auto",
-                                              "--substitute", "--codepages", maps, path, "-o", output});
+            test::RunResult run = runProgram(
+                MKT_CONV_EXECUTABLE, {MKT_CONV_EXECUTABLE, "--quiet", "--to", "auto",
+                                      "--substitute", "--codepages", maps, path, "-o", output});
             bool isCustom = false;
             std::string mapFile = (dir / "glyphs.cp").string();
             if (run.exitCode != 0) {
@@ -114,7 +115,8 @@ TEST(ConvCorpus, EveryUtf8CatalogConvertsAndReadsBackExactly) {
             else if (charset != "iso-8859-1" && charset != "ascii")
                 args.push_back(maps + "/" + charset + ".cp");
             test::RunResult compile = test::runCompiler(dir.path(), args);
-            if (compile.exitCode != 0 && compile.err.starts_with("ERROR: The archive cannot hold")) {
+            if (compile.exitCode != 0 &&
+                compile.err.starts_with("ERROR: The archive cannot hold")) {
                 // vim's catalogs pass the archive's 16-bit limits in any charset.
                 ++refused;
                 ++reasons["archive-limit"];
@@ -141,19 +143,20 @@ TEST(ConvCorpus, EveryUtf8CatalogConvertsAndReadsBackExactly) {
                 std::string msgid(*entry->msgid);
                 std::string context = entry->msgctxt ? std::string(*entry->msgctxt) : std::string();
                 std::size_t length = 0;
-                const char* text = mkt_lookup_code(archive, code.c_str(), msgid.c_str(),
-                                                   context.empty() ? nullptr : context.c_str(), &length);
+                const char* text =
+                    mkt_lookup_code(archive, code.c_str(), msgid.c_str(),
+                                    context.empty() ? nullptr : context.c_str(), &length);
                 ASSERT_TRUE(text) << msgid;
                 std::string decoded;
                 for (std::size_t k = 0; k < length; ++k)
                     appendUtf8(decoded, words[static_cast<unsigned char>(text[k])] & 0x7FFFFFFFu);
                 // The loader's own UTF-8 lookup gives the same text.
                 const char* contextArg = context.empty() ? nullptr : context.c_str();
-                std::string viaLoader(
-                    mkt_lookup_code_utf8(archive, code.c_str(), msgid.c_str(), contextArg, nullptr, 0),
-                    '\0');
-                mkt_lookup_code_utf8(archive, code.c_str(), msgid.c_str(), contextArg, viaLoader.data(),
-                                     viaLoader.size() + 1);
+                std::string viaLoader(mkt_lookup_code_utf8(archive, code.c_str(), msgid.c_str(),
+                                                           contextArg, nullptr, 0),
+                                      '\0');
+                mkt_lookup_code_utf8(archive, code.c_str(), msgid.c_str(), contextArg,
+                                     viaLoader.data(), viaLoader.size() + 1);
                 ASSERT_EQ(viaLoader, decoded) << "msgid: " << msgid;
                 auto found = sourceTexts.find({msgid, context});
                 if (found == sourceTexts.end()) {
@@ -171,8 +174,10 @@ TEST(ConvCorpus, EveryUtf8CatalogConvertsAndReadsBackExactly) {
         }
     }
     std::cout << "[ corpus  ] " << converted << " converted by --to auto --substitute, " << custom
-              << " by --to custom, " << refused << " refused (custom-too-large: "
-              << reasons["custom-too-large"] << ", archive limits: " << reasons["archive-limit"] << "); " << entries << " entries compared, " << fitOnlyConverted
+              << " by --to custom, " << refused
+              << " refused (custom-too-large: " << reasons["custom-too-large"]
+              << ", archive limits: " << reasons["archive-limit"] << "); " << entries
+              << " entries compared, " << fitOnlyConverted
               << " kept only because conversion shortened them\n";
     EXPECT_GT(converted, 0);
 }
@@ -313,7 +318,8 @@ TEST(ConvCorpus, EveryFormOfThreeFormPluralsIsFoundThroughTheLoader) {
             else if (charset != "iso-8859-1" && charset != "ascii")
                 compileArgs.push_back(maps + "/" + charset + ".cp");
             test::RunResult compile = test::runCompiler(dir.path(), compileArgs);
-            if (compile.exitCode != 0 && compile.err.starts_with("ERROR: The archive cannot hold")) {
+            if (compile.exitCode != 0 &&
+                compile.err.starts_with("ERROR: The archive cannot hold")) {
                 ++refused;
                 continue;
             }
@@ -331,9 +337,9 @@ TEST(ConvCorpus, EveryFormOfThreeFormPluralsIsFoundThroughTheLoader) {
             auto lookup = [&](const std::string& msgid, const std::string& context,
                               std::string& text) {
                 std::size_t length = 0;
-                const char* found = mkt_lookup_code(archive, code.c_str(), msgid.c_str(),
-                                                    context.empty() ? nullptr : context.c_str(),
-                                                    &length);
+                const char* found =
+                    mkt_lookup_code(archive, code.c_str(), msgid.c_str(),
+                                    context.empty() ? nullptr : context.c_str(), &length);
                 if (!found)
                     return false;
                 text.clear();

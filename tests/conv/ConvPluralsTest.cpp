@@ -15,7 +15,8 @@ using test::TempDir;
 using test::writeFile;
 
 test::RunResult convert(const TempDir& dir, std::vector<std::string> args) {
-    args.insert(args.begin(), {MKT_CONV_EXECUTABLE, "--codepages", MKT_SOURCE_DIR "/codepage/maps"});
+    args.insert(args.begin(),
+                {MKT_CONV_EXECUTABLE, "--codepages", MKT_SOURCE_DIR "/codepage/maps"});
     test::RunOptions options;
     options.workingDirectory = dir.path();
     return runProgram(MKT_CONV_EXECUTABLE, args, options);
@@ -46,12 +47,21 @@ const char kPolishAppendix[] =
     "\n\n#~ Written by convtranslations --plurals: the plural rule, then one entry per form\n"
     "\nmsgctxt \"\x04\"\nmsgid \"Plural-Forms\"\nmsgstr \"nplurals=3; plural=(n==1 ? 0 : "
     "n%10>=2 && n%10<=4 && (n%100<10 || n%100>=20) ? 1 : 2);\"\n"
-    "\nmsgctxt \"\x04" "0\x04" "disk\"\nmsgid \"%d file\"\nmsgstr \"%d plik\"\n"
-    "\nmsgctxt \"\x04" "1\x04" "disk\"\nmsgid \"%d file\"\nmsgstr \"%d pliki\"\n"
-    "\nmsgctxt \"\x04" "2\x04" "disk\"\nmsgid \"%d file\"\nmsgstr \"%d plik\xf3w\"\n"
-    "\nmsgctxt \"\x04" "0\x04\"\nmsgid \"\\\"%d\\\" day\"\nmsgstr \"\\\"%d\\\" dzie\xf1\"\n"
-    "\nmsgctxt \"\x04" "1\x04\"\nmsgid \"\\\"%d\\\" day\"\nmsgstr \"%d dni\"\n"
-    "\nmsgctxt \"\x04" "2\x04\"\nmsgid \"\\\"%d\\\" day\"\nmsgstr \"%d dni\"\n";
+    "\nmsgctxt \"\x04"
+    "0\x04"
+    "disk\"\nmsgid \"%d file\"\nmsgstr \"%d plik\"\n"
+    "\nmsgctxt \"\x04"
+    "1\x04"
+    "disk\"\nmsgid \"%d file\"\nmsgstr \"%d pliki\"\n"
+    "\nmsgctxt \"\x04"
+    "2\x04"
+    "disk\"\nmsgid \"%d file\"\nmsgstr \"%d plik\xf3w\"\n"
+    "\nmsgctxt \"\x04"
+    "0\x04\"\nmsgid \"\\\"%d\\\" day\"\nmsgstr \"\\\"%d\\\" dzie\xf1\"\n"
+    "\nmsgctxt \"\x04"
+    "1\x04\"\nmsgid \"\\\"%d\\\" day\"\nmsgstr \"%d dni\"\n"
+    "\nmsgctxt \"\x04"
+    "2\x04\"\nmsgid \"\\\"%d\\\" day\"\nmsgstr \"%d dni\"\n";
 
 TEST(ConvPlurals, AloneKeepsEveryLineAndAppendsTheFormsAndTheRule) {
     TempDir dir;
@@ -80,20 +90,31 @@ TEST(ConvPlurals, AloneKeepsEveryLineAndAppendsTheFormsAndTheRule) {
                                            context.empty() ? nullptr : context.c_str(), &length);
         return text ? std::string(text, length) : std::string("<none>");
     };
-    EXPECT_EQ(lookup("%d file", std::string("\x04" "1\x04" "disk")), "%d pliki");
-    EXPECT_EQ(lookup("%d file", std::string("\x04" "2\x04" "disk")), "%d plik\xf3w");
-    EXPECT_EQ(lookup("\"%d\" day", std::string("\x04" "0\x04")), "\"%d\" dzie\xf1");
+    EXPECT_EQ(lookup("%d file", std::string("\x04"
+                                            "1\x04"
+                                            "disk")),
+              "%d pliki");
+    EXPECT_EQ(lookup("%d file", std::string("\x04"
+                                            "2\x04"
+                                            "disk")),
+              "%d plik\xf3w");
+    EXPECT_EQ(lookup("\"%d\" day", std::string("\x04"
+                                               "0\x04")),
+              "\"%d\" dzie\xf1");
     EXPECT_EQ(lookup("Plural-Forms", "\x04"), std::string(kPolishRule));
     EXPECT_EQ(lookup("%d files", "disk"), "%d plik\xf3w");
     EXPECT_EQ(lookup("%d cats", ""), "%d kot\xf3w");
-    EXPECT_EQ(lookup("%d cat", std::string("\x04" "0\x04")), "<none>");
+    EXPECT_EQ(lookup("%d cat", std::string("\x04"
+                                           "0\x04")),
+              "<none>");
     EXPECT_EQ(lookup("%d day", ""), "<none>");
     mkt_close(archive);
 
     // A prepared file is refused a second time: its contexts hold the byte.
     test::RunResult again = convert(dir, {"--quiet", "--plurals", "pl.po", "-o", "twice.po"});
     EXPECT_EQ(again.exitCode, 1);
-    EXPECT_NE(again.err.find("pl.po:33:10: error: the context holds the byte 0x04"), std::string::npos)
+    EXPECT_NE(again.err.find("pl.po:33:10: error: the context holds the byte 0x04"),
+              std::string::npos)
         << again.err;
     EXPECT_FALSE(std::filesystem::exists(dir / "twice.po"));
 }
@@ -108,17 +129,22 @@ TEST(ConvPlurals, FormsGoThroughTheConversionAsKeptText) {
         "msgid \"%d file\"\r\nmsgid_plural \"%d files\"\r\n"
         "msgstr[0] \"%d pl\xc3\xb3k\"\r\nmsgstr[1] \"%d pl\xc3\xb3ki\"\r\n";
     writeFile(dir / "in.po", source);
-    test::RunResult run = convert(dir, {"--quiet", "--plurals", "--to", "latin2", "in.po", "-o", "pl.po"});
+    test::RunResult run =
+        convert(dir, {"--quiet", "--plurals", "--to", "latin2", "in.po", "-o", "pl.po"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(readFile(dir / "pl.po"),
-              "msgid \"\"\r\nmsgstr \"Content-Type: text/plain; charset=iso-8859-2\\n\"\r\n"
-              "\"Plural-Forms: nplurals=2; plural=n != 1;\\n\"\r\n\r\n"
-              "msgid \"%d file\"\r\nmsgid_plural \"%d files\"\r\n"
-              "msgstr[0] \"%d pl\xf3k\"\r\nmsgstr[1] \"%d pl\xf3ki\"\r\n"
-              "\r\n#~ Written by convtranslations --plurals: the plural rule, then one entry per form\r\n"
-              "\r\nmsgctxt \"\x04\"\r\nmsgid \"Plural-Forms\"\r\nmsgstr \"nplurals=2; plural=n != 1;\"\r\n"
-              "\r\nmsgctxt \"\x04" "0\x04\"\r\nmsgid \"%d file\"\r\nmsgstr \"%d pl\xf3k\"\r\n"
-              "\r\nmsgctxt \"\x04" "1\x04\"\r\nmsgid \"%d file\"\r\nmsgstr \"%d pl\xf3ki\"\r\n");
+    EXPECT_EQ(
+        readFile(dir / "pl.po"),
+        "msgid \"\"\r\nmsgstr \"Content-Type: text/plain; charset=iso-8859-2\\n\"\r\n"
+        "\"Plural-Forms: nplurals=2; plural=n != 1;\\n\"\r\n\r\n"
+        "msgid \"%d file\"\r\nmsgid_plural \"%d files\"\r\n"
+        "msgstr[0] \"%d pl\xf3k\"\r\nmsgstr[1] \"%d pl\xf3ki\"\r\n"
+        "\r\n#~ Written by convtranslations --plurals: the plural rule, then one entry per form\r\n"
+        "\r\nmsgctxt \"\x04\"\r\nmsgid \"Plural-Forms\"\r\nmsgstr \"nplurals=2; plural=n != "
+        "1;\"\r\n"
+        "\r\nmsgctxt \"\x04"
+        "0\x04\"\r\nmsgid \"%d file\"\r\nmsgstr \"%d pl\xf3k\"\r\n"
+        "\r\nmsgctxt \"\x04"
+        "1\x04\"\r\nmsgid \"%d file\"\r\nmsgstr \"%d pl\xf3ki\"\r\n");
 
     TempDir dash;
     std::string withDash = source;
@@ -126,15 +152,19 @@ TEST(ConvPlurals, FormsGoThroughTheConversionAsKeptText) {
     writeFile(dash / "in.po", withDash);
     test::RunResult plain = convert(dash, {"--quiet", "--to", "latin2", "in.po", "-o", "pl.po"});
     EXPECT_EQ(plain.exitCode, 0) << plain.err;
-    test::RunResult refused = convert(dash, {"--quiet", "--plurals", "--to", "latin2", "in.po", "-o", "x.po"});
+    test::RunResult refused =
+        convert(dash, {"--quiet", "--plurals", "--to", "latin2", "in.po", "-o", "x.po"});
     EXPECT_EQ(refused.exitCode, 1);
-    EXPECT_EQ(refused.err, "in.po:7:21: error: U+2013 EN DASH has no byte in iso-8859-2 [unmappable]\n");
+    EXPECT_EQ(refused.err,
+              "in.po:7:21: error: U+2013 EN DASH has no byte in iso-8859-2 [unmappable]\n");
     EXPECT_FALSE(std::filesystem::exists(dash / "x.po"));
 }
 
 TEST(ConvPlurals, RefusalsNameTheirPlaceAndWriteNothing) {
-    const std::string head = "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=ASCII\\n\"\n";
-    const std::string entry = "msgid \"a\"\nmsgid_plural \"as\"\nmsgstr[0] \"x\"\nmsgstr[1] \"y\"\n";
+    const std::string head =
+        "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=ASCII\\n\"\n";
+    const std::string entry =
+        "msgid \"a\"\nmsgid_plural \"as\"\nmsgstr[0] \"x\"\nmsgstr[1] \"y\"\n";
     struct Case {
         std::string po;
         const char* err;
@@ -174,8 +204,9 @@ TEST(ConvPlurals, RefusalsNameTheirPlaceAndWriteNothing) {
 
 TEST(ConvPlurals, NoRuleOrNoPluralsAppendsNothing) {
     TempDir dir;
-    const std::string noRule = "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=ASCII\\n\"\n\n"
-                               "msgid \"a\"\nmsgid_plural \"as\"\nmsgstr[0] \"x\"\nmsgstr[1] \"y\"\n";
+    const std::string noRule =
+        "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=ASCII\\n\"\n\n"
+        "msgid \"a\"\nmsgid_plural \"as\"\nmsgstr[0] \"x\"\nmsgstr[1] \"y\"\n";
     writeFile(dir / "in.po", noRule);
     test::RunResult run = convert(dir, {"--plurals", "in.po", "-o", "en.po"});
     EXPECT_EQ(run.exitCode, 0) << run.err;

@@ -1,13 +1,14 @@
 # Reruns conv/generate_tables.py into WORK_DIR and compares with the
-# checked-in tables; skipped (77) without /usr/bin/python3 and babel.
+# checked-in tables; skipped without /usr/bin/python3 and babel (the test
+# matches the word "skipped": CMake 3.25 has no exit code for a script).
 if(NOT EXISTS /usr/bin/python3)
   message("no /usr/bin/python3: skipped")
-  cmake_language(EXIT 77)
+  return()
 endif()
 execute_process(COMMAND /usr/bin/python3 -c "import babel" RESULT_VARIABLE has_babel)
 if(NOT has_babel EQUAL 0)
   message("python3-babel is not installed: skipped")
-  cmake_language(EXIT 77)
+  return()
 endif()
 file(REMOVE_RECURSE "${WORK_DIR}")
 execute_process(COMMAND /usr/bin/python3 -B "${SOURCE_DIR}/conv/generate_tables.py" "${WORK_DIR}"

@@ -2,8 +2,8 @@
 // that a test can make exactly one field wrong.
 #pragma once
 
-#include "tests/support/ArchiveBytes.h"
 #include "loader/ArchiveFormat.h"
+#include "tests/support/ArchiveBytes.h"
 
 #include <array>
 #include <cstdint>

@@ -13,10 +13,10 @@ inline std::string emptyArchive() {
                     "00 02 00 00");
 }
 
-// The smallest archive with a language in full: language de, display name Deutsch, charset ISO-8859-1;
-// Hello -> Hallo without context and Open -> Oeffnen in context menu. With
-// latin2Map, the archive also names one codepage map "latin2"; its 1024 bytes
-// of words, which end the archive, are the caller's to append.
+// The smallest archive with a language in full: language de, display name Deutsch, charset
+// ISO-8859-1; Hello -> Hallo without context and Open -> Oeffnen in context menu. With latin2Map,
+// the archive also names one codepage map "latin2"; its 1024 bytes of words, which end the archive,
+// are the caller's to append.
 inline std::string workedExampleArchive(bool latin2Map = false) {
     std::string hex = "54 52 41 4E 53 4C 41 54 49 4F 4E 53 03 00 01";
     hex += latin2Map ? "00 01 00 0F 00 09" : "00 00 00 0F 00 00";
