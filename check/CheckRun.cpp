@@ -5,7 +5,6 @@
 #include "archive/ArchiveWriter.h"
 #include "check/CodepageCheck.h"
 #include "check/PoCheck.h"
-#include "check/Utf8.h"
 #include "cli/ArgumentKind.h"
 #include "codepage/BuiltinCodepages.h"
 #include "codepage/CodepageReader.h"
@@ -13,6 +12,7 @@
 #include "loader/AsciiCase.h"
 #include "loader/HexDigits.h"
 #include "po/PoReader.h"
+#include "text/Utf8.h"
 
 #include <algorithm>
 #include <charconv>
@@ -284,7 +284,7 @@ private:
             // UTF-8 has a converter of its own; other multibyte charsets
             // go through gettext's.
             std::string convert =
-                isUtf8Charset(charset)
+                text::isUtf8Charset(charset)
                     ? "convert the translations to an 8-bit charset with \"convtranslations "
                       "--to auto --substitute IN.po -o OUT.po\" (mktranslations_add_archive() "
                       "does it with CHARSET AUTO)"
@@ -305,8 +305,8 @@ private:
                         report_.inputs[mapInputs_[*map - kBuiltinCodepages]].diagnostics.file() +
                         " serves it byte by byte, so the application defines what its words "
                         "mean" +
-                        (isUtf8Charset(charset) ? "; to hold 8-bit text instead, " + convert
-                                                : std::string()));
+                        (text::isUtf8Charset(charset) ? "; to hold 8-bit text instead, " + convert
+                                                      : std::string()));
         }
     }
 
@@ -315,7 +315,7 @@ private:
     void checkBytes(InputReport& input, std::size_t c, std::optional<std::size_t> map) {
         const std::string& charset = catalogs_[c]->charsetName();
         const ByteUse& use = byteUses_[c];
-        if (isUtf8Charset(charset)) {
+        if (text::isUtf8Charset(charset)) {
             for (const auto& [line, column] : use.invalidUtf8)
                 input.diagnostics.add(line, column, Code::InvalidUtf8,
                                       "the file declares " + charset +
@@ -349,7 +349,7 @@ private:
     // (the word without bit 31), or decoded where the charset is UTF-8.
     void characterSet(InputReport& input, std::size_t c, std::optional<std::size_t> map) {
         const LanguageCatalog& catalog = *catalogs_[c];
-        bool utf8 = isUtf8Charset(catalog.charsetName());
+        bool utf8 = text::isUtf8Charset(catalog.charsetName());
         if (!map && !utf8)
             return;
         // One bit per code point: far cheaper than a set for long texts.
@@ -361,7 +361,7 @@ private:
                 continue;
             std::string_view text = *entry->msgstr;
             if (utf8)
-                decodeUtf8(text, [&](std::uint32_t code) {
+                text::decodeUtf8(text, [&](std::uint32_t code) {
                     if (code < used.size())
                         used[code] = true;
                 });
@@ -399,7 +399,7 @@ private:
         for (std::size_t c = 0; c < catalogs_.size(); ++c) {
             const std::string& charset = catalogs_[c]->charsetName();
             std::optional<std::size_t> map = findCodepageFor(charset, codepages_);
-            bool utf8 = isUtf8Charset(charset);
+            bool utf8 = text::isUtf8Charset(charset);
             if (!utf8 && (!map || isMultibyte(charset)))
                 continue;
             InputReport& input = report_.inputs[catalogInputs_[c]];
@@ -409,7 +409,8 @@ private:
                     text = id.msgid;
                 else
                     for (char b : id.msgid)
-                        appendUtf8(text, codepages_[*map]->lookup(static_cast<std::uint8_t>(b)) &
+                        text::appendUtf8(text,
+                                         codepages_[*map]->lookup(static_cast<std::uint8_t>(b)) &
                                              kCodePointBits);
                 auto [at, inserted] = seen.emplace(text, First{c, id.line, id.msgid});
                 if (inserted || at->second.bytes == id.msgid)

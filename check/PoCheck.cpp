@@ -3,11 +3,11 @@
 
 #include "catalog/HeaderField.h"
 #include "check/FormatCheck.h"
-#include "check/Utf8.h"
 #include "loader/plural/mkt_plural.h"
 #include "po/PoLimits.h"
 #include "po/PoReader.h"
 #include "po/PoTextColumn.h"
+#include "text/Utf8.h"
 
 #include <algorithm>
 #include <bit>
@@ -113,7 +113,7 @@ Code mismatchCode(FormatKind kind) {
 std::size_t utf8Characters(std::string_view text) {
     std::size_t count = 0;
     for (std::size_t at = 0; at < text.size(); ++count) {
-        std::size_t length = utf8SequenceLength(text, at);
+        std::size_t length = text::utf8SequenceLength(text, at);
         at += length == 0 ? 1 : length;
     }
     return count;
@@ -234,7 +234,7 @@ void PoFileCheck::scanBytes(std::string_view text) {
             note(at++);
             continue;
         }
-        std::size_t length = utf8SequenceLength(text, at);
+        std::size_t length = text::utf8SequenceLength(text, at);
         if (length == 0 && text.size() >= kPoTextLimit && text.size() - at < 4)
             break; // a line cut at the limit may end inside a character
         if (length == 0) {
@@ -607,7 +607,7 @@ void PoFileCheck::headerApplied(std::string_view text) {
         languageFound_ = true;
     if (fields.charset) {
         charsetFound_ = true;
-        utf8_ = isUtf8Charset(*fields.charset);
+        utf8_ = text::isUtf8Charset(*fields.charset);
         charsetLine_ = done_->line();
         // The header line whose text holds the key.
         std::size_t at = text.find("charset=");

@@ -2,8 +2,9 @@
 #include "check/Report.h"
 
 #include "archive/ArchiveWriter.h"
-#include "check/Utf8.h"
 #include "loader/HexDigits.h"
+#include "text/JsonString.h"
+#include "text/Utf8.h"
 
 #include <algorithm>
 #include <ostream>
@@ -52,42 +53,9 @@ bool listed(const ReportOptions& options, const Diagnostic& diagnostic) {
     return options.policy.shown(diagnostic.code, diagnostic.severity);
 }
 
-// A JSON string: the bytes of text where they form UTF-8, every other byte
-// as \u00XX with its value, so that the document stays valid UTF-8.
+// A JSON string as every companion writes it (text/JsonString.h).
 void writeJsonString(std::string_view text, std::ostream& out) {
-    auto escapeByte = [&](unsigned char c) {
-        std::string escape = "\\u00";
-        loader::appendHexDigits(escape, c, loader::HexCase::Lower);
-        out << escape;
-    };
-    out << '"';
-    for (std::size_t i = 0; i < text.size();) {
-        auto c = static_cast<unsigned char>(text[i]);
-        if (c < 0x80) {
-            if (c == '"' || c == '\\')
-                out << '\\' << static_cast<char>(c);
-            else if (c == '\n')
-                out << "\\n";
-            else if (c == '\t')
-                out << "\\t";
-            else if (c < 0x20 || c == 0x7F)
-                escapeByte(c);
-            else
-                out << static_cast<char>(c);
-            ++i;
-            continue;
-        }
-        std::size_t length = utf8SequenceLength(text, i);
-        bool valid = length != 0;
-        if (!valid) {
-            escapeByte(c);
-            ++i;
-            continue;
-        }
-        out.write(text.data() + i, static_cast<std::streamsize>(length));
-        i += length;
-    }
-    out << '"';
+    out << text::jsonString(text);
 }
 
 std::string_view typeName(InputType type) {

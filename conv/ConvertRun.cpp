@@ -20,6 +20,7 @@
 #include "po/PoReadObserver.h"
 #include "po/PoReader.h"
 #include "po/PoTextColumn.h"
+#include "text/JsonString.h"
 
 #include <algorithm>
 #include <array>
@@ -941,36 +942,7 @@ std::string defaultCodepageFolder() {
     return MKT_CODEPAGE_SOURCE_DIR;
 }
 
-std::string jsonString(std::string_view text) {
-    std::string out = "\"";
-    for (std::size_t at = 0; at < text.size();) {
-        unsigned char c = static_cast<unsigned char>(text[at]);
-        std::uint32_t codePoint = 0;
-        std::size_t length = c < 0x80 ? 1 : decodeUtf8(text, at, codePoint);
-        if (c >= 0x80) {
-            if (length == 0) {
-                out += "\\ufffd";
-                ++at;
-            } else {
-                out += text.substr(at, length);
-                at += length;
-            }
-            continue;
-        }
-        ++at;
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c < 0x20) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\u%04x", c);
-            out += escape;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out + "\"";
-}
+using text::jsonString;
 
 // --plurals: the entries appended after the last line of the file. For a
 // plural entry with singular S, context C and forms F0 ... Fk-1, one entry

@@ -263,7 +263,7 @@ TEST(CheckCommand, JsonEscapesBytesThatAreNoUtf8) {
     EXPECT_EQ(result.out.find("caf"), std::string::npos);
     test::RunResult all = runCheck({{"xx.po", po}}, {"--json", "xx.po"});
     EXPECT_NE(
-        all.out.find("\"message\": \"untranslated entry left out: \\\"caf\xC3\xA9 \\u00e4\\\"\""),
+        all.out.find("\"message\": \"untranslated entry left out: \\\"caf\xC3\xA9 \\udce4\\\"\""),
         std::string::npos)
         << all.out;
 }

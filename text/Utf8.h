@@ -1,4 +1,4 @@
-// UTF-8 as the check meets it: well-formed sequences, decoding, encoding,
+// UTF-8 as every companion meets it: well-formed sequences, decoding, encoding,
 // and the charset names that mean it.
 #pragma once
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace mkt::check {
+namespace mkt::text {
 
 // The length of the well-formed UTF-8 sequence that starts at text[at] (1 for
 // ASCII), or 0 when none does: no overlong forms, no surrogates, nothing
@@ -77,4 +77,4 @@ inline bool isUtf8Charset(std::string_view charset) {
     return loader::equalNoCase(charset, "utf-8") || loader::equalNoCase(charset, "utf8");
 }
 
-} // namespace mkt::check
+} // namespace mkt::text
