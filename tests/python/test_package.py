@@ -151,9 +151,9 @@ class Negotiation(unittest.TestCase):
 
 
 class CommandLine(support.TempDirTest):
-    def run_dump(self, *args):
+    def run_dump(self, *args, stdout=subprocess.PIPE):
         return subprocess.run([sys.executable, "-m", "mktranslations"] + list(args),
-                              stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                              stdout=stdout, stderr=subprocess.PIPE,
                               env=dict(os.environ, PYTHONPATH=os.path.join(
                                   support.SOURCE_DIR, "python")))
 
@@ -194,6 +194,29 @@ class CommandLine(support.TempDirTest):
         run = self.run_dump("dump", missing)
         self.assertEqual((run.returncode, run.stderr), (1, (
             'mktranslations dump: %s: cannot open "%s"\n' % (missing, missing)).encode()))
+
+    def test_a_failed_write_is_one_line_and_status_1(self):
+        path = self.write("t.dat", MULTI)
+        failed = lambda where: b"mktranslations dump: %scannot write to standard output\n" % where
+        cases = [
+            (["dump", path], failed(path.encode() + b": ")),
+            (["dump", "--glyphs", "pt", path], failed(path.encode() + b": ")),
+            (["--version"], failed(b"")),
+            (["--help"], failed(b"")),
+        ]
+        for args, err in cases:
+            # A full disk, and a pipe whose reader is gone before the write.
+            if os.path.exists("/dev/full"):
+                with open("/dev/full", "wb") as full:
+                    run = self.run_dump(*args, stdout=full)
+                self.assertEqual((run.returncode, run.stderr), (1, err), args)
+            reader, writer = os.pipe()
+            os.close(reader)
+            try:
+                run = self.run_dump(*args, stdout=writer)
+            finally:
+                os.close(writer)
+            self.assertEqual((run.returncode, run.stderr), (1, err), args)
 
 
 if __name__ == "__main__":
