@@ -3,12 +3,14 @@ negotiation, chained lookups and the command line, which the C loader of
 this build does not offer to compare with."""
 
 import os
+import re
 import subprocess
 import sys
 import unittest
 
 import support
 from support import Archive, lay_out
+import mktranslations
 from mktranslations import compile_rule, environment_preferences
 
 # One message in five languages; "zz" has a charset that no map serves.
@@ -217,6 +219,20 @@ class CommandLine(support.TempDirTest):
             finally:
                 os.close(writer)
             self.assertEqual((run.returncode, run.stderr), (1, err), args)
+
+
+class Version(unittest.TestCase):
+    def test_the_version_of_project_in_the_package_and_its_metadata(self):
+        # The Debian package python3-mktranslations takes project()'s version:
+        # the module and pyproject.toml must say the same.
+        def found(path, pattern):
+            with open(os.path.join(support.SOURCE_DIR, path)) as f:
+                match = re.search(pattern, f.read(), re.MULTILINE)
+            self.assertIsNotNone(match, path)
+            return match.group(1)
+        project = found("CMakeLists.txt", r"^project\(mktranslations\s+VERSION\s+([0-9.]+)")
+        self.assertEqual(mktranslations.__version__, project)
+        self.assertEqual(found("python/pyproject.toml", r'^version = "([^"]*)"$'), project)
 
 
 if __name__ == "__main__":
