@@ -10,8 +10,8 @@ include(CMakePackageConfigHelpers)
 #   dev       libmkt-loader-dev: headers, static loader, the .so link, the
 #             pkg-config files, the CMake package
 #   python    python3-mktranslations: the pure-Python reader
-# Any other install rule (a library added to the loader later) lands in dev.
-set(CMAKE_INSTALL_DEFAULT_COMPONENT_NAME dev)
+# Any other install rule lands in dev (CMAKE_INSTALL_DEFAULT_COMPONENT_NAME,
+# set in the root list).
 
 set(mkt_commands mktranslations dumptranslations checktranslations convtranslations)
 install(TARGETS ${mkt_commands}
