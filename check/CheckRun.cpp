@@ -721,16 +721,6 @@ private:
     std::ostream& err_;
 };
 
-void writeCodes(std::ostream& out) {
-    for (const DiagnosticKind& kind : diagnosticKinds()) {
-        std::string code(kind.code);
-        code.resize(std::max<std::size_t>(code.size(), 29), ' ');
-        std::string severity(severityName(kind.severity));
-        severity.resize(8, ' ');
-        out << code << ' ' << severity << kind.meaning << '\n';
-    }
-}
-
 } // namespace
 
 int runCheck(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
@@ -759,7 +749,7 @@ int runCheck(int argc, const char* const* argv, std::ostream& out, std::ostream&
     } else if (parser.version) {
         out << "checktranslations (mktranslations) " << MKT_VERSION_STRING << '\n';
     } else if (parser.listCodes) {
-        writeCodes(out);
+        diag::writeCodeList(diagnosticKinds(), out);
     } else {
         // Only the JSON document carries the character sets.
         options.characterSets = parser.format == ReportFormat::Json;

@@ -640,40 +640,49 @@ std::multiset<std::string_view> positionalPlaceholders(std::string_view text) {
     return found;
 }
 
+// Python and JavaScript percent formats; most texts hold no '%'.
+template <FormatKind kind>
+std::optional<std::string> checkPercentKind(std::string_view msgid, std::string_view msgstr,
+                                            bool plural) {
+    if (msgid.find('%') == std::string_view::npos && msgstr.find('%') == std::string_view::npos)
+        return std::nullopt;
+    return checkPercent(kind, msgid, msgstr, plural);
+}
+
+constexpr std::array kFamilies{
+    FormatFamily{FormatKind::C, "c-format", Code::FormatMismatch, checkCFormat},
+    FormatFamily{FormatKind::Python, "python-format", Code::PythonFormatMismatch,
+                 checkPercentKind<FormatKind::Python>},
+    FormatFamily{FormatKind::PythonBrace, "python-brace-format", Code::PythonBraceFormatMismatch,
+                 checkBrace},
+    FormatFamily{FormatKind::Javascript, "javascript-format", Code::JavascriptFormatMismatch,
+                 checkPercentKind<FormatKind::Javascript>},
+    FormatFamily{FormatKind::Qt, "qt-format", Code::QtFormatMismatch, checkQt},
+};
+
+constexpr bool inKindOrder() {
+    for (std::size_t i = 0; i < kFamilies.size(); ++i)
+        if (static_cast<std::size_t>(kFamilies[i].kind) != i)
+            return false;
+    return true;
+}
+static_assert(inKindOrder(), "the families' rows follow the order of FormatKind");
+static_assert(kFamilies.size() <= sizeof(FormatBits) * 8, "a bit per family in FormatBits");
+
 } // namespace
 
-std::string_view formatFlag(FormatKind kind) {
-    switch (kind) {
-    case FormatKind::C:
-        return "c-format";
-    case FormatKind::Python:
-        return "python-format";
-    case FormatKind::PythonBrace:
-        return "python-brace-format";
-    case FormatKind::Javascript:
-        return "javascript-format";
-    case FormatKind::Qt:
-        break;
-    }
-    return "qt-format";
+std::span<const FormatFamily> formatFamilies() {
+    return kFamilies;
+}
+
+bool isFormatMismatch(Code code) {
+    return std::any_of(kFamilies.begin(), kFamilies.end(),
+                       [&](const FormatFamily& family) { return family.mismatch == code; });
 }
 
 std::optional<std::string> checkFormat(FormatKind kind, std::string_view msgid,
                                        std::string_view msgstr, bool plural) {
-    switch (kind) {
-    case FormatKind::C:
-        return checkCFormat(msgid, msgstr, plural);
-    case FormatKind::Python:
-    case FormatKind::Javascript:
-        if (msgid.find('%') == std::string_view::npos && msgstr.find('%') == std::string_view::npos)
-            return std::nullopt;
-        return checkPercent(kind, msgid, msgstr, plural);
-    case FormatKind::PythonBrace:
-        return checkBrace(msgid, msgstr, plural);
-    case FormatKind::Qt:
-        break;
-    }
-    return checkQt(msgid, msgstr, plural);
+    return formatFamily(kind).check(msgid, msgstr, plural);
 }
 
 std::optional<std::string> checkPlaceholders(std::string_view msgid, std::string_view msgstr) {

@@ -86,27 +86,14 @@ template <typename Use> void forEachFlagWord(std::string_view text, Use use) {
     }
 }
 
-constexpr std::array kFormatKindList{FormatKind::C, FormatKind::Python, FormatKind::PythonBrace,
-                                     FormatKind::Javascript, FormatKind::Qt};
-
-std::uint8_t formatBit(FormatKind kind) {
-    return static_cast<std::uint8_t>(1u << static_cast<unsigned>(kind));
+FormatBits formatBit(FormatKind kind) {
+    return static_cast<FormatBits>(1u << static_cast<unsigned>(kind));
 }
 
-Code mismatchCode(FormatKind kind) {
-    switch (kind) {
-    case FormatKind::C:
-        return Code::FormatMismatch;
-    case FormatKind::Python:
-        return Code::PythonFormatMismatch;
-    case FormatKind::PythonBrace:
-        return Code::PythonBraceFormatMismatch;
-    case FormatKind::Javascript:
-        return Code::JavascriptFormatMismatch;
-    case FormatKind::Qt:
-        break;
-    }
-    return Code::QtFormatMismatch;
+// What the checks of a kept entry say, taken back when the entry is removed.
+bool saidOfKeptEntry(Code code) {
+    return isFormatMismatch(code) || code == Code::PlaceholderMismatch ||
+           code == Code::NewlineMismatch || code == Code::MaxLength;
 }
 
 // The characters of UTF-8 text; a byte that begins no sequence counts as one.
@@ -278,10 +265,10 @@ void PoFileCheck::commentLine(std::string_view text) {
         }
         bool negated = startsWith(word, "no-");
         std::string_view name = negated ? word.substr(3) : word;
-        for (FormatKind kind : kFormatKindList) {
-            if (name != formatFlag(kind))
+        for (const FormatFamily& family : formatFamilies()) {
+            if (name != family.flag)
                 continue;
-            std::uint8_t bit = formatBit(kind);
+            FormatBits bit = formatBit(family.kind);
             flags_.formats = negated ? flags_.formats & ~bit : flags_.formats | bit;
             flags_.noFormats = negated ? flags_.noFormats | bit : flags_.noFormats & ~bit;
         }
@@ -765,10 +752,7 @@ void PoFileCheck::entryPurged(const CatalogEntry& removed) {
     if (found == nullptr)
         return;
     // What was said of the removed entry no longer holds.
-    diagnostics_.remove(line, {Code::FormatMismatch, Code::PythonFormatMismatch,
-                               Code::PythonBraceFormatMismatch, Code::JavascriptFormatMismatch,
-                               Code::QtFormatMismatch, Code::PlaceholderMismatch,
-                               Code::NewlineMismatch, Code::MaxLength});
+    diagnostics_.remove(line, saidOfKeptEntry);
     std::erase_if(nonAsciiIds_, [&](const NonAsciiId& id) { return id.line == line; });
     if (found->plural) {
         --counts_.plurals;
@@ -784,13 +768,13 @@ void PoFileCheck::checkKept(const CatalogEntry& entry, long line, const Flags& f
     std::string_view msgstr = view(entry.msgstr);
     // Most entries carry no format flag.
     if (flags.formats != 0) {
-        for (FormatKind kind : kFormatKindList) {
-            if ((flags.formats & formatBit(kind)) == 0)
+        for (const FormatFamily& family : formatFamilies()) {
+            if ((flags.formats & formatBit(family.kind)) == 0)
                 continue;
-            if (auto problem = checkFormat(kind, msgid, msgstr, plural))
-                add(line, 0, mismatchCode(kind),
-                    std::string(formatFlag(kind)) + " entry " +
-                        describe(msgid, view(entry.msgctxt)) + ": " + *problem);
+            if (auto problem = family.check(msgid, msgstr, plural))
+                add(line, 0, family.mismatch,
+                    std::string(family.flag) + " entry " + describe(msgid, view(entry.msgctxt)) +
+                        ": " + *problem);
         }
     }
     if (flags.formats == 0 && (flags.noFormats & formatBit(FormatKind::PythonBrace)) == 0)

@@ -130,10 +130,10 @@ private:
     // Flags lines since the last entry boundary; they belong to the entry
     // that begins at the next one.
     struct Flags {
-        long fuzzyLine = 0;         // the last fuzzy flag line
-        bool fuzzyWord = true;      // that line names the flag fuzzy as a word of its own
-        std::uint8_t formats = 0;   // bit per FormatKind: its flag stands
-        std::uint8_t noFormats = 0; // bit per FormatKind: its "no-" flag stands
+        long fuzzyLine = 0;       // the last fuzzy flag line
+        bool fuzzyWord = true;    // that line names the flag fuzzy as a word of its own
+        FormatBits formats = 0;   // bit per FormatKind: its flag stands
+        FormatBits noFormats = 0; // bit per FormatKind: its "no-" flag stands
         std::optional<std::size_t> maxLength;
     };
 

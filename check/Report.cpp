@@ -53,10 +53,7 @@ bool listed(const ReportOptions& options, const Diagnostic& diagnostic) {
     return options.policy.shown(diagnostic.code, diagnostic.severity);
 }
 
-// A JSON string as every companion writes it (text/JsonString.h).
-void writeJsonString(std::string_view text, std::ostream& out) {
-    out << text::jsonString(text);
-}
+using diag::writeJsonString;
 
 std::string_view typeName(InputType type) {
     switch (type) {
@@ -175,30 +172,6 @@ void writeText(const CheckReport& report, const ReportOptions& options, std::ost
     out << '\n';
 }
 
-namespace {
-
-void writeRelatedJson(const std::string& file, const Diagnostic& diagnostic, std::ostream& out) {
-    if (diagnostic.related.empty())
-        return;
-    out << ", \"related\": [";
-    for (std::size_t i = 0; i < diagnostic.related.size(); ++i) {
-        const RelatedLocation& related = diagnostic.related[i];
-        out << (i ? ", " : "") << "{\"file\": ";
-        writeJsonString(related.file.empty() ? file : related.file, out);
-        out << ", \"line\": ";
-        if (related.line != 0)
-            out << related.line;
-        else
-            out << "null";
-        out << ", \"message\": ";
-        writeJsonString(related.message, out);
-        out << '}';
-    }
-    out << ']';
-}
-
-} // namespace
-
 void writeJson(const CheckReport& report, const ReportOptions& options, std::ostream& out) {
     bool quiet = options.quiet;
     out << "{\n  \"diagnostics\": [";
@@ -206,24 +179,11 @@ void writeJson(const CheckReport& report, const ReportOptions& options, std::ost
     forEachDiagnostic(report, [&](const std::string& file, const Diagnostic& diagnostic) {
         if (quiet && diagnostic.severity == Severity::Note)
             return;
-        out << (first ? "\n    " : ",\n    ") << "{\"file\": ";
+        out << (first ? "\n    " : ",\n    ");
         first = false;
-        writeJsonString(file, out);
-        out << ", \"line\": ";
-        if (diagnostic.line != 0)
-            out << diagnostic.line;
-        else
-            out << "null";
-        out << ", \"column\": ";
-        if (diagnostic.column != 0)
-            out << diagnostic.column;
-        else
-            out << "null";
-        out << ", \"kind\": \"" << severityName(diagnostic.severity) << "\", \"code\": \""
-            << diagnostic.codeName() << "\", \"message\": ";
-        writeJsonString(diagnostic.message, out);
-        writeRelatedJson(file, diagnostic, out);
-        out << '}';
+        diag::writeJsonObject({file, diagnostic.line, diagnostic.column, diagnostic.severity,
+                               diagnostic.codeName(), diagnostic.message, diagnostic.related},
+                              out);
     });
     out << (first ? "],\n" : "\n  ],\n");
 
