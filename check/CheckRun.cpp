@@ -11,6 +11,7 @@
 #include "codepage/CompareNoCase.h"
 #include "loader/AsciiCase.h"
 #include "loader/HexDigits.h"
+#include "loader/mkt_format.h"
 #include "po/PoReader.h"
 #include "text/Utf8.h"
 
@@ -65,7 +66,7 @@ constexpr char kUsage[] =
 
 // Bit 31 of a map's word marks a byte the charset leaves undefined or makes
 // a control code; the rest of the word is the character's code point.
-constexpr std::uint32_t kMarkBit = 0x80000000u;
+constexpr std::uint32_t kMarkBit = MKT_FORMAT_MAPPING_FLAG;
 constexpr std::uint32_t kCodePointBits = ~kMarkBit;
 // One past the largest code point.
 constexpr std::uint32_t kCodePointEnd = 0x110000;
@@ -438,7 +439,7 @@ private:
         std::vector<std::size_t> reserved(catalogs_.size(), 0);
         std::set<std::string_view> reservedIds;
         auto isConvention = [](const CatalogEntry& entry) {
-            return entry.msgctxt && entry.msgctxt->starts_with('\x04');
+            return entry.msgctxt && entry.msgctxt->starts_with(MKT_FORMAT_PLURAL_MARK);
         };
         for (std::size_t c = 0; c < catalogs_.size(); ++c) {
             for (std::int32_t i = 0; i < catalogs_[c]->entryCount(); ++i) {

@@ -32,6 +32,7 @@ enum class Code : std::uint8_t {
     EmptyTranslation,
     MissingMsgstr,
     PluralCollapsed,
+    EmptyPluralId,
     // Text the reader changes.
     UnsupportedEscape,
     TrailingBackslash,
@@ -73,6 +74,7 @@ enum class Code : std::uint8_t {
     OverLimit,
     // Checks of kept entries.
     FormatMismatch,
+    LoosePercent,
     PythonFormatMismatch,
     PythonBraceFormatMismatch,
     JavascriptFormatMismatch,
@@ -138,6 +140,10 @@ inline constexpr std::array kDiagnosticKinds{
                     "of a plural entry only the last form is kept, under the plural ID"},
                    Code::PluralCollapsed,
                    true},
+    DiagnosticKind{{"empty-plural-id", Severity::Warning,
+                    "a plural entry with an empty msgid_plural is left out: mktranslations "
+                    "takes it as a header entry"},
+                   Code::EmptyPluralId},
     // Text the reader changes.
     DiagnosticKind{{"unsupported-escape", Severity::Warning,
                     "an escape other than \\\" \\' \\\\ \\n \\t is "
@@ -244,6 +250,10 @@ inline constexpr std::array kDiagnosticKinds{
     DiagnosticKind{{"format-mismatch", Severity::Error,
                     "the conversions of a c-format msgid and its msgstr disagree"},
                    Code::FormatMismatch},
+    DiagnosticKind{{"loose-percent", Severity::Warning,
+                    "a c-format msgstr prints a percent sign as \"% %\" or \"%5%\", which ISO "
+                    "C leaves undefined: write %%"},
+                   Code::LoosePercent},
     DiagnosticKind{{"python-format-mismatch", Severity::Error,
                     "the %-directives of a python-format msgid and its msgstr disagree"},
                    Code::PythonFormatMismatch},

@@ -22,6 +22,11 @@ namespace mkt::check {
 std::optional<std::string> checkCFormat(std::string_view msgid, std::string_view msgstr,
                                         bool plural);
 
+// For a c-format msgstr: the first directive that prints a percent sign
+// with flags, width, precision or length between the two, such as "% %"
+// or "%5%" (glibc prints "%", ISO C leaves it undefined), or nothing.
+std::optional<std::string_view> loosePercent(std::string_view msgstr);
+
 // The format languages an entry's flags can name, in the order of their
 // rows in formatFamilies().
 enum class FormatKind : std::uint8_t { C, Python, PythonBrace, Javascript, Qt };

@@ -3,6 +3,7 @@
 
 #include "catalog/HeaderField.h"
 #include "check/FormatCheck.h"
+#include "loader/mkt_format.h"
 #include "loader/plural/mkt_plural.h"
 #include "po/PoLimits.h"
 #include "po/PoReader.h"
@@ -17,6 +18,11 @@
 namespace mkt::check {
 
 namespace {
+
+// The counts 0 to kRuleProbe tell which forms of a rule serve one count
+// alone; a rule's forms beyond kMaxRuleForms are not told apart.
+constexpr unsigned long kRuleProbe = 1000;
+constexpr std::size_t kMaxRuleForms = 64;
 
 std::string_view fieldName(PoField field) {
     switch (field) {
@@ -93,7 +99,7 @@ FormatBits formatBit(FormatKind kind) {
 // What the checks of a kept entry say, taken back when the entry is removed.
 bool saidOfKeptEntry(Code code) {
     return isFormatMismatch(code) || code == Code::PlaceholderMismatch ||
-           code == Code::NewlineMismatch || code == Code::MaxLength;
+           code == Code::NewlineMismatch || code == Code::MaxLength || code == Code::LoosePercent;
 }
 
 // The characters of UTF-8 text; a byte that begins no sequence counts as one.
@@ -503,6 +509,19 @@ void PoFileCheck::entryCommitted(PoEntryFate fate, std::string_view msgid, std::
         return; // the start of the file: nothing was pending
     long line = done.line();
 
+    if (msgid.empty() && done.plural && !done.singular.empty()) {
+        // The catalog keys a plural entry by its plural ID: an empty one
+        // makes it a header entry, whose text is no translation.
+        ++counts_.emptyPluralId;
+        add(line, 0, Code::EmptyPluralId,
+            "plural entry " + describe(done.singular, msgctxt) +
+                " left out: its msgid_plural is empty, so mktranslations takes it as a header "
+                "entry" +
+                (fate == PoEntryFate::Passed ? std::string(" and reads its last form as header "
+                                                           "fields")
+                                             : std::string()));
+        return;
+    }
     if (msgid.empty()) {
         // A header without msgid line (quoted lines before the first keyword,
         // or msgctxt and msgstr alone) is applied all the same: it counts.
@@ -615,12 +634,22 @@ void PoFileCheck::headerRule(std::string_view text) {
         return;
     pluralFormsFound_ = true;
     nplurals_.reset();
+    formServesOne_.clear();
     ruleRefusal_.clear();
     unsigned char code[MKT_PLURAL_CODE_CAPACITY];
     mkt_plural_error refusal{};
     std::size_t size = mkt_plural_compile(rule->data(), rule->size(), code, sizeof code, &refusal);
     if (size != 0) {
         nplurals_ = mkt_plural_count(code, size);
+        // As msgfmt -c, a form that one count alone uses (the singular in
+        // many languages) may leave the number out.
+        std::vector<unsigned> uses(std::min<std::size_t>(*nplurals_, kMaxRuleForms), 0);
+        for (unsigned long n = 0; n <= kRuleProbe; ++n)
+            if (unsigned long form = mkt_plural_form(code, size, n); form < uses.size())
+                ++uses[form];
+        formServesOne_.assign(uses.size(), false);
+        for (std::size_t form = 0; form < uses.size(); ++form)
+            formServesOne_[form] = uses[form] <= 1;
         return;
     }
     ruleRefusal_ = refusal.message;
@@ -655,10 +684,10 @@ void PoFileCheck::headerRule(std::string_view text) {
 // Any other context that holds the byte is an error: it could meet one of
 // those.
 void PoFileCheck::noteReserved(std::string_view msgid, std::string_view msgctxt) {
-    std::size_t mark = msgctxt.find('\x04');
+    std::size_t mark = msgctxt.find(MKT_FORMAT_PLURAL_MARK);
     if (mark == std::string_view::npos)
         return;
-    if (msgctxt == "\x04" && msgid == "Plural-Forms") {
+    if (msgctxt == MKT_FORMAT_PLURAL_RULE_CONTEXT && msgid == MKT_FORMAT_PLURAL_RULE_MSGID) {
         ruleEntry_ = true;
         return;
     }
@@ -667,8 +696,9 @@ void PoFileCheck::noteReserved(std::string_view msgid, std::string_view msgctxt)
     const char* last = msgctxt.data() + msgctxt.size();
     auto [end, error] = std::from_chars(first, last, index);
     bool digitsOnly = end != first && (*first != '0' || end == first + 1);
-    if (mark == 0 && error == std::errc() && digitsOnly && end != last && *end == '\x04' &&
-        std::find(end + 1, last, '\x04') == last) {
+    if (mark == 0 && error == std::errc() && digitsOnly && end != last &&
+        *end == MKT_FORMAT_PLURAL_MARK &&
+        std::find(end + 1, last, MKT_FORMAT_PLURAL_MARK) == last) {
         std::size_t rest = static_cast<std::size_t>(end - msgctxt.data()) + 1;
         formEntries_.emplace(std::string(msgid), std::string(msgctxt.substr(rest)), index);
         return;
@@ -761,6 +791,21 @@ void PoFileCheck::entryPurged(const CatalogEntry& removed) {
     stored_.erase(&removed);
 }
 
+// Whether the form that a plural entry keeps (its last msgstr[N]) may leave
+// out arguments: the header's rule gives it one count at most. Without a
+// rule that the loader evaluates, or without an index, the form is given
+// the benefit of the doubt (plural-forms and plural-rule speak of the rule).
+bool PoFileCheck::keptFormServesOne() const {
+    std::string_view form = done_->form;
+    if (formServesOne_.empty() || !startsWith(form, "msgstr["))
+        return true;
+    std::size_t index = 0;
+    auto [end, error] = std::from_chars(form.data() + 7, form.data() + form.size(), index);
+    if (error != std::errc() || index >= formServesOne_.size())
+        return true;
+    return formServesOne_[index];
+}
+
 // The checks on an entry the archive keeps; an entry removed later takes
 // back what they said.
 void PoFileCheck::checkKept(const CatalogEntry& entry, long line, const Flags& flags, bool plural) {
@@ -771,12 +816,26 @@ void PoFileCheck::checkKept(const CatalogEntry& entry, long line, const Flags& f
         for (const FormatFamily& family : formatFamilies()) {
             if ((flags.formats & formatBit(family.kind)) == 0)
                 continue;
-            if (auto problem = family.check(msgid, msgstr, plural))
-                add(line, 0, family.mismatch,
-                    std::string(family.flag) + " entry " + describe(msgid, view(entry.msgctxt)) +
-                        ": " + *problem);
+            bool mayLeaveOut = plural && keptFormServesOne();
+            std::optional<std::string> problem = family.check(msgid, msgstr, mayLeaveOut);
+            if (!problem)
+                continue;
+            if (plural && !mayLeaveOut && !family.check(msgid, msgstr, true))
+                *problem += "; " + done_->form +
+                            ", the form the archive keeps, serves more "
+                            "than one count";
+            add(line, 0, family.mismatch,
+                std::string(family.flag) + " entry " + describe(msgid, view(entry.msgctxt)) + ": " +
+                    *problem);
         }
     }
+    if ((flags.formats & formatBit(FormatKind::C)) != 0)
+        if (std::optional<std::string_view> percent = loosePercent(msgstr))
+            add(line, 0, Code::LoosePercent,
+                "c-format entry " + describe(msgid, view(entry.msgctxt)) + ": msgstr's \"" +
+                    std::string(*percent) +
+                    "\" prints a percent sign in glibc, but ISO C leaves it undefined: write "
+                    "\"%%\"");
     if (flags.formats == 0 && (flags.noFormats & formatBit(FormatKind::PythonBrace)) == 0)
         if (auto problem = checkPlaceholders(msgid, msgstr))
             add(line, 0, Code::PlaceholderMismatch,

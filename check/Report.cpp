@@ -114,6 +114,8 @@ std::string summaryOf(const InputReport& input) {
         reasons.push_back(std::to_string(c.overlong) + " overlong");
     if (c.missingMsgstr)
         reasons.push_back(std::to_string(c.missingMsgstr) + " without msgstr");
+    if (c.emptyPluralId)
+        reasons.push_back(std::to_string(c.emptyPluralId) + " with empty msgid_plural");
     if (reasons.empty()) {
         text += "nothing left out";
     } else {
@@ -211,6 +213,7 @@ void writeJson(const CheckReport& report, const ReportOptions& options, std::ost
                 << ", \"untranslated\": " << c.untranslated << ", \"empty\": " << c.empty
                 << ", \"duplicates\": " << c.duplicates << ", \"redundant\": " << c.redundant
                 << ", \"overlong\": " << c.overlong << ", \"missing_msgstr\": " << c.missingMsgstr
+                << ", \"empty_plural_id\": " << c.emptyPluralId
                 << "}, \"plurals_collapsed\": " << c.plurals << ", \"block_size\": " << input.block
                 << ", \"complete\": " << percent(input.completeness) << ", \"characters\": ";
             if (!input.charactersKnown) {
@@ -284,10 +287,13 @@ std::string_view sarifLevel(Severity severity) {
     return severity == Severity::Note ? "note" : severityName(severity);
 }
 
-// A relative URI reference for a file argument: bytes other than the
+// The URI of a file argument: a relative path as a relative reference, an
+// absolute one as a file URI (file:///x/y.po); bytes other than the
 // unreserved ones and "/" are percent-encoded.
 std::string uriOf(std::string_view path) {
     std::string out;
+    if (path.starts_with('/'))
+        out = "file://";
     for (char c : path) {
         auto b = static_cast<unsigned char>(c);
         bool plain = (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') ||
@@ -321,13 +327,19 @@ void writeGithub(const CheckReport& report, const ReportOptions& options, std::o
     forEachDiagnostic(report, [&](const std::string& file, const Diagnostic& diagnostic) {
         if (!listed(options, diagnostic))
             return;
-        out << "::" << githubCommand(diagnostic.severity) << " file=" << githubEscape(file, true);
-        if (diagnostic.line != 0) {
-            out << ",line=" << diagnostic.line;
-            if (diagnostic.column != 0)
-                out << ",col=" << diagnostic.column;
+        out << "::" << githubCommand(diagnostic.severity) << ' ';
+        // The archive is no file of the repository: its annotations name
+        // none, as GitHub allows.
+        if (&file != &report.archiveDiagnostics.file()) {
+            out << "file=" << githubEscape(file, true);
+            if (diagnostic.line != 0) {
+                out << ",line=" << diagnostic.line;
+                if (diagnostic.column != 0)
+                    out << ",col=" << diagnostic.column;
+            }
+            out << ',';
         }
-        out << ",title=" << githubEscape(diagnostic.codeName(), true)
+        out << "title=" << githubEscape(diagnostic.codeName(), true)
             << "::" << githubEscape(diagnostic.message, false) << '\n';
     });
 }

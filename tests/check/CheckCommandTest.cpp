@@ -240,7 +240,8 @@ TEST(CheckCommand, JsonHoldsEveryDiagnosticAndTheCounts) {
         "    {\"file\": \"xx.po\", \"type\": \"po\", \"read\": true, \"language\": \"xx\", "
         "\"headers\": 1, \"kept\": 0, \"left_out\": {\"fuzzy\": 1, \"untranslated\": 0, "
         "\"empty\": 0, \"duplicates\": 0, \"redundant\": 0, \"overlong\": 0, \"missing_msgstr\": "
-        "0}, \"plurals_collapsed\": 0, \"block_size\": 15, \"complete\": 100.0, \"characters\": "
+        "0, \"empty_plural_id\": 0}, \"plurals_collapsed\": 0, \"block_size\": 15, \"complete\": "
+        "100.0, \"characters\": "
         "[]},\n"
         "    {\"file\": \"x.txt\", \"type\": \"ignored\"}\n"
         "  ],\n"
@@ -317,6 +318,34 @@ TEST(CheckCommand, ManualAndDocsListEveryCode) {
     }
 }
 
+// GitHub annotates files of the repository, which the archive is not; SARIF
+// gives an absolute path as a file URI, a relative one as a relative
+// reference.
+TEST(CheckCommand, MachineOutputsNameOnlyFilesThatExist) {
+    test::TempDir dir;
+    test::writeFile(dir / "x y.po", "msgid \"\"\nmsgstr \"Content-Type: text/plain; "
+                                    "charset=ASCII\\n\"\n\nmsgid \"a\"\nmsgstr \"b\"\n");
+    test::RunResult github = test::runChecker(dir.path(), {"--format=github", "x y.po"});
+    EXPECT_NE(github.out.find("::notice file=x y.po,line=1,title=no-language::"), std::string::npos)
+        << github.out;
+    EXPECT_NE(github.out.find("\n::notice title=archive-size::language names block: "),
+              std::string::npos)
+        << github.out;
+    EXPECT_EQ(github.out.find("translations.dat"), std::string::npos) << github.out;
+
+    const std::string absolute = (dir.path() / "x y.po").string();
+    std::string uri = "file://";
+    for (char c : absolute)
+        uri += c == ' ' ? std::string("%20") : std::string(1, c);
+    for (const auto& [argument, expected] :
+         {std::pair{std::string("x y.po"), std::string("x%20y.po")}, std::pair{absolute, uri}}) {
+        test::RunResult sarif = test::runChecker(dir.path(), {"--format=sarif", argument});
+        EXPECT_NE(sarif.out.find("{\"uri\": \"" + expected + "\"}"), std::string::npos)
+            << argument << "\n"
+            << sarif.out;
+    }
+}
+
 TEST(CheckCommand, HeadersAndLeftOutEntriesAreCountedAsMsgfmtCountsThem) {
     struct Case {
         const char* what;
@@ -334,6 +363,13 @@ TEST(CheckCommand, HeadersAndLeftOutEntriesAreCountedAsMsgfmtCountsThem) {
          "msgid \"\"\nmsgstr \"\"\n\nmsgid \"\"\nmsgstr \"" + charset +
              "\"\n\nmsgid \"a\"\nmsgstr \"b\"\n",
          "\"headers\": 2, \"kept\": 1"},
+        {"a plural entry with an empty plural ID is left out, not a header",
+         "msgid \"\"\nmsgstr \"" + charset +
+             "\"\n\nmsgid \"a\"\nmsgid_plural \"\"\nmsgstr[0] "
+             "\"x\"\nmsgstr[1] \"y\"\n",
+         "\"headers\": 1, \"kept\": 0, \"left_out\": {\"fuzzy\": 0, \"untranslated\": 0, "
+         "\"empty\": 0, \"duplicates\": 0, \"redundant\": 0, \"overlong\": 0, "
+         "\"missing_msgstr\": 0, \"empty_plural_id\": 1}"},
         {"fuzzy and untranslated is untranslated",
          "msgid \"\"\nmsgstr \"" + charset + "\"\n\n#, fuzzy\nmsgid \"a\"\nmsgstr \"\"\n",
          "\"headers\": 1, \"kept\": 0, \"left_out\": {\"fuzzy\": 0, \"untranslated\": 1"},
