@@ -66,6 +66,7 @@ enum class Code : std::uint8_t {
     Unreadable,
     ReadFailed,
     IgnoredArgument,
+    EmptyLanguageCode,
     DuplicateLanguage,
     DuplicateMap,
     // The archive's 16-bit limits.
@@ -231,6 +232,10 @@ inline constexpr std::array kDiagnosticKinds{
     DiagnosticKind{{"ignored-argument", Severity::Warning,
                     "an argument ends in neither po nor cp, so mktranslations ignores it"},
                    Code::IgnoredArgument},
+    DiagnosticKind{{"empty-language-code", Severity::Error,
+                    "a PO file's name gives an empty language code (the name after the last / "
+                    "or \\ up to its first dot), which no loader asks for"},
+                   Code::EmptyLanguageCode},
     DiagnosticKind{{"duplicate-language", Severity::Warning,
                     "a second PO file of the same language code: a loader finds only the first"},
                    Code::DuplicateLanguage},
