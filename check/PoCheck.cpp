@@ -634,6 +634,7 @@ void PoFileCheck::headerRule(std::string_view text) {
         return;
     pluralFormsFound_ = true;
     nplurals_.reset();
+    ruleCode_.clear();
     formServesOne_.clear();
     ruleRefusal_.clear();
     unsigned char code[MKT_PLURAL_CODE_CAPACITY];
@@ -641,15 +642,7 @@ void PoFileCheck::headerRule(std::string_view text) {
     std::size_t size = mkt_plural_compile(rule->data(), rule->size(), code, sizeof code, &refusal);
     if (size != 0) {
         nplurals_ = mkt_plural_count(code, size);
-        // As msgfmt -c, a form that one count alone uses (the singular in
-        // many languages) may leave the number out.
-        std::vector<unsigned> uses(std::min<std::size_t>(*nplurals_, kMaxRuleForms), 0);
-        for (unsigned long n = 0; n <= kRuleProbe; ++n)
-            if (unsigned long form = mkt_plural_form(code, size, n); form < uses.size())
-                ++uses[form];
-        formServesOne_.assign(uses.size(), false);
-        for (std::size_t form = 0; form < uses.size(); ++form)
-            formServesOne_[form] = uses[form] <= 1;
+        ruleCode_.assign(code, code + size);
         return;
     }
     ruleRefusal_ = refusal.message;
@@ -795,10 +788,23 @@ void PoFileCheck::entryPurged(const CatalogEntry& removed) {
 // out arguments: the header's rule gives it one count at most. Without a
 // rule that the loader evaluates, or without an index, the form is given
 // the benefit of the doubt (plural-forms and plural-rule speak of the rule).
-bool PoFileCheck::keptFormServesOne() const {
+bool PoFileCheck::keptFormServesOne() {
     std::string_view form = done_->form;
-    if (formServesOne_.empty() || !startsWith(form, "msgstr["))
+    if (ruleCode_.empty() || !startsWith(form, "msgstr["))
         return true;
+    if (formServesOne_.empty()) {
+        // As msgfmt -c, a form that one count alone uses (the singular in
+        // many languages) may leave the number out. Told once per rule, on
+        // the first form that leaves an argument out.
+        std::vector<unsigned> uses(std::min<std::size_t>(*nplurals_, kMaxRuleForms), 0);
+        for (unsigned long n = 0; n <= kRuleProbe; ++n)
+            if (unsigned long used = mkt_plural_form(ruleCode_.data(), ruleCode_.size(), n);
+                used < uses.size())
+                ++uses[used];
+        formServesOne_.assign(uses.size(), false);
+        for (std::size_t i = 0; i < uses.size(); ++i)
+            formServesOne_[i] = uses[i] <= 1;
+    }
     std::size_t index = 0;
     auto [end, error] = std::from_chars(form.data() + 7, form.data() + form.size(), index);
     if (error != std::errc() || index >= formServesOne_.size())
@@ -816,14 +822,20 @@ void PoFileCheck::checkKept(const CatalogEntry& entry, long line, const Flags& f
         for (const FormatFamily& family : formatFamilies()) {
             if ((flags.formats & formatBit(family.kind)) == 0)
                 continue;
-            bool mayLeaveOut = plural && keptFormServesOne();
-            std::optional<std::string> problem = family.check(msgid, msgstr, mayLeaveOut);
+            // A plural form may leave arguments out where one count alone
+            // uses it; the same check without that leave tells whether the
+            // kept form does.
+            std::optional<std::string> problem = family.check(msgid, msgstr, plural);
+            if (!problem && plural) {
+                problem = family.check(msgid, msgstr, false);
+                if (problem && keptFormServesOne())
+                    problem.reset();
+                else if (problem)
+                    *problem += "; " + done_->form +
+                                ", the form the archive keeps, serves more than one count";
+            }
             if (!problem)
                 continue;
-            if (plural && !mayLeaveOut && !family.check(msgid, msgstr, true))
-                *problem += "; " + done_->form +
-                            ", the form the archive keeps, serves more "
-                            "than one count";
             add(line, 0, family.mismatch,
                 std::string(family.flag) + " entry " + describe(msgid, view(entry.msgctxt)) + ": " +
                     *problem);

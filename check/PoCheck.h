@@ -170,7 +170,7 @@ private:
     void noteMsgstr(std::string_view text);
     void headerFields(std::string_view text);
     void checkKept(const CatalogEntry& entry, long line, const Flags& flags, bool plural);
-    bool keptFormServesOne() const;
+    bool keptFormServesOne();
     void checkLength(const CatalogEntry& entry, long line, const Flags& flags);
     void headerRule(std::string_view text);
     void noteReserved(std::string_view msgid, std::string_view msgctxt);
@@ -227,8 +227,10 @@ private:
     bool pluralSeen_ = false;
     long firstPluralLine_ = 0;
     std::optional<std::size_t> nplurals_; // from the header's Plural-Forms
-    // By form of the header's rule: true when it serves one count at most
-    // (of 0 to kRuleProbe), so that it may leave the number out.
+    // The header's rule as the loader's evaluator compiled it, and by form:
+    // true when it serves one count at most (of 0 to kRuleProbe), so that it
+    // may leave the number out; told when first asked.
+    std::vector<unsigned char> ruleCode_;
     std::vector<bool> formServesOne_;
     bool pluralFormsFound_ = false;
     // The header's rule as the loader's evaluator refuses it, and where.
