@@ -197,7 +197,8 @@ void writeJson(const CheckReport& report, const ReportOptions& options, std::ost
         out << (first ? "\n    " : ",\n    ") << "{\"file\": ";
         first = false;
         writeJsonString(input.diagnostics.file(), out);
-        out << ", \"type\": \"" << typeName(input.type) << '"';
+        out << ", \"type\": ";
+        writeJsonString(typeName(input.type), out);
         if (input.type != InputType::Ignored)
             out << ", \"read\": " << (input.read ? "true" : "false");
         if (input.type == InputType::Codepage && input.read)
@@ -352,23 +353,27 @@ void writeSarif(const CheckReport& report, const ReportOptions& options, std::os
     out << ", \"rules\": [";
     bool first = true;
     for (const DiagnosticKind& kind : diagnosticKinds()) {
-        out << (first ? "\n" : ",\n") << "      {\"id\": \"" << kind.code
-            << "\", \"shortDescription\": {\"text\": ";
+        out << (first ? "\n" : ",\n") << "      {\"id\": ";
         first = false;
+        writeJsonString(kind.code, out);
+        out << ", \"shortDescription\": {\"text\": ";
         writeJsonString(kind.meaning, out);
         std::optional<Severity> severity = options.policy.severity(kind.id);
-        out << "}, \"defaultConfiguration\": {\"level\": \""
-            << (severity ? sarifLevel(*severity) : std::string_view("none")) << "\"}}";
+        out << "}, \"defaultConfiguration\": {\"level\": ";
+        writeJsonString(severity ? sarifLevel(*severity) : std::string_view("none"), out);
+        out << "}}";
     }
     out << "\n    ]}},\n    \"results\": [";
     first = true;
     forEachDiagnostic(report, [&](const std::string& file, const Diagnostic& diagnostic) {
         if (!listed(options, diagnostic))
             return;
-        out << (first ? "\n" : ",\n") << "      {\"ruleId\": \"" << diagnostic.codeName()
-            << "\", \"ruleIndex\": " << static_cast<unsigned>(diagnostic.code) << ", \"level\": \""
-            << sarifLevel(diagnostic.severity) << "\", \"message\": {\"text\": ";
+        out << (first ? "\n" : ",\n") << "      {\"ruleId\": ";
         first = false;
+        writeJsonString(diagnostic.codeName(), out);
+        out << ", \"ruleIndex\": " << static_cast<unsigned>(diagnostic.code) << ", \"level\": ";
+        writeJsonString(sarifLevel(diagnostic.severity), out);
+        out << ", \"message\": {\"text\": ";
         writeJsonString(diagnostic.message, out);
         out << "}, \"locations\": [";
         writeSarifLocation(file, diagnostic.line, diagnostic.column, out);
