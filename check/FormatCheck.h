@@ -4,9 +4,9 @@
 #pragma once
 
 #include "check/Diagnostic.h"
+
 #include <cstddef>
 #include <cstdint>
-
 #include <optional>
 #include <span>
 #include <string>
