@@ -3,7 +3,13 @@
  * hashed index, lookups, maps, UTF-8 and language negotiation.
  *
  * Messages are built only when a check fails. docs/loader.md describes the
- * interface, docs/archive-format.md the bytes. */
+ * interface, docs/archive-format.md the bytes.
+ *
+ * Names in the C core (this file and plural/mkt_plural.c): the public
+ * functions and types are mkt_ snake_case (the library's ABI); internal
+ * functions, variables, constants and struct tags are snake_case too, and
+ * macros and enumerators MKT_-prefixed UPPER_SNAKE_CASE. The files also
+ * build as one translation unit, so no two of their statics share a name. */
 #if !defined(_WIN32) && !defined(_POSIX_C_SOURCE)
 #define _POSIX_C_SOURCE 200809L
 #endif
