@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace mkt::test {
@@ -176,6 +178,72 @@ TEST_F(CatalogTest, PluralChainTakesEachLanguagesOwnRule) {
         EXPECT_EQ(archive->translatePluralChainUtf8(chain, c.msgid, c.plural, c.n, c.context),
                   c.utf8);
     }
+}
+
+// The locale variables set for a scope, and restored after it.
+class LocaleEnvironment {
+public:
+    explicit LocaleEnvironment(const char* language) {
+        for (const char* name : kNames) {
+            const char* value = std::getenv(name);
+            saved_.push_back(value ? std::optional<std::string>(value) : std::nullopt);
+            ::unsetenv(name);
+        }
+        if (language)
+            ::setenv("LANGUAGE", language, 1);
+    }
+    ~LocaleEnvironment() {
+        for (std::size_t i = 0; i < saved_.size(); ++i) {
+            if (saved_[i])
+                ::setenv(kNames[i], saved_[i]->c_str(), 1);
+            else
+                ::unsetenv(kNames[i]);
+        }
+    }
+    LocaleEnvironment(const LocaleEnvironment&) = delete;
+    LocaleEnvironment& operator=(const LocaleEnvironment&) = delete;
+
+private:
+    static constexpr const char* kNames[] = {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"};
+    std::vector<std::optional<std::string>> saved_;
+};
+
+TEST_F(CatalogTest, GettextExampleIsQuotedWholeAndFollowsTheEnvironment) {
+    const std::filesystem::path source(MKT_SOURCE_DIR);
+    const std::string doc = readFile(source / "docs" / "loader.md");
+    const std::string code = readFile(source / "examples" / "gettext" / "gettext_example.c");
+    ASSERT_FALSE(code.empty());
+    EXPECT_NE(doc.find("```c\n" + code + "```"), std::string::npos)
+        << "docs/loader.md no longer shows examples/gettext/gettext_example.c as it is";
+    struct Case {
+        const char* language;
+        const char* count;
+        std::string out;
+    };
+    const Case cases[] = {
+        {"pl", "5", "Otw\xC3\xB3rz\n5 plik\xC3\xB3w\n"},
+        {"pl", "22", "Otw\xC3\xB3rz\n22 pliki\n"},
+        {"de:pl", "1",
+         "\xC3\x96"
+         "ffnen\n1 Datei\n"},
+        {"it", "2", "Open\n2 files\n"},
+        {nullptr, "1", "Open\n1 file\n"},
+    };
+    for (const Case& c : cases) {
+        LocaleEnvironment environment(c.language);
+        RunResult run =
+            runProgram(MKT_GETTEXT_EXAMPLE_C, {MKT_GETTEXT_EXAMPLE_C, archive_, c.count});
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.out, c.out) << (c.language ? c.language : "(unset)");
+    }
+    EXPECT_NE(doc.find("$ LANGUAGE=pl gettext_example translations.dat 5\n" + cases[0].out),
+              std::string::npos)
+        << "docs/loader.md no longer shows the example's output";
+    // No archive: the program's own texts.
+    LocaleEnvironment environment("pl");
+    RunResult run = runProgram(MKT_GETTEXT_EXAMPLE_C,
+                               {MKT_GETTEXT_EXAMPLE_C, (dir_ / "none.dat").string(), "2"});
+    EXPECT_EQ(run.out, "Open\n2 files\n");
 }
 
 } // namespace
