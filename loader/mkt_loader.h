@@ -141,8 +141,9 @@ MKT_LOADER_API int mkt_codepage_map(const mkt_archive* archive, const char* char
  * of the whole UTF-8 text, without its zero byte. Not found: 0 and an empty
  * string. The language's charset decides: "utf-8" (A to Z folded) passes the
  * bytes through; else the map mkt_codepage_map gives turns byte b into the
- * code point word[b] & 0x7FFFFFFF (U+FFFD for a value that is no Unicode
- * scalar value); a charset without a map passes the bytes through. */
+ * code point word[b] & MKT_FORMAT_MAPPING_VALUE (bits 0-30, mkt_format.h;
+ * U+FFFD for a value that is no Unicode scalar value); a charset without a
+ * map passes the bytes through. */
 MKT_LOADER_API size_t mkt_lookup_utf8(const mkt_archive* archive, size_t language,
                                       const char* msgid, const char* context, char* buffer,
                                       size_t size);
@@ -212,7 +213,8 @@ MKT_LOADER_API const char* mkt_lookup_plural_chain(const mkt_archive* archive,
  * language's map as mkt_lookup_utf8 converts (the msgid fallback as it is).
  * The catalog converts every translation of its languages once, at open,
  * and keeps them: no buffer to manage, each string lives until the catalog
- * is closed, zero-terminated.
+ * is closed, zero-terminated (a map that gives a byte U+0000 ends the
+ * string there; mkt_lookup_utf8 gives the whole length).
  *
  * Threads: after open nothing in a catalog changes, so any number of threads
  * may look up in it at once, UTF-8 calls too. Opening, closing and
