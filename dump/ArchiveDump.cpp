@@ -2,8 +2,8 @@
 #include "dump/ArchiveDump.h"
 
 #include "catalog/HeaderField.h"
-#include "loader/HexDigits.h"
 #include "po/PoLimits.h"
+#include "text/HexDigits.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -38,7 +38,7 @@ std::string quoted(Text text) {
             out += "\\t";
         } else if (byte < 0x20 || byte == 0x7F) {
             out += "\\x";
-            loader::appendHexDigits(out, byte, loader::HexCase::Lower);
+            text::appendHexDigits(out, byte, text::HexCase::Lower);
         } else {
             out += c;
         }
@@ -486,7 +486,7 @@ std::string formatCodepage(const loader::CodepageTable& map) {
         out += std::to_string(word & 0x7FFFFFFFu);
         out += (word & 0x80000000u) ? " 1" : " 0";
         out += "  # 0x";
-        loader::appendHexDigits(out, static_cast<unsigned char>(c), loader::HexCase::Upper);
+        text::appendHexDigits(out, static_cast<unsigned char>(c), text::HexCase::Upper);
         out += "\n";
     }
     return out;
