@@ -11,9 +11,10 @@
 #include "conv/Endonyms.h"
 #include "conv/MapFile.h"
 #include "conv/PluralAppendix.h"
-#include "conv/Utf8.h"
 #include "platform/ReplaceFile.h"
 #include "po/PoReader.h"
+#include "text/CharacterNames.h"
+#include "text/Utf8.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -94,7 +95,7 @@ bool FileRun::readInput() {
 
 // The map of the input's own charset, unless it is UTF-8.
 bool FileRun::findSource(const Judge& original) {
-    if (isUtf8CharsetName(original.charset))
+    if (text::isUtf8Charset(original.charset))
         return true;
     if (original.charset.empty()) {
         report_.error("the header has no charset= field", "no-charset");
@@ -332,7 +333,8 @@ bool FileRun::reportConversion(const Plan& plan) {
         // A note that --quiet would not show is not made.
         if (!miss.kept && options_.quiet)
             continue;
-        std::string what = describeCharacter(miss.codePoint) + " has no byte in " + target.name;
+        std::string what =
+            text::describeCharacter(miss.codePoint) + " has no byte in " + target.name;
         if (miss.kept) {
             report_.error(what, "unmappable", miss.line, miss.column);
             failed = true;
@@ -348,7 +350,7 @@ bool FileRun::reportConversion(const Plan& plan) {
                      "display-name-code",
                      plan.edit.language.line ? plan.edit.language.line : plan.edit.charset.line);
     for (const auto& [codePoint, use] : result.substitutions) {
-        report_.note(describeCharacter(codePoint) + " written as \"" + use.to + "\" (" +
+        report_.note(text::describeCharacter(codePoint) + " written as \"" + use.to + "\" (" +
                          std::to_string(use.count) + (use.count == 1 ? " time)" : " times)"),
                      "substituted", use.line, use.column);
     }

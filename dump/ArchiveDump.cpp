@@ -4,6 +4,7 @@
 #include "catalog/HeaderField.h"
 #include "loader/HexDigits.h"
 #include "po/PoLimits.h"
+#include "text/Utf8.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -327,42 +328,19 @@ std::string entryName(std::size_t index) {
 
 constexpr std::uint32_t kReplacementCharacter = 0xFFFD;
 
-bool isScalarValue(std::uint32_t codePoint) {
-    return codePoint <= 0x10FFFF && (codePoint < 0xD800 || codePoint > 0xDFFF);
-}
-
 // Adds the code points of a UTF-8 text to used; false, with the offset of the
 // first byte of the faulty sequence in bad, when the text is no UTF-8
 // (overlong forms, surrogates and values past U+10FFFF included).
 bool addUtf8CodePoints(std::string_view text, std::set<std::uint32_t>& used, std::size_t& bad) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        auto lead = static_cast<unsigned char>(text[i]);
-        std::size_t length = lead < 0x80                    ? 1
-                             : lead >= 0xC2 && lead <= 0xDF ? 2
-                             : lead >= 0xE0 && lead <= 0xEF ? 3
-                             : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                                            : 0;
-        if (length == 0 || text.size() - i < length) {
-            bad = i;
-            return false;
-        }
-        std::uint32_t codePoint = length == 1 ? lead : lead & (0x7Fu >> length);
-        for (std::size_t k = 1; k < length; ++k) {
-            auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80) {
-                bad = i;
-                return false;
-            }
-            codePoint = codePoint << 6 | (next & 0x3Fu);
-        }
-        bool overlong = (length == 3 && codePoint < 0x800) || (length == 4 && codePoint < 0x10000);
-        if (overlong || !isScalarValue(codePoint)) {
-            bad = i;
+    for (std::size_t at = 0; at < text.size();) {
+        std::uint32_t codePoint = 0;
+        std::size_t length = text::decodeUtf8(text, at, codePoint);
+        if (length == 0) {
+            bad = at;
             return false;
         }
         used.insert(codePoint);
-        i += length;
+        at += length;
     }
     return true;
 }
@@ -524,7 +502,7 @@ bool formatGlyphs(const TranslationArchive& archive, std::size_t index, std::str
             if (!seen[c])
                 continue;
             std::uint32_t codePoint = map->word(static_cast<std::uint8_t>(c)) & 0x7FFFFFFFu;
-            used.insert(isScalarValue(codePoint) ? codePoint : kReplacementCharacter);
+            used.insert(text::isScalarValue(codePoint) ? codePoint : kReplacementCharacter);
         }
     }
     std::string text;
