@@ -3,13 +3,13 @@
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 namespace mkt::text {
 
-// The name of codePoint ("RIGHT SINGLE QUOTATION MARK"), or empty when the
-// generated table does not hold it.
-std::string_view characterName(std::uint32_t codePoint);
+// The Unicode name of codePoint ("RIGHT SINGLE QUOTATION MARK", "CJK UNIFIED
+// IDEOGRAPH-4E00"), or empty for a code point without one (controls, private
+// use, unassigned).
+std::string characterName(std::uint32_t codePoint);
 
 // "U+2019 RIGHT SINGLE QUOTATION MARK", or "U+E000" without a known name.
 std::string describeCharacter(std::uint32_t codePoint);

@@ -1,118 +1,184 @@
 #!/usr/bin/python3
-"""Writes text/CharacterNames.cpp, the Unicode names of the characters that
-the companions' messages name, from Python's unicodedata.
+"""Writes text/CharacterNameData.cpp, the Unicode name of every character that
+Python's unicodedata names, for the companions' messages.
 
 Run at development time only, with Debian's Python:
 
     /usr/bin/python3 text/generate_character_names.py [OUTPUT_DIR]
 
-(default: the folder of this script). It names every character of the
-shipped maps, and the blocks of the alphabets, punctuation and symbols that
-catalogs use; CJK ideographs are named by rule in CharacterDescription.cpp.
-The build never runs this script; a test runs it into a temporary folder
-and compares.
+(default: the folder of this script). The build never runs this script; a
+test runs it into a temporary folder and compares.
+
+The names are stored compactly: every name whose end is its own code point
+in hexadecimal ("CJK UNIFIED IDEOGRAPH-4E00") as a range and its prefix,
+the Hangul syllables by their composition from the jamo, and every other
+name as a list of word numbers into one list of the distinct words, the
+most frequent words first, so that most take one byte.
 """
 
 import os
 import sys
 import unicodedata
+from collections import Counter
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "codepage", "maps"))
-sys.dont_write_bytecode = True
-import generate as maps  # noqa: E402
 
-RANGES = [
-    (0x00A0, 0x052F),  # Latin-1, Latin Extended, IPA, spacing marks, Greek, Cyrillic
-    (0x0530, 0x06FF),  # Armenian, Hebrew, Arabic
-    (0x0900, 0x0FFF),  # the Indic scripts, Sinhala, Thai, Lao, Tibetan
-    (0x10A0, 0x10FF),  # Georgian
-    (0x1E00, 0x1FFF),  # Latin Extended Additional, Greek Extended
-    (0x2000, 0x22FF),  # punctuation, super- and subscripts, currency, letterlike, arrows, maths
-    (0x2500, 0x25FF),  # box drawing, blocks, geometric shapes
-    (0x3000, 0x30FF),  # CJK punctuation, Hiragana, Katakana
-    (0xFB00, 0xFB4F),  # ligatures
-    (0xFE00, 0xFE0F),  # variation selectors
-    (0xFEFF, 0xFEFF),
-    (0xFFFD, 0xFFFD),
-]
-
-
-def character_names():
-    points = set()
-    for first, last in RANGES:
-        points.update(range(first, last + 1))
-    for _, codec, _ in maps.MAPS:
-        for byte in range(256):
-            cp = maps.code_point(codec, byte)
-            if cp is not None:
-                points.add(cp)
-    named = []
-    for cp in sorted(points):
-        name = unicodedata.name(chr(cp), "")
-        if name:
-            named.append((cp, name))
-    return named
+HANGUL_FIRST = 0xAC00
+HANGUL_COUNT = 11172
+HANGUL_VOWELS = 21
+HANGUL_TRAILS = 28
+HANGUL_PREFIX = "HANGUL SYLLABLE "
+# The code points of a block of plain names: a lookup reads at most this many
+# names of one block.
+BLOCK = 32
 
 
 def c_string(text):
     out = []
-    for byte in text.encode("utf-8"):
-        if byte in (0x22, 0x5C) or byte < 0x20 or byte >= 0x7F:
+    for byte in text.encode("utf-8") if isinstance(text, str) else text:
+        if byte in (0x22, 0x3F, 0x5C) or byte < 0x20 or byte >= 0x7F:
             out.append("\\%03o" % byte)
         else:
             out.append(chr(byte))
     return '"' + "".join(out) + '"'
 
 
+def c_strings(data, width=96):
+    """data (bytes) as adjacent string literals of at most width characters."""
+    lines = []
+    line = ""
+    for byte in data:
+        piece = c_string(bytes([byte]))[1:-1]
+        if len(line) + len(piece) > width:
+            lines.append('    "' + line + '"')
+            line = ""
+        line += piece
+    if line or not lines:
+        lines.append('    "' + line + '"')
+    return lines
+
+
+def hangul_jamo():
+    """The short names of the leading, vowel and trailing jamo, read back from
+    the names of the syllables that hold them."""
+    def name(cp):
+        return unicodedata.name(chr(cp))[len(HANGUL_PREFIX):]
+    vowel_a = name(HANGUL_FIRST)[1:]  # "GA": the first leading jamo is "G"
+    leads = [name(HANGUL_FIRST + lead * HANGUL_VOWELS * HANGUL_TRAILS)[: -len(vowel_a)]
+             for lead in range(HANGUL_COUNT // (HANGUL_VOWELS * HANGUL_TRAILS))]
+    vowels = [name(HANGUL_FIRST + vowel * HANGUL_TRAILS)[len(leads[0]):]
+              for vowel in range(HANGUL_VOWELS)]
+    trails = [""] + [name(HANGUL_FIRST + trail)[len(leads[0] + vowels[0]):]
+                     for trail in range(1, HANGUL_TRAILS)]
+    for index in range(HANGUL_COUNT):
+        lead, rest = divmod(index, HANGUL_VOWELS * HANGUL_TRAILS)
+        vowel, trail = divmod(rest, HANGUL_TRAILS)
+        composed = HANGUL_PREFIX + leads[lead] + vowels[vowel] + trails[trail]
+        assert composed == unicodedata.name(chr(HANGUL_FIRST + index)), composed
+    return leads, vowels, trails
+
+
+def hex_suffixed(cp, name):
+    """The prefix of a name that ends in its own code point ("...-4E00")."""
+    suffix = "-%04X" % cp
+    return name[: -len(suffix) + 1] if name.endswith(suffix) else None
+
+
+def collect():
+    ranges = []  # [first, last, prefix]
+    plain = []  # (code point, name)
+    for cp in range(0x110000):
+        if HANGUL_FIRST <= cp < HANGUL_FIRST + HANGUL_COUNT:
+            continue
+        name = unicodedata.name(chr(cp), "")
+        if not name:
+            continue
+        prefix = hex_suffixed(cp, name)
+        if prefix is None:
+            plain.append((cp, name))
+        elif ranges and ranges[-1][2] == prefix and ranges[-1][1] == cp - 1:
+            ranges[-1][1] = cp
+        else:
+            ranges.append([cp, cp, prefix])
+    return ranges, plain
+
+
+def encode_names(plain):
+    counts = Counter(word for _, name in plain for word in name.split(" "))
+    words = sorted(counts, key=lambda word: (-counts[word], word))
+    assert len(words) < 0x8000
+    number = {word: index + 1 for index, word in enumerate(words)}
+    stream = bytearray()
+    blocks = []  # (first code point, count, offset)
+    for cp, name in plain:
+        last = blocks[-1] if blocks else None
+        if last and last[0] + last[1] == cp and last[1] < BLOCK:
+            blocks[-1] = (last[0], last[1] + 1, last[2])
+        else:
+            blocks.append((cp, 1, len(stream)))
+        for word in name.split(" "):
+            n = number[word]
+            stream += bytes([n]) if n < 0x80 else bytes([0x80 | n >> 8, n & 0xFF])
+        stream.append(0)
+    return words, bytes(stream), blocks
+
+
 def write_names(out_dir):
-    named = character_names()
+    leads, vowels, trails = hangul_jamo()
+    ranges, plain = collect()
+    words, stream, blocks = encode_names(plain)
     lines = [
         "// Generated by text/generate_character_names.py from unicodedata (Unicode %s);"
         % unicodedata.unidata_version,
         "// do not edit.",
-        '#include "text/CharacterNames.h"',
+        '#include "text/CharacterNameData.h"',
         "",
-        "#include <cstddef>",
-        "#include <cstdint>",
+        "#include <iterator>",
         "",
-        "namespace mkt::text {",
+        "namespace mkt::text::names {",
         "",
-        "namespace {",
-        "",
-        "struct NamedCharacter {",
-        "    std::uint32_t codePoint;",
-        "    const char* name;",
-        "};",
-        "",
-        "// Ascending by code point.",
-        "constexpr NamedCharacter kNames[] = {",
+        "const HexNamed kHexNamed[] = {",
     ]
-    for cp, name in named:
-        lines.append("    {0x%04X, %s}," % (cp, c_string(name)))
+    for first, last, prefix in ranges:
+        lines.append("    {0x%04X, 0x%04X, %s}," % (first, last, c_string(prefix)))
     lines += [
         "};",
+        "const std::size_t kHexNamedCount = std::size(kHexNamed);",
         "",
-        "} // namespace",
+        "const char* const kHangulLeads[] = {%s};" % ", ".join(c_string(j) for j in leads),
+        "const char* const kHangulVowels[] = {%s};" % ", ".join(c_string(j) for j in vowels),
+        "const char* const kHangulTrails[] = {%s};" % ", ".join(c_string(j) for j in trails),
         "",
-        "std::string_view characterName(std::uint32_t codePoint) {",
-        "    std::size_t low = 0;",
-        "    std::size_t high = sizeof kNames / sizeof kNames[0];",
-        "    while (low < high) {",
-        "        std::size_t middle = low + (high - low) / 2;",
-        "        if (kNames[middle].codePoint < codePoint)",
-        "            low = middle + 1;",
-        "        else",
-        "            high = middle;",
-        "    }",
-        "    if (low < sizeof kNames / sizeof kNames[0] && kNames[low].codePoint == codePoint)",
-        "        return kNames[low].name;",
-        "    return {};",
-        "}",
-        "",
-        "} // namespace mkt::text",
+        "const char kWords[] =",
     ]
-    write(out_dir, "CharacterNames.cpp", lines)
+    lines += c_strings(b"".join(w.encode("ascii") + b"\0" for w in words))
+    lines[-1] += ";"
+    lines += [
+        "const std::size_t kWordCount = %d;" % len(words),
+        "",
+        "const char kNameWords[] =",
+    ]
+    lines += c_strings(stream)
+    lines[-1] += ";"
+    lines += [
+        "",
+        "const NameBlock kBlocks[] = {",
+    ]
+    row = ""
+    for first, count, offset in blocks:
+        piece = "{0x%04X, %d, %d}, " % (first, count, offset)
+        if len(row) + len(piece) > 96:
+            lines.append("    " + row.rstrip())
+            row = ""
+        row += piece
+    lines.append("    " + row.rstrip())
+    lines += [
+        "};",
+        "const std::size_t kBlockCount = std::size(kBlocks);",
+        "",
+        "} // namespace mkt::text::names",
+    ]
+    write(out_dir, "CharacterNameData.cpp", lines)
 
 
 def write(out_dir, name, lines):
