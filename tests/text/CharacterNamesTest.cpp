@@ -87,7 +87,7 @@ TEST(CharacterNames, EveryNameAsUnicodedataGivesIt) {
     std::string version = python.out.substr(0, firstLine);
     std::string tables =
         test::readFile(std::filesystem::path(MKT_SOURCE_DIR) / "text" / "CharacterNameData.cpp");
-    if (tables.find("(Unicode " + version + ")") == std::string::npos)
+    if (tables.find("from Unicode " + version + ";") == std::string::npos)
         GTEST_SKIP() << "the host's Python has Unicode " << version
                      << ", not the version of the table";
     std::string theirs = python.out.substr(firstLine + 1);
