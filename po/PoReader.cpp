@@ -189,8 +189,7 @@ public:
         : path_(path), catalog_(catalog), ids_(ids), diag_(diag), observer_(observer) {}
 
     // False when a read failed; the IDs added so far are then taken back.
-    // Lines: a TextFile or TextBytes.
-    template <typename Lines> bool read(Lines& file) {
+    bool read(TextFile& file) {
         LineInfo info;
         std::string_view kept;
         long lineNumber = 0;
@@ -349,23 +348,15 @@ private:
 
 namespace {
 
-// Reads lines into a new catalog named after path; nothing when a read failed.
-template <typename Lines>
-std::unique_ptr<LanguageCatalog> readCatalog(Lines& lines, const std::string& path, MsgIdSet& ids,
-                                             std::ostream& diag, PoReadObserver* observer) {
+// The catalog that a read of path fills, told to observer.
+std::unique_ptr<LanguageCatalog> newCatalog(const std::string& path, const MsgIdSet& ids,
+                                            PoReadObserver* observer) {
     auto catalog = std::make_unique<LanguageCatalog>(languageCodeFromPath(path));
     // A run that stops sorting the IDs once their block cannot fit the
     // archive stops sorting each language's block at the same limit.
     catalog->stopSortingBeyond(ids.sortLimit());
     if (observer)
         observer->catalogCreated(*catalog);
-    bool read = observer ? PoReader<true>(path, *catalog, ids, diag, observer).read(lines)
-                         : PoReader<false>(path, *catalog, ids, diag, nullptr).read(lines);
-    if (!read) {
-        diag << "ERROR: Reading from file \"" << path << "\" failed!\n";
-        return nullptr;
-    }
-    catalog->endInput();
     return catalog;
 }
 
@@ -379,16 +370,30 @@ std::unique_ptr<LanguageCatalog> readPoCatalog(const std::string& path, MsgIdSet
         status = PoReadStatus::NotOpened;
         return nullptr;
     }
-    std::unique_ptr<LanguageCatalog> catalog = readCatalog(*file, path, ids, diag, observer);
-    status = catalog ? PoReadStatus::Read : PoReadStatus::ReadFailed;
+    std::unique_ptr<LanguageCatalog> catalog = newCatalog(path, ids, observer);
+    bool read = observer ? PoReader<true>(path, *catalog, ids, diag, observer).read(*file)
+                         : PoReader<false>(path, *catalog, ids, diag, nullptr).read(*file);
+    if (!read) {
+        diag << "ERROR: Reading from file \"" << path << "\" failed!\n";
+        status = PoReadStatus::ReadFailed;
+        return nullptr;
+    }
+    catalog->endInput();
+    status = PoReadStatus::Read;
     return catalog;
 }
 
+// Text from memory never fails to read. It takes the observed instance,
+// which tests for a null observer, so that the compiler's instance keeps a
+// single use, and with it the inlining its speed rests on.
 std::unique_ptr<LanguageCatalog> readPoCatalog(std::string_view bytes, const std::string& path,
                                                MsgIdSet& ids, std::ostream& diag,
                                                PoReadObserver* observer) {
-    TextBytes lines(bytes);
-    return readCatalog(lines, path, ids, diag, observer);
+    std::unique_ptr<TextFile> text = TextFile::fromBytes(bytes);
+    std::unique_ptr<LanguageCatalog> catalog = newCatalog(path, ids, observer);
+    PoReader<true>(path, *catalog, ids, diag, observer).read(*text);
+    catalog->endInput();
+    return catalog;
 }
 
 std::unique_ptr<LanguageCatalog> readPoCatalog(const std::string& path, MsgIdSet& ids,
