@@ -8,8 +8,8 @@
 
 namespace mkt {
 
-// The names of the shipped maps (codepage/maps/NAME.cp), in the order that
-// --to auto tries them after a language's own list.
+// The names of the shipped maps (every codepage/maps/NAME.cp the build
+// found), in the order that --to auto tries them after a language's own list.
 std::span<const std::string_view> shippedMapNames();
 
 // The map name for a charset name or one of its common aliases, ASCII case
@@ -20,9 +20,6 @@ std::string canonicalCharsetName(std::string_view charset);
 // text with the ASCII letters A to Z lower-cased and every other byte as it
 // is, as charset and map names are compared.
 std::string lowerAscii(std::string_view text);
-
-// True for the names of UTF-8 ("utf-8", "utf8"), case aside.
-bool isUtf8CharsetName(std::string_view charset);
 
 // The maps that --to auto tries first for a language code ("pl", "pt_BR",
 // "sr@latin": the part before '_', '-', '@' or '.' decides), best first; empty
