@@ -18,7 +18,7 @@ Start: the run without arguments against a static do-nothing C++ program.
 
 Scaling: generated catalogs (lengths like those of user-interface strings)
 of 1k to 64k messages in one language, in random, sorted and reverse order,
-and of 2k messages in 1, 10, 50, 100 and 1,000 languages; time, peak RSS and,
+of 600 to 4,800 in reverse order, and of 2k messages in 1, 10, 50, 100 and 1,000 languages; time, peak RSS and,
 with valgrind installed, the instruction count of each, with the growth from
 one size to the next. Then catalogs beyond the archive's limits (55,000 and
 200,000 messages, 800,000 IDs in descending order): each run must refuse
@@ -485,8 +485,16 @@ def make_msgids(count, seed):
     return ids
 
 
-def write_po(path, language, msgids, seed, order="random"):
-    """A catalog of msgids in random, sorted (byte-wise) or reverse order."""
+def short_msgids(count):
+    """Distinct IDs of about 9 bytes with translations of at most 4, so that
+    4,800 of them fit the archive's 64 KiB blocks."""
+    ids = ["%s %d" % (WORDS[i % len(WORDS)][:4], i) for i in range(count)]
+    return ids, {msgid: "%x" % i for i, msgid in enumerate(ids)}
+
+
+def write_po(path, language, msgids, seed, order="random", translations=None):
+    """A catalog of msgids in random, sorted (byte-wise) or reverse order;
+    translations, when given, maps each msgid to its msgstr."""
     rng = random.Random(seed)
     if order == "random":
         listed = list(msgids)
@@ -505,12 +513,14 @@ def write_po(path, language, msgids, seed, order="random"):
             if "%" in msgid:
                 out.append("#, c-format\n")
             out.append(po_string("msgid", msgid))
-            out.append(po_string("msgstr", phrase(rng, 2.7)))
+            out.append(po_string("msgstr", translations[msgid] if translations
+                                 else phrase(rng, 2.7)))
             out.append("\n")
         f.write("".join(out))
 
 
 SIZES = (1000, 2000, 4000, 8000, 16000, 32000, 64000)
+SMALL_REVERSE_SIZES = (600, 1200, 2400, 4800)
 LANGUAGES = (1, 10, 50, 100, 1000)
 
 
@@ -528,6 +538,17 @@ def generated_cases(work, pool_size=64000):
             cases.append(("1 language x %d %s" % (n, order), [os.path.join(p, "de.po")],
                           order, math.log2(n / prev) if prev else None))
             prev = n
+    # Reverse order within the format's limits, where inserts into a sorted
+    # array would be quadratic.
+    short, translations = short_msgids(max(SMALL_REVERSE_SIZES))
+    prev = None
+    for n in SMALL_REVERSE_SIZES:
+        p = os.path.join(work, "small-reverse-%d" % n)
+        os.mkdir(p)
+        write_po(os.path.join(p, "de.po"), "de", short[:n], n, "reverse", translations)
+        cases.append(("1 language x %d reverse" % n, [os.path.join(p, "de.po")],
+                      "small reverse", math.log2(n / prev) if prev else None))
+        prev = n
     base = pool[:2000]
     langs = ["l%04d" % i for i in range(max(LANGUAGES))]
     prev = None
@@ -563,6 +584,8 @@ def beyond_cases(work):
 BEYOND_TARGET = {"55,000 messages random": 1.0, "200,000 messages random": 0.3,
                  "800,000 IDs descending": 0.4}
 DOUBLING_TARGET = 2.2
+# Per series where it is tighter.
+SERIES_DOUBLING_TARGET = {"small reverse": 2.15}
 
 
 def save_outputs(ours, directory, name, work=None):
@@ -996,9 +1019,10 @@ def summarize(results):
     for row in results["scaling"]:
         if row["per_doubling"] is not None:
             fits = row["status"] == 0
-            lines.append("%-34s %.2fx instructions per doubling (target <= %.1fx) %s"
-                         % (row["case"], row["per_doubling"], DOUBLING_TARGET,
-                            verdict(row["per_doubling"] <= DOUBLING_TARGET) if fits
+            target = SERIES_DOUBLING_TARGET.get(row["series"], DOUBLING_TARGET)
+            lines.append("%-34s %.2fx instructions per doubling (target <= %.2fx) %s"
+                         % (row["case"], row["per_doubling"], target,
+                            verdict(row["per_doubling"] <= target) if fits
                             else "(refused: beyond the limits)"))
     for row in results["scaling"] + results["beyond"]:
         if row.get("rss_kib"):

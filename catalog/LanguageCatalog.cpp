@@ -135,9 +135,9 @@ void LanguageCatalog::insertEntry(std::string_view msgstr, std::string_view msgi
     CatalogEntry* entry = store(slot, hash, msgstr, msgid, msgctxt);
     if (!msgctxt.empty()) {
         if (!hasLead)
-            orphans_[*entry->msgid].push_back(entry);
+            orphans_[HashedId{*entry->msgid, idHash}].push_back(entry);
     } else {
-        purgeRepeats(msgid, msgstr);
+        purgeRepeats(msgid, idHash, msgstr);
     }
     if (!tallying_ && blockSize() > sortLimit_)
         startTallying();
@@ -263,10 +263,11 @@ void LanguageCatalog::eraseSlot(std::size_t slot) {
         });
 }
 
-void LanguageCatalog::purgeRepeats(std::string_view msgid, std::string_view msgstr) {
+void LanguageCatalog::purgeRepeats(std::string_view msgid, std::uint64_t idHash,
+                                   std::string_view msgstr) {
     if (orphans_.empty())
         return;
-    auto group = orphans_.find(msgid);
+    auto group = orphans_.find(HashedId{msgid, idHash});
     if (group == orphans_.end())
         return;
     std::vector<CatalogEntry*>& orphans = group->second;

@@ -100,7 +100,7 @@ private:
     // Purges the context entries of msgid whose translation equals msgstr,
     // once its entry without context is stored: in context order while
     // sorting, in the order they came while tallying.
-    void purgeRepeats(std::string_view msgid, std::string_view msgstr);
+    void purgeRepeats(std::string_view msgid, std::uint64_t idHash, std::string_view msgstr);
 
     std::string code_;
     std::string charsetName_;
@@ -146,7 +146,16 @@ private:
         std::uint32_t hash = 0; // low bits of the key's hash
     };
     std::vector<Slot> index_;
-    std::unordered_map<std::string_view, std::vector<CatalogEntry*>> orphans_;
+    // A msgid with the hash the index already computed for it.
+    struct HashedId {
+        std::string_view id;
+        std::uint64_t hash;
+        bool operator==(const HashedId& other) const { return id == other.id; }
+    };
+    struct HashedIdHash {
+        std::size_t operator()(const HashedId& key) const { return key.hash; }
+    };
+    std::unordered_map<HashedId, std::vector<CatalogEntry*>, HashedIdHash> orphans_;
 
     // The index slot of (msgid, msgctxt): the one holding it, or the empty
     // one where it would go.
