@@ -8,6 +8,7 @@
 // message IDs and the contexts the plural convention's form entries hold,
 // answer with a translation of the language or nothing, alike in C and C++.
 #include "loader/TranslationArchive.h"
+#include "loader/mkt_format.h"
 #include "loader/mkt_loader.h"
 
 #include "fuzz/FuzzSupport.h"
@@ -29,12 +30,12 @@ void check(bool condition) {
 // Counts where rules part ways: small ones, the 32-bit edges, the largest.
 const unsigned long kCounts[] = {0, 1, 2, 5, 11, 22, 101, 4294967295UL, 4294967297UL, ULONG_MAX};
 
-// The real context of a plural convention's form context EOT digits EOT C,
+// The real context of a plural convention's form context MARK digits MARK C,
 // or the context itself.
 std::string_view realContext(std::string_view context) {
-    if (context.size() < 3 || context[0] != '\x04')
+    if (context.size() < 3 || context[0] != MKT_FORMAT_PLURAL_MARK)
         return context;
-    std::size_t end = context.find('\x04', 1);
+    std::size_t end = context.find(MKT_FORMAT_PLURAL_MARK, 1);
     return end == std::string_view::npos ? context : context.substr(end + 1);
 }
 

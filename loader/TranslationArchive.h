@@ -2,14 +2,15 @@
 //
 // A header-only wrapper over the C core, which needs nothing but the C
 // library. To compile the loader into an application's own build, take
-// mkt_loader.c, mkt_loader.h, mkt_loader_core.h and plural/mkt_plural.h and
-// plural/mkt_plural.c (the core, C99) and, for C++, this header and
-// AsciiCase.h (docs/loader.md). docs/archive-format.md
+// mkt_loader.c, mkt_loader.h, mkt_loader_core.h, mkt_format.h,
+// plural/mkt_plural.h and plural/mkt_plural.c (the core, C99) and, for C++,
+// this header and AsciiCase.h (docs/loader.md). docs/archive-format.md
 // describes the bytes.
 #pragma once
 
 // equalNoCase, how charsets are matched to maps, is part of this interface.
 #include "AsciiCase.h"
+#include "mkt_format.h"
 #include "mkt_loader.h"
 #include "mkt_loader_core.h"
 
@@ -222,7 +223,7 @@ inline std::string LoadError::message() const {
 inline std::uint32_t CodepageTable::word(std::uint8_t byte) const {
     if (!words_)
         return byte;
-    const unsigned char* p = words_ + 4 * std::size_t{byte};
+    const unsigned char* p = words_ + MKT_FORMAT_U32_SIZE * std::size_t{byte};
     return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 |
            std::uint32_t{p[3]};
 }
@@ -324,9 +325,11 @@ inline Entry TranslationArchive::entry(std::size_t language, std::size_t index) 
     std::size_t offset = core_->entries[core_->languages[language].first_entry + index];
     const auto* bytes = core_->bytes;
     auto messageIndex = static_cast<std::uint16_t>(bytes[offset] << 8 | bytes[offset + 1]);
-    std::size_t translation = offset + 2;
+    // The entry: message index, translation record, context record.
+    std::size_t translation = offset + MKT_FORMAT_MESSAGE_INDEX_SIZE;
     std::size_t translationLength = std::size_t{bytes[translation]} << 8 | bytes[translation + 1];
-    return Entry{messageIndex, textAt(translation), textAt(translation + 2 + translationLength)};
+    std::size_t context = translation + MKT_FORMAT_STRING_LENGTH_SIZE + translationLength;
+    return Entry{messageIndex, textAt(translation), textAt(context)};
 }
 
 inline std::optional<Entry> TranslationArchive::findEntry(std::size_t language,
@@ -358,7 +361,7 @@ inline Text TranslationArchive::lookupPlural(std::size_t language, std::string_v
                              msgidPlural.size(), n, context.data(), context.size());
     if (found == MKT_CORE_NONE)
         return std::nullopt;
-    return textAt(core_->entries[found] + 2);
+    return textAt(core_->entries[found] + MKT_FORMAT_MESSAGE_INDEX_SIZE);
 }
 
 inline std::string_view TranslationArchive::translatePlural(std::size_t language,
