@@ -25,10 +25,13 @@ class PluralRules(unittest.TestCase):
     def test_code_sizes_forms_and_refusals(self):
         polish = compile_rule("nplurals=3; plural=(n==1 ? 0 : n%10>=2 && n%10<=4 && "
                               "(n%100<10 || n%100>=20) ? 1 : 2);")
-        self.assertEqual((len(polish.code), polish.nplurals), (63, 3))
+        # The count, the 2-byte mark of a rule evaluated natively, and 62
+        # bytes of stack code.
+        self.assertEqual((len(polish.code), polish.nplurals), (65, 3))
         self.assertEqual([polish.form(n) for n in (0, 1, 2, 4, 5, 12, 22, 25, 102)],
                          [2, 0, 1, 1, 2, 2, 1, 2, 1])
-        self.assertEqual(len(compile_rule(b"nplurals=2; plural=n != 1;").code), 5)
+        self.assertEqual(len(compile_rule(b"nplurals=2; plural=n != 1;").code), 7)
+        self.assertEqual(len(compile_rule(b"nplurals=2; plural=n != 2;").code), 5)
         # Wrap-around as unsigned long, and form 0 for a division by zero or
         # a value of nplurals or more.
         wrap = compile_rule("nplurals=2; plural=n-1 > 3;")
