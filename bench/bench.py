@@ -823,6 +823,90 @@ def lookup_catalogs(args, exe, work):
     return out
 
 
+POLISH_RULE = ("nplurals=3; plural=(n==1 ? 0 : n%10>=2 && n%10<=4 && "
+               "(n%100<10 || n%100>=20) ? 1 : 2);")
+
+
+def write_plural_po(path, count, seed):
+    """A Polish catalog of count plural entries."""
+    rng = random.Random(seed)
+    ids = make_msgids(count, seed)
+    with open(path, "w") as f:
+        f.write('msgid ""\nmsgstr ""\n"Language: pl\\n"\n'
+                '"Content-Type: text/plain; charset=UTF-8\\n"\n'
+                '"Plural-Forms: %s\\n"\n\n' % POLISH_RULE)
+        for msgid in ids:
+            f.write(po_string("msgid", "%d " + msgid))
+            f.write(po_string("msgid_plural", "%d " + msgid + "s"))
+            for form in range(3):
+                f.write(po_string("msgstr[%d]" % form, "%d " + phrase(rng, 2.7)))
+            f.write("\n")
+
+
+def plural_pairs(po):
+    """(singular, plural) of every plural entry of a PO file without context
+    (the generated one and meld's ru keep to one line per string)."""
+    pairs, singular = [], None
+    context = False
+    with open(po, "rb") as f:
+        for line in f:
+            if line.startswith(b"msgctxt "):
+                context = True
+            elif line.startswith(b"msgid "):
+                singular = line[7:].rstrip()[:-1]
+            elif line.startswith(b"msgid_plural ") and singular and not context:
+                pairs.append((singular, line[14:].rstrip()[:-1]))
+            elif not line.strip():
+                singular, context = None, False
+    unescape = lambda b: b.replace(b'\\"', b'"').replace(b"\\\\", b"\\")
+    return [(unescape(a), unescape(b)) for a, b in pairs]
+
+
+def bench_plurals(args, exe, loader, intl, work, figures):
+    """Plural lookups: mkt_lookup_plural on an archive made through the
+    preparation step against ngettext on a .mo of the same PO file."""
+    conv = os.path.join(os.path.dirname(os.path.dirname(exe)), "conv", "convtranslations")
+    if not os.path.exists(conv):
+        print("No convtranslations: the plural lookups are skipped.")
+        return
+    sources = []
+    meld_ru = os.path.join(args.corpus, "po", "meld", "ru.po")
+    if os.path.exists(meld_ru):
+        sources.append(("meld ru", "ru", meld_ru))
+    generated = os.path.join(work, "generated-pl.po")
+    write_plural_po(generated, 300, 300)
+    sources.append(("generated 300 pl", "pl", generated))
+    figures["plurals"] = []
+    for name, code, po in sources:
+        folder = os.path.join(work, "plural-" + code)
+        os.makedirs(folder, exist_ok=True)
+        prepared = os.path.join(folder, code + ".po")
+        utf8_map = os.path.join(args.corpus, "codepages", "extra", "utf-8.cp")
+        steps = [[conv, "--plurals", "--quiet", po, "-o", prepared], [exe, prepared, utf8_map]]
+        mo_dir = os.path.join(work, "plural-locale-" + code, code, "LC_MESSAGES")
+        os.makedirs(mo_dir, exist_ok=True)
+        steps.append(["msgfmt", "-o", os.path.join(mo_dir, "bench.mo"), po])
+        if any(subprocess.run(step, cwd=folder, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL).returncode != 0 for step in steps):
+            print("%s does not go through the preparation step and both tools: left out." % name)
+            continue
+        pairs = plural_pairs(po)
+        listed = os.path.join(folder, "pairs")
+        write_ids(listed, [text for pair in pairs for text in pair])
+        rounds = str(max(1, 400000 // len(pairs)))
+        archive = os.path.join(folder, "translations.dat")
+        ours = run_number([loader, archive, code, "plurals", listed, rounds], code)
+        theirs = run_number([intl, os.path.join(work, "plural-locale-" + code), "bench",
+                             "plurals", listed, rounds], code)
+        row = {"catalog": name, "entries": len(pairs),
+               "loader_ns": median_of([loader, archive, code, "plurals", listed, rounds],
+                                      code, 5),
+               "intl_ns": median_of([intl, os.path.join(work, "plural-locale-" + code),
+                                     "bench", "plurals", listed, rounds], code, 5),
+               "loader_hits": int(ours[1]), "intl_hits": int(theirs[1])}
+        figures["plurals"].append(row)
+
+
 def entry_ids(archive):
     """The message IDs of the archive's entries without context."""
     sys.path.insert(0, os.path.join(REPO, "python"))
@@ -902,6 +986,7 @@ def bench_libintl(args, exe, results):
                                Once([intl, locale_dir, domain, "once", first])], runs)
             row["loader_whole_ms"], row["intl_whole_ms"] = whole[0] * 1e3, whole[1] * 1e3
             figures["catalogs"].append(row)
+        bench_plurals(args, exe, loader, intl, work, figures)
         meld = os.path.join(args.corpus, "sets", "meld-31.txt")
         if os.path.exists(meld):
             folder = os.path.join(work, "meld-31")
@@ -937,6 +1022,13 @@ def print_libintl(figures):
           "set; medians):" % INTL_LOCALE)
     print(table(["catalog", "IDs", "open+first us", "libintl us", "hit ns", "libintl ns",
                  "10% miss ns", "libintl ns", "whole run ms", "libintl ms"], rows))
+    if figures.get("plurals"):
+        print("Plural lookups (mkt_lookup_plural against ngettext, counts 0 to 229; medians):")
+        print(table(["catalog", "plural entries", "loader ns", "ngettext ns", "ratio",
+                     "hits", "ngettext hits"],
+                    [[r["catalog"], str(r["entries"]), "%.1f" % r["loader_ns"],
+                      "%.1f" % r["intl_ns"], "%.2f" % (r["loader_ns"] / r["intl_ns"]),
+                      str(r["loader_hits"]), str(r["intl_hits"])] for r in figures["plurals"]]))
     if "meld31_open_us" in figures:
         print("meld-31 archive (31 languages): mkt_open %.1f us" % figures["meld31_open_us"])
     print("A C program using the loader links the C++ runtime: %s"
@@ -962,6 +1054,10 @@ def summarize_libintl(results):
         ratio = r["loader_whole_ms"] / r["intl_whole_ms"]
         lines.append("%-14s whole run %.2fx libintl's (target <= 1.3x) %s"
                      % (r["catalog"], ratio, verdict(ratio <= 1.3)))
+    for r in figures.get("plurals", []):
+        ratio = r["loader_ns"] / r["intl_ns"]
+        lines.append("%-14s plural lookup %.2fx ngettext's (target <= 0.5x) %s"
+                     % (r["catalog"], ratio, verdict(ratio <= 0.5)))
     if "meld31_open_us" in figures:
         lines.append("meld-31 open %.0f us (target <= 1000 us) %s"
                      % (figures["meld31_open_us"], verdict(figures["meld31_open_us"] <= 1000)))

@@ -3,6 +3,9 @@
  *   loader_bench ARCHIVE CODE open           mkt_open alone, in ns
  *   loader_bench ARCHIVE CODE lookups LIST ROUNDS
  *                                            ns per lookup over LIST, and hits
+ *   loader_bench ARCHIVE CODE plurals LIST ROUNDS
+ *                                            ns per plural lookup over LIST's pairs
+ *                                            of singular and plural, and hits
  *   loader_bench ARCHIVE CODE once MSGID     a whole run: open, look up, print */
 #include "loader/mkt_loader.h"
 
@@ -55,6 +58,28 @@ int main(int argc, char** argv) {
             for (i = 0; i < count; ++i)
                 hits += mkt_lookup(archive, (size_t)language, ids[i], NULL, NULL) != NULL;
         printf("%.3f %lu\n", (nowNs() - t0) / ((double)rounds * (double)count),
+               (unsigned long)(hits / (size_t)rounds));
+        mkt_close(archive);
+        return 0;
+    }
+    if (strcmp(mode, "plurals") == 0 && argc == 6) {
+        size_t count = 0;
+        const char** ids = readList(argv[4], &count);
+        long rounds = atol(argv[5]);
+        long r;
+        size_t i;
+        size_t hits = 0;
+        double t0;
+        for (i = 0; i + 1 < count; i += 2) /* warm-up */
+            hits += mkt_lookup_plural(archive, (size_t)language, ids[i], ids[i + 1],
+                                      pluralCount(i, 0), NULL, NULL) != NULL;
+        hits = 0;
+        t0 = nowNs();
+        for (r = 0; r < rounds; ++r)
+            for (i = 0; i + 1 < count; i += 2)
+                hits += mkt_lookup_plural(archive, (size_t)language, ids[i], ids[i + 1],
+                                          pluralCount(i, r), NULL, NULL) != NULL;
+        printf("%.3f %lu\n", (nowNs() - t0) / ((double)rounds * (double)(count / 2)),
                (unsigned long)(hits / (size_t)rounds));
         mkt_close(archive);
         return 0;
