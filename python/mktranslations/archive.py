@@ -5,6 +5,9 @@ The checks and their messages are those of the C and C++ loader in loader/,
 word for word and with the same byte offsets, so that a tool written in Python
 refuses exactly the files an application refuses. docs/archive-format.md
 describes the bytes, docs/loader.md the behaviour.
+
+A language's block is read and checked when the language is first used; a
+fault found there refuses the archive from then on (see Archive).
 """
 
 import os
@@ -161,6 +164,28 @@ class _Parser:
         for index in range(self.language_count):
             self.read_language_block(index)
         self.read_codepage_blocks()
+
+    def skim(self):
+        """run() without the contents of the language blocks: the header, the
+        names, the message IDs, where each language block starts (it must
+        lie inside the file) and the codepage blocks. Returns the starts."""
+        self.read_header()
+        self.read_language_names()
+        self.read_codepage_names()
+        self.read_messages()
+        starts = []
+        for index in range(self.language_count):
+            block = self.open_block(_language_block_name(index),
+                                    language_block_size_offset(index))
+            starts.append(self.pos)
+            self.pos = block.end
+        self.read_codepage_blocks()
+        return starts
+
+    def read_language_at(self, index, start):
+        """The language block at start, checked as run() checks it."""
+        self.pos = start
+        self.read_language_block(index)
 
     def read_header(self):
         data = self.data
@@ -420,34 +445,79 @@ class Archive:
     """An archive, loaded or refused. Archive.open and Archive.from_bytes never
     raise for a bad file: `loaded` tells, `error` and `error_offset` say why.
     A refused archive behaves like one without languages. Texts are bytes, or
-    None where absent or not found."""
+    None where absent or not found.
+
+    The open checks all but the language blocks; each of those is read and
+    checked when its language is first used. A fault found there refuses the
+    archive from that use on, for the first fault in the file (as a full
+    check finds it). loaded, error, error_offset and languages read every
+    language not read yet."""
 
     def __init__(self, data=None, error=None):
         self._data = data
         self._load_error = error
-        self._languages = []
-        self._language_records = []
+        self._parser = None
+        self._starts = []
+        self._read = []  # whether each language block was read and checked
+        self._codes = []
         self._codepages = []
         self._message_ids = []
         self._message_index = None
         self._lookup_tables = {}
         self._message_entries = {}
-        self._plural_rules = []
+        self._plural_rules = {}
         if error is None and data is not None:
             parser = _Parser(data)
             try:
-                parser.run()
-            except LoadError as e:
-                self._load_error = e
+                self._starts = parser.skim()
+            except LoadError:
+                # A fault found at or after the language blocks may come
+                # after one inside them: the full check names the first.
+                self._load_error = _first_fault(data)
                 return
-            self._language_records = parser.languages
-            self._languages = [Language(code, name, charset, len(entries))
-                               for code, name, charset, entries in parser.languages]
+            self._parser = parser
+            self._read = [False] * len(self._starts)
+            self._codes = [code for code, _, _, _ in parser.languages]
             self._codepages = parser.codepages
             self._message_ids = parser.message_ids
-            self._plural_rules = [self._compile_rule(i) for i in range(len(self._languages))]
         elif error is None:
             self._load_error = LoadError("no archive")
+
+    def _record(self, language):
+        """The language's [code, display name, charset, entries], its block
+        read and checked on first use; None for an index out of range or an
+        archive refused, now or on finding a fault in this block."""
+        if self._load_error is not None or not isinstance(language, int) \
+                or not 0 <= language < len(self._read):
+            return None
+        if not self._read[language]:
+            try:
+                self._parser.read_language_at(language, self._starts[language])
+            except LoadError:
+                self._refuse()
+                return None
+            self._read[language] = True
+        return self._parser.languages[language]
+
+    def _refuse(self):
+        """Refuses the archive for the first fault in its bytes, as a full
+        check finds it, and forgets what it held."""
+        self._load_error = _first_fault(self._data)
+        self._parser = None
+        self._starts, self._read, self._codes = [], [], []
+        self._codepages, self._message_ids = [], []
+        self._message_index = None
+        self._lookup_tables, self._message_entries, self._plural_rules = {}, {}, {}
+
+    def _check_all(self):
+        """Reads every language block not read yet: what loaded, error and
+        the other whole-archive answers need."""
+        for language in range(len(self._read)):
+            if self._record(language) is None:
+                return
+
+    def _language_count(self):
+        return len(self._read)
 
     @classmethod
     def open(cls, path):
@@ -467,17 +537,24 @@ class Archive:
 
     @property
     def loaded(self):
+        """Whether the whole archive passes the loader's checks: reads every
+        language not read yet."""
+        self._check_all()
         return self._load_error is None
 
     @property
     def error(self):
-        """Why the archive was refused ("at byte 17: ..."), "" when loaded."""
+        """Why the archive was refused ("at byte 17: ..."), "" when loaded;
+        reads every language not read yet."""
+        self._check_all()
         return "" if self._load_error is None else self._load_error.message()
 
     @property
     def error_offset(self):
         """The byte offset of the fault, or None (loaded, or a file that could
-        not be opened or read; the C interface says -1)."""
+        not be opened or read; the C interface says -1); reads every language
+        not read yet."""
+        self._check_all()
         return None if self._load_error is None else self._load_error.offset
 
     @property
@@ -489,14 +566,19 @@ class Archive:
 
     @property
     def languages(self):
-        """The languages in archive order, as Language tuples."""
-        return list(self._languages)
+        """The languages in archive order, as Language tuples; reads every
+        language not read yet."""
+        self._check_all()
+        if self._load_error is not None:
+            return []
+        return [Language(code, name, charset, len(entries))
+                for code, name, charset, entries in self._parser.languages]
 
     def find_language(self, code):
         """The index of the first language whose code is code, or None."""
         code = _as_bytes(code)
-        for i, language in enumerate(self._languages):
-            if language.code == code:
+        for i, known in enumerate(self._codes):
+            if known == code:
                 return i
         return None
 
@@ -513,26 +595,32 @@ class Archive:
 
     def entries(self, language):
         """The entries of the language at that index, in entry order."""
-        return list(self._language_records[language][3])
+        record = self._record(language)
+        if record is None:
+            raise IndexError("no language %r" % (language,))
+        return list(record[3])
 
     def _table(self, language):
+        """The language's entries by (message index, context), or None."""
         table = self._lookup_tables.get(language)
         if table is None:
+            record = self._record(language)
+            if record is None:
+                return None
             # Entry order refuses duplicates, so the keys are distinct; an
             # empty context is no context.
-            table = {(e.message_index, e.context or b""): e
-                     for e in self._language_records[language][3]}
+            table = {(e.message_index, e.context or b""): e for e in record[3]}
             self._lookup_tables[language] = table
         return table
 
     def find_entry(self, language, msgid, context=None):
         """The entry that lookup uses, or None."""
-        if not isinstance(language, int) or not 0 <= language < len(self._languages):
+        table = self._table(language)
+        if table is None:
             return None
         index = self.find_message(msgid)
         if index is None:
             return None
-        table = self._table(language)
         context = _as_bytes(context) if context else b""
         found = table.get((index, context))
         if found is None and context:
@@ -558,9 +646,10 @@ class Archive:
         """The language's rule entry (message ID "Plural-Forms", context EOT
         alone) compiled, or None without one."""
         index = self.find_message(_RULE_ID)
-        if index is None:
+        table = self._table(language)
+        if index is None or table is None:
             return None
-        found = self._table(language).get((index, _EOT))
+        found = table.get((index, _EOT))
         if found is None:
             return None
         return compile_rule(found.translation or b"")
@@ -577,15 +666,18 @@ class Archive:
         return None if rule is None or rule.error is None else (rule.error, rule.column)
 
     def _rule(self, language):
-        if not isinstance(language, int) or not 0 <= language < len(self._plural_rules):
+        if language in self._plural_rules:
+            return self._plural_rules[language]
+        if self._record(language) is None:
             return None
-        return self._plural_rules[language]
+        rule = self._plural_rules[language] = self._compile_rule(language)
+        return rule
 
     def _entries_of(self, language, message):
         table = self._message_entries.get(language)
         if table is None:
             table = {}
-            for entry in self._language_records[language][3]:
+            for entry in self._record(language)[3]:
                 table.setdefault(entry.message_index, []).append(entry)
             self._message_entries[language] = table
         return table.get(message, [])
@@ -613,7 +705,7 @@ class Archive:
 
     def find_plural_entry(self, language, msgid, msgid_plural, n, context=None):
         """The entry that lookup_plural uses, or None."""
-        if not isinstance(language, int) or not 0 <= language < len(self._languages):
+        if self._record(language) is None:
             return None
         msgid = _as_bytes(msgid) if msgid else None
         msgid_plural = _as_bytes(msgid_plural) if msgid_plural else None
@@ -688,7 +780,9 @@ class Archive:
         for i, (name, _) in enumerate(self._codepages):
             if name is not None and equal_no_case(name, charset):
                 return self._codepage(i)
-        if not self.loaded:
+        # A refused archive has none; the question asks nothing of its
+        # language blocks.
+        if self._load_error is not None:
             return None
         for builtin in BUILTIN_CODEPAGES:
             if equal_no_case(builtin, charset):
@@ -707,7 +801,10 @@ class Archive:
         bytes: through its map (the code point is the word without bit 31; a
         value that is no Unicode scalar value becomes U+FFFD), unchanged when
         the charset is utf-8 or no map serves it."""
-        charset = self._languages[language].charset or b""
+        record = self._record(language)
+        if record is None:
+            raise IndexError("no language %r" % (language,))
+        charset = record[2] or b""
         if equal_no_case(charset, b"utf-8"):
             return bytes(text)
         words = self.codepage_map(charset)
@@ -753,8 +850,8 @@ class Archive:
 
     def _match_language(self, candidate):
         key = _language_key(candidate)
-        for i, language in enumerate(self._languages):
-            if language.code is not None and _language_key(language.code) == key:
+        for i, code in enumerate(self._codes):
+            if code is not None and _language_key(code) == key:
                 return i
         return None
 
@@ -770,6 +867,15 @@ class Archive:
 
 _EOT = b"\x04"
 _RULE_ID = b"Plural-Forms"
+
+
+def _first_fault(data):
+    """The first fault in data as a full check in file order finds it."""
+    try:
+        _Parser(data).run()
+    except LoadError as e:
+        return e
+    return LoadError("no archive")
 
 
 def _form_context(context):

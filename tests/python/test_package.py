@@ -153,6 +153,52 @@ class Negotiation(unittest.TestCase):
         self.assertIsNone(archive.codepage_map("ascii"))
 
 
+class LazyReading(unittest.TestCase):
+    # Language 0 is sound; the blocks of languages 1 and 2 each hold a
+    # message index past the two message IDs.
+    FAULTY = lay_out(
+        [b"Open", b"Save"],
+        [(b"de", b"Deutsch", b"ascii", [(0, b"Offnen", None)]),
+         (b"fr", b"Francais", b"ascii", [(7, b"Ouvrir", None)]),
+         (b"it", b"Italiano", b"ascii", [(9, b"Apri", None)])])
+    FIRST_FAULT = ("at byte 125: entry 0 of language 1 has the message index 7, but there are "
+                   "only 2 message IDs")
+
+    def test_a_language_is_checked_when_first_used(self):
+        archive = Archive.from_bytes(self.FAULTY)
+        self.assertEqual(archive.find_language("it"), 2)
+        self.assertEqual(archive.negotiate("it:de"), [2, 0])
+        self.assertEqual(archive.lookup(0, "Open"), b"Offnen")
+        # The first use of a faulty language refuses the archive for the
+        # first fault in the file, as the full check does, whichever
+        # language brought it to light.
+        self.assertIsNone(archive.lookup(2, "Open"))
+        self.assertFalse(archive.loaded)
+        self.assertEqual(archive.error, self.FIRST_FAULT)
+        self.assertIsNone(archive.lookup(0, "Open"))
+        self.assertEqual(archive.languages, [])
+        self.assertEqual(archive.negotiate("de"), [])
+
+    def test_whole_archive_questions_check_every_language(self):
+        for ask in ("loaded", "error", "error_offset", "languages"):
+            archive = Archive.from_bytes(self.FAULTY)
+            getattr(archive, ask)
+            self.assertEqual(archive.error, self.FIRST_FAULT, ask)
+            self.assertIsNone(archive.lookup(0, "Open"), ask)
+
+    def test_a_fault_after_the_language_blocks_is_named_after_theirs(self):
+        archive = Archive.from_bytes(self.FAULTY + b"\0")
+        self.assertIsNone(archive.lookup(0, "Open"))
+        self.assertEqual(archive.error, self.FIRST_FAULT)
+
+    def test_import_loads_no_ctypes(self):
+        code = "import sys, mktranslations; print('ctypes' in sys.modules)"
+        run = subprocess.run([sys.executable, "-c", code], stdout=subprocess.PIPE, check=True,
+                             env=dict(os.environ, PYTHONPATH=os.path.join(
+                                 support.SOURCE_DIR, "python")))
+        self.assertEqual(run.stdout, b"False\n")
+
+
 class CommandLine(support.TempDirTest):
     def run_dump(self, *args):
         return subprocess.run([sys.executable, "-m", "mktranslations"] + list(args),
