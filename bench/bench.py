@@ -987,6 +987,7 @@ def bench_libintl(args, exe, results):
             row["loader_whole_ms"], row["intl_whole_ms"] = whole[0] * 1e3, whole[1] * 1e3
             figures["catalogs"].append(row)
         bench_plurals(args, exe, loader, intl, work, figures)
+        bench_python(args, exe, work, runs, figures)
         meld = os.path.join(args.corpus, "sets", "meld-31.txt")
         if os.path.exists(meld):
             folder = os.path.join(work, "meld-31")
@@ -1010,6 +1011,95 @@ def bench_libintl(args, exe, results):
         shutil.rmtree(work)
 
 
+# One timed run in a fresh interpreter: the imports first, untimed; then the
+# open and 1,000 lookups; prints the microseconds.
+PYTHON_OURS = """
+import sys, time
+sys.path.insert(0, sys.argv[1])
+from mktranslations import Archive
+ids = open(sys.argv[3], "rb").read().split(b"\\0")[:-1]
+start = time.perf_counter()
+a = Archive.open(sys.argv[2])
+language = a.find_language(sys.argv[4])
+for i in range(1000):
+    a.lookup(language, ids[i % len(ids)])
+print((time.perf_counter() - start) * 1e6)
+"""
+PYTHON_GETTEXT = """
+import sys, time, gettext
+ids = [i.decode() for i in open(sys.argv[3], "rb").read().split(b"\\0")[:-1]]
+start = time.perf_counter()
+t = gettext.translation("bench", sys.argv[2], [sys.argv[4]])
+for i in range(1000):
+    t.gettext(ids[i % len(ids)])
+print((time.perf_counter() - start) * 1e6)
+"""
+PYTHON_IMPORT = """
+import sys, time
+sys.path.insert(0, sys.argv[1])
+start = time.perf_counter()
+import mktranslations
+middle = time.perf_counter()
+import gettext
+print((middle - start) * 1e6, (time.perf_counter() - middle) * 1e6)
+"""
+
+
+def bench_python(args, exe, work, runs, figures):
+    """The Python package against Python's gettext: open + 1,000 lookups in
+    meld's ru, from its one-language archive and from meld-31's, against
+    gettext.translation on the .mo of the same PO file; and the import."""
+    meld_ru = os.path.join(args.corpus, "po", "meld", "ru.po")
+    meld = os.path.join(args.corpus, "sets", "meld-31.txt")
+    utf8_map = os.path.join(args.corpus, "codepages", "extra", "utf-8.cp")
+    if not (os.path.exists(meld_ru) and os.path.exists(meld)):
+        print("No meld in the corpus: the Python comparison is skipped.")
+        return
+    folder = os.path.join(work, "python")
+    os.makedirs(os.path.join(folder, "one"))
+    os.makedirs(os.path.join(folder, "all"))
+    mo_dir = os.path.join(folder, "locale", "ru", "LC_MESSAGES")
+    os.makedirs(mo_dir)
+    with open(meld) as f:
+        files = [os.path.join(args.corpus, line.strip()) for line in f if line.strip()]
+    steps = [([exe, meld_ru, utf8_map], "one"), ([exe] + files, "all"),
+             (["msgfmt", "-o", os.path.join(mo_dir, "bench.mo"), meld_ru], ".")]
+    for step, where in steps:
+        if subprocess.run(step, cwd=os.path.join(folder, where), stdout=subprocess.DEVNULL,
+                          stderr=subprocess.DEVNULL).returncode != 0:
+            print("meld does not compile with both tools: the Python comparison is skipped.")
+            return
+    ids = entry_ids(os.path.join(folder, "one", "translations.dat"))
+    listed = os.path.join(folder, "ids")
+    write_ids(listed, ids)
+    package = os.path.join(REPO, "python")
+    # Compiled modules cached as an installed package has them, outside the
+    # source tree.
+    env = {k: v for k, v in os.environ.items() if k != "PYTHONDONTWRITEBYTECODE"}
+    env["PYTHONPYCACHEPREFIX"] = os.path.join(folder, "pycache")
+
+    def python(script, *argv):
+        return subprocess.run([sys.executable, "-c", script] + list(argv), env=env,
+                              stdout=subprocess.PIPE, check=True).stdout.split()
+
+    def median_us(script, *argv):
+        python(script, *argv)  # warm-up
+        return statistics.median(float(python(script, *argv)[0]) for _ in range(runs))
+
+    gettext_us = median_us(PYTHON_GETTEXT, package, os.path.join(folder, "locale"), listed, "ru")
+    rows = []
+    for name, where in (("meld ru, 1 language", "one"), ("meld-31, 31 languages", "all")):
+        ours = median_us(PYTHON_OURS, package, os.path.join(folder, where, "translations.dat"),
+                         listed, "ru")
+        rows.append({"archive": name, "ours_us": ours, "gettext_us": gettext_us})
+    python(PYTHON_IMPORT, package)
+    imports = [python(PYTHON_IMPORT, package) for _ in range(runs)]
+    figures["python"] = {
+        "rows": rows,
+        "import_us": statistics.median(float(i[0]) for i in imports),
+        "gettext_import_us": statistics.median(float(i[1]) for i in imports)}
+
+
 def print_libintl(figures):
     rows = []
     for r in figures["catalogs"]:
@@ -1029,6 +1119,15 @@ def print_libintl(figures):
                     [[r["catalog"], str(r["entries"]), "%.1f" % r["loader_ns"],
                       "%.1f" % r["intl_ns"], "%.2f" % (r["loader_ns"] / r["intl_ns"]),
                       str(r["loader_hits"]), str(r["intl_hits"])] for r in figures["plurals"]]))
+    if figures.get("python"):
+        py = figures["python"]
+        print("The Python package against Python's gettext (open + 1,000 lookups in ru, "
+              "in a fresh interpreter; medians):")
+        print(table(["archive", "ours us", "gettext us", "ratio"],
+                    [[r["archive"], "%.0f" % r["ours_us"], "%.0f" % r["gettext_us"],
+                      "%.2f" % (r["ours_us"] / r["gettext_us"])] for r in py["rows"]]))
+        print("import mktranslations %.0f us (after it, import gettext %.0f us)"
+              % (py["import_us"], py["gettext_import_us"]))
     if "meld31_open_us" in figures:
         print("meld-31 archive (31 languages): mkt_open %.1f us" % figures["meld31_open_us"])
     print("A C program using the loader links the C++ runtime: %s"
@@ -1054,6 +1153,10 @@ def summarize_libintl(results):
         ratio = r["loader_whole_ms"] / r["intl_whole_ms"]
         lines.append("%-14s whole run %.2fx libintl's (target <= 1.3x) %s"
                      % (r["catalog"], ratio, verdict(ratio <= 1.3)))
+    for r in figures.get("python", {}).get("rows", []):
+        ratio = r["ours_us"] / r["gettext_us"]
+        lines.append("Python, %s: open + 1,000 lookups %.2fx gettext's (target <= 1.2x) %s"
+                     % (r["archive"], ratio, verdict(ratio <= 1.2)))
     for r in figures.get("plurals", []):
         ratio = r["loader_ns"] / r["intl_ns"]
         lines.append("%-14s plural lookup %.2fx ngettext's (target <= 0.5x) %s"

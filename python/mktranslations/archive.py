@@ -32,8 +32,6 @@ CODEPAGE_BLOCK_SIZE = CODEPAGE_WORDS * 4
 BUILTIN_CODEPAGES = (b"ascii", b"iso-8859-1")
 _IDENTITY = tuple(range(CODEPAGE_WORDS))
 
-_READ_PIECE = 64 * 1024
-
 Language = namedtuple("Language", "code display_name charset entry_count")
 Language.__doc__ = """A language: code, display name and charset as bytes, or
 None where absent, and its number of entries."""
@@ -270,9 +268,40 @@ class _Parser:
             self.codepages.append([self.read_string(block, "name of codepage map %d" % i), 0])
         self.close_block(block)
 
+    def _sound_records(self, block, count, start):
+        """From start, count string records that are present and sound, as a
+        list of their texts, and where they end; None at the first record
+        that is not (read_string then says why)."""
+        data = self.data
+        end = block.end
+        pos = start
+        texts = []
+        append = texts.append
+        for _ in range(count):
+            if end - pos < 2:
+                return None
+            length = data[pos] << 8 | data[pos + 1]
+            last = pos + 1 + length
+            if length == 0 or last >= end or data[last] != 0:
+                return None
+            text = bytes(data[pos + 2:last])
+            if 0 in text:
+                return None
+            append(text)
+            pos = last + 1
+        return texts, pos
+
     def read_messages(self):
         block = self.open_block("the message block", MESSAGE_BLOCK_SIZE_OFFSET)
         count = self.read_u16(block, "message count")
+        # The common case in one tight pass: every ID sound and ascending.
+        # Any fault and the careful pass below names it.
+        fast = self._sound_records(block, count, self.pos)
+        if fast is not None and all(a < b for a, b in zip(fast[0], fast[0][1:])):
+            self.message_ids.extend(fast[0])
+            self.pos = fast[1]
+            self.close_block(block)
+            return
         ids = self.message_ids
         for i in range(count):
             record = self.pos
@@ -294,6 +323,13 @@ class _Parser:
         language[2] = self.read_string(block, "charset of " + name)
         entries = language[3]
         message_count = len(self.message_ids)
+        # The common case in one tight pass; any fault and the careful pass
+        # below names it.
+        fast = self._sound_entries(block, count, message_count)
+        if fast is not None:
+            entries.extend(fast)
+            self.close_block(block)
+            return
         for i in range(count):
             entry_name = "entry %d of %s" % (i, name)
             start = self.pos
@@ -317,6 +353,51 @@ class _Parser:
                             entry_name, i - 1), start)
             entries.append(Entry(message_index, translation, context))
         self.close_block(block)
+
+    def _sound_entries(self, block, count, message_count):
+        """count entries from pos, when all are sound and in order, as Entry
+        tuples (pos then after them); else None, pos unchanged."""
+        data = self.data
+        end = block.end
+        pos = self.pos
+        entries = []
+        append = entries.append
+        previous_index, previous_context = -1, None
+        for _ in range(count):
+            if end - pos < 2:
+                return None
+            message_index = data[pos] << 8 | data[pos + 1]
+            if message_index >= message_count:
+                return None
+            pos += 2
+            texts = [None, None]
+            for k in (0, 1):
+                if end - pos < 2:
+                    return None
+                length = data[pos] << 8 | data[pos + 1]
+                if length == 0:
+                    pos += 2
+                    continue
+                last = pos + 1 + length
+                if last >= end or data[last] != 0:
+                    return None
+                text = bytes(data[pos + 2:last])
+                if 0 in text:
+                    return None
+                texts[k] = text
+                pos = last + 1
+            context = texts[1]
+            if message_index == previous_index:
+                # Ascending contexts after the entry without one.
+                if not context or (previous_context is not None
+                                   and previous_context >= context):
+                    return None
+            elif message_index < previous_index:
+                return None
+            append(Entry(message_index, texts[0], context))
+            previous_index, previous_context = message_index, context or None
+        self.pos = pos
+        return entries
 
     def read_codepage_blocks(self):
         size = CODEPAGE_BLOCK_SIZE * self.codepage_count
@@ -371,9 +452,11 @@ def _check_length(header, length, extra_known):
 
 
 def _read_up_to(stream, data, total):
-    """Appends from stream until data holds total bytes or the stream ends."""
+    """Appends from stream until data holds total bytes or the stream ends:
+    what is missing is asked for at once, which a regular file gives in one
+    read."""
     while len(data) < total:
-        piece = stream.read(min(_READ_PIECE, total - len(data)))
+        piece = stream.read(total - len(data))
         if not piece:
             return
         data += piece
@@ -388,6 +471,9 @@ class _RawFile:
 
     def read(self, size):
         return os.read(self.fd, size)
+
+    def close(self):
+        os.close(self.fd)
 
     def __enter__(self):
         return self
@@ -413,7 +499,99 @@ def read_archive_file(path):
             raise LoadError('cannot read "%s"' % shown) from None
 
 
-def _read_from(stream, path):
+class _BlockReader:
+    """The language blocks of a regular file of the right length, read when
+    first needed into the archive's buffer, which holds zeros there until
+    then; the file stays open until every block is read."""
+
+    def __init__(self, fd, path, buffer, blocks):
+        self.fd = fd
+        self.path = path
+        self.buffer = buffer
+        self.pending = dict(blocks)  # start -> end
+
+    def fill(self, start):
+        """Reads the block at start unless read; raises LoadError."""
+        end = self.pending.pop(start, None)
+        if end is None:
+            return
+        try:
+            piece = os.pread(self.fd, end - start, start)
+        except OSError:
+            piece = b""
+        if not self.pending:
+            self.close()
+        if len(piece) != end - start:
+            raise LoadError('cannot read "%s"' % os.fsdecode(self.path))
+        self.buffer[start:end] = piece
+
+    def fill_all(self):
+        for start in sorted(self.pending):
+            self.fill(start)
+
+    def close(self):
+        if self.fd is not None:
+            os.close(self.fd)
+            self.fd = None
+
+    def __del__(self):
+        self.close()
+
+
+def open_archive_file(path):
+    """(buffer, reader): the archive at path as read_archive_file reads it,
+    except that in a regular file of the right length only the header, the
+    names, the message block and the codepage blocks are read; reader (None
+    when all was read) reads a language block on demand. Raises LoadError."""
+    shown = os.fsdecode(path)
+    try:
+        stream = _RawFile(path)
+    except (OSError, ValueError):
+        raise LoadError('cannot open "%s"' % shown) from None
+    try:
+        data, length, regular = _read_start(stream, path)
+        if not regular:
+            data = _read_rest(stream, data, length)
+            stream.close()
+            return data, None
+        header = bytes(data)
+        language_count = _u16(header, LANGUAGE_COUNT_OFFSET)
+        blocks, pos = [], directory_end(language_count)
+        for offset in (LANGUAGE_NAMES_SIZE_OFFSET, CODEPAGE_NAMES_SIZE_OFFSET,
+                       MESSAGE_BLOCK_SIZE_OFFSET):
+            pos += _u16(header, offset)
+        _read_up_to(stream, data, pos)
+        if len(data) < pos:
+            # A file that shrank since its size was taken: read as any other.
+            data = _read_rest(stream, data, length)
+            stream.close()
+            return data, None
+        for i in range(language_count):
+            size = _u16(header, language_block_size_offset(i))
+            if size:
+                blocks.append((pos, pos + size))
+            pos += size
+        buffer = bytearray(length)
+        buffer[:len(data)] = data
+        codepages = os.pread(stream.fd, length - pos, pos) if length > pos else b""
+        if len(codepages) != length - pos:
+            raise OSError()
+        buffer[pos:] = codepages
+        reader = _BlockReader(stream.fd, path, buffer, blocks) if blocks else None
+    except OSError:
+        stream.close()
+        raise LoadError('cannot read "%s"' % shown) from None
+    except LoadError:
+        stream.close()
+        raise
+    if reader is None:
+        stream.close()
+    return buffer, reader
+
+
+def _read_start(stream, path):
+    """The header and directory, checked, the archive's length by them, and
+    whether the file is a regular one of that length."""
     data = bytearray()
     _read_up_to(stream, data, HEADER_SIZE)
     if len(data) == HEADER_SIZE:
@@ -425,8 +603,19 @@ def _read_from(stream, path):
         info = os.stat(path)
     except OSError:
         info = None
-    if info is not None and stat.S_ISREG(info.st_mode) and info.st_size != length:
+    regular = info is not None and stat.S_ISREG(info.st_mode)
+    if regular and info.st_size != length:
         _check_length(header, info.st_size, True)
+    return data, length, regular
+
+
+def _read_from(stream, path):
+    data, length, _ = _read_start(stream, path)
+    return _read_rest(stream, data, length)
+
+
+def _read_rest(stream, data, length):
+    header = bytes(data[:directory_end(_u16(data, LANGUAGE_COUNT_OFFSET))])
     _read_up_to(stream, data, length)
     # A file that changed since its size was taken, or that is no regular
     # file, shows its length only now.
@@ -453,9 +642,10 @@ class Archive:
     check finds it). loaded, error, error_offset and languages read every
     language not read yet."""
 
-    def __init__(self, data=None, error=None):
+    def __init__(self, data=None, error=None, reader=None):
         self._data = data
         self._load_error = error
+        self._reader = reader  # reads the language blocks of a file on demand
         self._parser = None
         self._starts = []
         self._read = []  # whether each language block was read and checked
@@ -473,7 +663,7 @@ class Archive:
             except LoadError:
                 # A fault found at or after the language blocks may come
                 # after one inside them: the full check names the first.
-                self._load_error = _first_fault(data)
+                self._refuse()
                 return
             self._parser = parser
             self._read = [False] * len(self._starts)
@@ -492,6 +682,12 @@ class Archive:
             return None
         if not self._read[language]:
             try:
+                if self._reader is not None:
+                    self._reader.fill(self._starts[language])
+            except LoadError as e:
+                self._refuse(e)
+                return None
+            try:
                 self._parser.read_language_at(language, self._starts[language])
             except LoadError:
                 self._refuse()
@@ -499,10 +695,18 @@ class Archive:
             self._read[language] = True
         return self._parser.languages[language]
 
-    def _refuse(self):
-        """Refuses the archive for the first fault in its bytes, as a full
-        check finds it, and forgets what it held."""
-        self._load_error = _first_fault(self._data)
+    def _refuse(self, error=None):
+        """Refuses the archive for error, else for the first fault in its
+        bytes, as a full check finds it, and forgets what it held."""
+        if error is None and self._reader is not None:
+            try:
+                self._reader.fill_all()
+            except LoadError as e:
+                error = e
+        if self._reader is not None:
+            self._reader.close()
+            self._reader = None
+        self._load_error = error or _first_fault(self._data)
         self._parser = None
         self._starts, self._read, self._codes = [], [], []
         self._codepages, self._message_ids = [], []
@@ -523,10 +727,10 @@ class Archive:
     def open(cls, path):
         """The archive at path (a str, bytes or os.PathLike)."""
         try:
-            data = read_archive_file(path)
+            data, reader = open_archive_file(path)
         except LoadError as e:
             return cls(error=e)
-        return cls(data)
+        return cls(data, reader=reader)
 
     @classmethod
     def from_bytes(cls, data):
@@ -560,7 +764,7 @@ class Archive:
     @property
     def data(self):
         """The archive's bytes; empty when refused."""
-        return self._data if self.loaded else b""
+        return bytes(self._data) if self.loaded else b""
 
     # Languages, messages, entries and maps.
 

@@ -153,7 +153,7 @@ class Negotiation(unittest.TestCase):
         self.assertIsNone(archive.codepage_map("ascii"))
 
 
-class LazyReading(unittest.TestCase):
+class LazyReading(support.TempDirTest):
     # Language 0 is sound; the blocks of languages 1 and 2 each hold a
     # message index past the two message IDs.
     FAULTY = lay_out(
@@ -190,6 +190,20 @@ class LazyReading(unittest.TestCase):
         archive = Archive.from_bytes(self.FAULTY + b"\0")
         self.assertIsNone(archive.lookup(0, "Open"))
         self.assertEqual(archive.error, self.FIRST_FAULT)
+
+    def test_a_file_is_read_as_its_languages_are_used(self):
+        path = self.write("faulty.dat", self.FAULTY)
+        archive = Archive.open(path)
+        self.assertEqual(archive.lookup(0, "Open"), b"Offnen")
+        self.assertIsNone(archive.lookup(1, "Open"))
+        self.assertEqual(archive.error, self.FIRST_FAULT)
+        # A sound file gives every byte and answer once its languages are read.
+        path = self.write("multi.dat", MULTI)
+        archive = Archive.open(path)
+        self.assertEqual(archive.lookup(3, "Save", "file"), b"Speichern")
+        self.assertEqual(archive.data, MULTI)
+        self.assertEqual(archive.languages, Archive.from_bytes(MULTI).languages)
+        self.assertEqual(archive.codepage_map("ascii"), tuple(range(256)))
 
     def test_import_loads_no_ctypes(self):
         code = "import sys, mktranslations; print('ctypes' in sys.modules)"
