@@ -1,18 +1,13 @@
-// Two hexadecimal digits for a byte, as the loader's messages and the dumps
-// show bytes.
+// The companions' hexadecimal digits live in text/HexDigits.h; the loader
+// uses none. This header only keeps the old names for the files of dump/ and
+// check/ that still include it here, and goes once they include text/.
 #pragma once
 
-#include <string>
+#include "text/HexDigits.h"
 
 namespace mkt::loader {
 
-enum class HexCase { Upper, Lower };
-
-// Appends the byte's two digits, high nibble first, to out.
-inline void appendHexDigits(std::string& out, unsigned char byte, HexCase letters) {
-    const char* digits = letters == HexCase::Upper ? "0123456789ABCDEF" : "0123456789abcdef";
-    out += digits[byte >> 4];
-    out += digits[byte & 15];
-}
+using text::appendHexDigits;
+using text::HexCase;
 
 } // namespace mkt::loader

@@ -99,6 +99,10 @@ public:
     // stay alive and unchanged as long as the archive (an embedded archive,
     // a mapped file).
     static std::unique_ptr<TranslationArchive> fromView(std::string_view bytes, LoadError& error);
+    // The same for the unsigned bytes an embedded archive is made of
+    // (<name>_data and <name>_size).
+    static std::unique_ptr<TranslationArchive> fromView(const unsigned char* data, std::size_t size,
+                                                        LoadError& error);
 
 private:
     struct Key {};
@@ -198,6 +202,16 @@ public:
     // itself when no language has one.
     std::string translateChainUtf8(const std::vector<std::size_t>& languages,
                                    std::string_view msgid, std::string_view context = {}) const;
+    // lookupPlural in each of languages in turn (each with its own rule);
+    // the first translation found.
+    std::optional<ChainHit> lookupPluralChain(const std::vector<std::size_t>& languages,
+                                              std::string_view msgid, std::string_view msgidPlural,
+                                              unsigned long n, std::string_view context = {}) const;
+    // lookupPluralChain's translation in UTF-8, or, as ngettext gives it,
+    // msgid for n == 1 and msgidPlural otherwise.
+    std::string translatePluralChainUtf8(const std::vector<std::size_t>& languages,
+                                         std::string_view msgid, std::string_view msgidPlural,
+                                         unsigned long n, std::string_view context = {}) const;
 
 private:
     struct CloseCore {
@@ -211,6 +225,70 @@ private:
 
     std::string bytes_; // what fromBytes keeps; the core views it
     std::unique_ptr<mkt_archive, CloseCore> core_;
+};
+
+// The one-call path, as with gettext: an archive with its chain of languages
+// chosen at open, whose lookups give the translation or the caller's own
+// text (mkt_catalog in mkt_loader.h, which says what each call gives). The
+// plain calls give the stored 8-bit bytes, the Utf8 calls UTF-8; every string
+// lives as long as the catalog. Any number of threads may look up at once.
+//
+//     auto catalog = mkt::loader::Catalog::open("translations.dat");
+//     std::puts(catalog.gettextUtf8("Open"));
+class Catalog {
+public:
+    // The archive at path, with the languages of preferences (a gettext-style
+    // list), or of LANGUAGE, LC_ALL, LC_MESSAGES and LANG when it is null.
+    // Always usable: a refused or missing archive gives the msgids (loaded()
+    // and error() tell).
+    static Catalog open(const std::string& path, const char* preferences = nullptr);
+    // The same for the caller's bytes, not copied: they must outlive the
+    // catalog (an embedded archive).
+    static Catalog fromView(std::string_view bytes, const char* preferences = nullptr);
+    static Catalog fromView(const unsigned char* data, std::size_t size,
+                            const char* preferences = nullptr);
+
+    bool loaded() const { return mkt_is_loaded(archive()) == 1; }
+    // Why the archive was refused; empty when loaded.
+    std::string_view error() const { return mkt_error(archive()); }
+    // The chain, as indexes of the archive's languages in preference order.
+    std::vector<std::size_t> languages() const;
+    // The C handles, for the rest of mkt_loader.h.
+    const mkt_archive* archive() const { return mkt_catalog_archive(core_.get()); }
+    const mkt_catalog* handle() const { return core_.get(); }
+
+    const char* gettext(const char* msgid) const { return mkt_gettext(handle(), msgid); }
+    const char* pgettext(const char* context, const char* msgid) const {
+        return mkt_pgettext(handle(), context, msgid);
+    }
+    const char* ngettext(const char* msgid, const char* msgidPlural, unsigned long n) const {
+        return mkt_ngettext(handle(), msgid, msgidPlural, n);
+    }
+    const char* npgettext(const char* context, const char* msgid, const char* msgidPlural,
+                          unsigned long n) const {
+        return mkt_npgettext(handle(), context, msgid, msgidPlural, n);
+    }
+    const char* gettextUtf8(const char* msgid) const { return mkt_gettext_utf8(handle(), msgid); }
+    const char* pgettextUtf8(const char* context, const char* msgid) const {
+        return mkt_pgettext_utf8(handle(), context, msgid);
+    }
+    const char* ngettextUtf8(const char* msgid, const char* msgidPlural, unsigned long n) const {
+        return mkt_ngettext_utf8(handle(), msgid, msgidPlural, n);
+    }
+    const char* npgettextUtf8(const char* context, const char* msgid, const char* msgidPlural,
+                              unsigned long n) const {
+        return mkt_npgettext_utf8(handle(), context, msgid, msgidPlural, n);
+    }
+
+private:
+    struct Close {
+        void operator()(mkt_catalog* catalog) const { mkt_catalog_close(catalog); }
+    };
+    explicit Catalog(mkt_catalog* core) : core_(core) {}
+
+    // Null only when there was no memory: then every call gives the msgids,
+    // or those of the process-wide catalog when one is installed.
+    std::unique_ptr<mkt_catalog, Close> core_;
 };
 
 // ---- Definitions: inline, so that the C core is the only compiled part.
@@ -266,6 +344,11 @@ inline std::unique_ptr<TranslationArchive> TranslationArchive::fromBytes(std::st
 inline std::unique_ptr<TranslationArchive> TranslationArchive::fromView(std::string_view bytes,
                                                                         LoadError& error) {
     return adopt(nullptr, Core(mkt_open_view(bytes.data(), bytes.size())), error);
+}
+
+inline std::unique_ptr<TranslationArchive>
+TranslationArchive::fromView(const unsigned char* data, std::size_t size, LoadError& error) {
+    return adopt(nullptr, Core(mkt_open_view(data, size)), error);
 }
 
 inline std::string_view TranslationArchive::bytes() const {
@@ -471,6 +554,48 @@ inline std::string TranslationArchive::translateChainUtf8(const std::vector<std:
                                                           std::string_view context) const {
     std::optional<ChainHit> hit = lookupChain(languages, msgid, context);
     return hit ? toUtf8(hit->language, hit->translation) : std::string(msgid);
+}
+
+inline std::optional<TranslationArchive::ChainHit>
+TranslationArchive::lookupPluralChain(const std::vector<std::size_t>& languages,
+                                      std::string_view msgid, std::string_view msgidPlural,
+                                      unsigned long n, std::string_view context) const {
+    for (std::size_t language : languages) {
+        if (language >= languageCount())
+            continue;
+        if (Text found = lookupPlural(language, msgid, msgidPlural, n, context))
+            return ChainHit{*found, language};
+    }
+    return std::nullopt;
+}
+
+inline std::string
+TranslationArchive::translatePluralChainUtf8(const std::vector<std::size_t>& languages,
+                                             std::string_view msgid, std::string_view msgidPlural,
+                                             unsigned long n, std::string_view context) const {
+    std::optional<ChainHit> hit = lookupPluralChain(languages, msgid, msgidPlural, n, context);
+    if (hit)
+        return toUtf8(hit->language, hit->translation);
+    return std::string(n == 1 ? msgid : msgidPlural);
+}
+
+inline Catalog Catalog::open(const std::string& path, const char* preferences) {
+    return Catalog(mkt_catalog_open(path.c_str(), preferences));
+}
+
+inline Catalog Catalog::fromView(std::string_view bytes, const char* preferences) {
+    return Catalog(mkt_catalog_open_view(bytes.data(), bytes.size(), preferences));
+}
+
+inline Catalog Catalog::fromView(const unsigned char* data, std::size_t size,
+                                 const char* preferences) {
+    return Catalog(mkt_catalog_open_view(data, size, preferences));
+}
+
+inline std::vector<std::size_t> Catalog::languages() const {
+    std::size_t count = 0;
+    const std::size_t* chain = mkt_catalog_languages(core_.get(), &count);
+    return chain ? std::vector<std::size_t>(chain, chain + count) : std::vector<std::size_t>();
 }
 
 } // namespace mkt::loader

@@ -1712,3 +1712,251 @@ const char* mkt_lookup_chain(const mkt_archive* archive, const size_t* languages
     }
     return text_out(NULL, 0, length);
 }
+
+const char* mkt_lookup_plural_chain(const mkt_archive* archive, const size_t* languages,
+                                    size_t count, const char* msgid, const char* msgid_plural,
+                                    unsigned long n, const char* context, size_t* length,
+                                    size_t* answered) {
+    size_t i;
+    for (i = 0; languages && i < count; ++i) {
+        size_t found = 0;
+        const char* text =
+            plural_text(archive, languages[i], msgid, msgid_plural, n, context, &found);
+        if (text) {
+            if (answered)
+                *answered = languages[i];
+            return text_out(text, found, length);
+        }
+    }
+    return text_out(NULL, 0, length);
+}
+
+/* ---- Catalogs: the one-call path ----------------------------------------- */
+
+struct mkt_catalog {
+    mkt_archive* archive;
+    size_t* languages; /* the chain, in preference order */
+    size_t language_count;
+    /* utf8_at[position in entries]: 0, or the offset + 1 in utf8_texts of
+     * the entry's translation in UTF-8, made at open for the chain's
+     * languages whose texts go through a map. Else the stored bytes are
+     * the UTF-8 text as they are. */
+    size_t* utf8_at;
+    char* utf8_texts;
+};
+
+/* The catalog of null handles. */
+static mkt_catalog* installed_catalog;
+
+static int language_converts(const struct mkt_core_language* language) {
+    return language->map_kind == MKT_CORE_MAP_CARRIED ||
+           language->map_kind == MKT_CORE_MAP_IDENTITY;
+}
+
+/* The translation of the entry at position in entries, or null when absent. */
+static const char* entry_translation(const mkt_archive* archive, size_t position) {
+    return mkt_core_text(archive, archive->entries[position] + MKT_FORMAT_MESSAGE_INDEX_SIZE, NULL);
+}
+
+/* Converts the translations of the chain's mapped languages into one block,
+ * sizes first, then the texts. 0 without memory. */
+static int convert_catalog(mkt_catalog* catalog) {
+    const mkt_archive* a = catalog->archive;
+    size_t total = 0;
+    size_t used = 0;
+    size_t pass;
+    for (pass = 0; pass < 2; ++pass) {
+        size_t k;
+        for (k = 0; k < catalog->language_count; ++k) {
+            size_t language = catalog->languages[k];
+            const struct mkt_core_language* record = &a->languages[language];
+            size_t e;
+            if (!language_converts(record))
+                continue;
+            for (e = record->first_entry; e < record->first_entry + record->entry_count; ++e) {
+                size_t length = 0;
+                const char* text =
+                    mkt_core_text(a, a->entries[e] + MKT_FORMAT_MESSAGE_INDEX_SIZE, &length);
+                size_t size;
+                if (!text)
+                    continue;
+                if (pass == 0) {
+                    total += mkt_core_to_utf8(a, language, text, length, NULL, 0) + 1;
+                    continue;
+                }
+                size = mkt_core_to_utf8(a, language, text, length, NULL, 0) + 1;
+                mkt_core_to_utf8(a, language, text, length, catalog->utf8_texts + used, size);
+                catalog->utf8_at[e] = used + 1;
+                used += size;
+            }
+        }
+        if (pass == 0) {
+            if (total == 0)
+                return 1;
+            catalog->utf8_texts = (char*)malloc(total);
+            catalog->utf8_at = (size_t*)calloc(a->entry_total + 1, sizeof(size_t));
+            if (!catalog->utf8_texts || !catalog->utf8_at)
+                return 0;
+        }
+    }
+    return 1;
+}
+
+/* The catalog of archive (taken over) with the languages of preferences, or
+ * of the environment when it is null; null without memory. */
+static mkt_catalog* catalog_of(mkt_archive* archive, const char* preferences) {
+    mkt_catalog* catalog;
+    size_t count;
+    if (!archive)
+        return NULL;
+    catalog = (mkt_catalog*)calloc(1, sizeof(mkt_catalog));
+    if (!catalog) {
+        mkt_close(archive);
+        return NULL;
+    }
+    catalog->archive = archive;
+    count = preferences ? mkt_negotiate(archive, preferences, NULL, 0)
+                        : mkt_negotiate_environment(archive, NULL, 0);
+    if (count > 0) {
+        size_t written;
+        catalog->languages = (size_t*)malloc(count * sizeof(size_t));
+        if (!catalog->languages) {
+            mkt_catalog_close(catalog);
+            return NULL;
+        }
+        written = preferences ? mkt_negotiate(archive, preferences, catalog->languages, count)
+                              : mkt_negotiate_environment(archive, catalog->languages, count);
+        /* The environment may have changed in between. */
+        catalog->language_count = written < count ? written : count;
+    }
+    if (!convert_catalog(catalog)) {
+        mkt_catalog_close(catalog);
+        return NULL;
+    }
+    return catalog;
+}
+
+mkt_catalog* mkt_catalog_open(const char* path, const char* preferences) {
+    return catalog_of(mkt_open(path), preferences);
+}
+
+mkt_catalog* mkt_catalog_open_view(const void* data, size_t size, const char* preferences) {
+    return catalog_of(mkt_open_view(data, size), preferences);
+}
+
+void mkt_catalog_close(mkt_catalog* catalog) {
+    if (!catalog)
+        return;
+    mkt_close(catalog->archive);
+    free(catalog->languages);
+    free(catalog->utf8_at);
+    free(catalog->utf8_texts);
+    free(catalog);
+}
+
+void mkt_catalog_install(mkt_catalog* catalog) {
+    mkt_catalog* before = installed_catalog;
+    installed_catalog = catalog;
+    if (before != catalog)
+        mkt_catalog_close(before);
+}
+
+static const mkt_catalog* catalog_or_installed(const mkt_catalog* catalog) {
+    return catalog ? catalog : installed_catalog;
+}
+
+const mkt_archive* mkt_catalog_archive(const mkt_catalog* catalog) {
+    catalog = catalog_or_installed(catalog);
+    return catalog ? catalog->archive : NULL;
+}
+
+const size_t* mkt_catalog_languages(const mkt_catalog* catalog, size_t* count) {
+    catalog = catalog_or_installed(catalog);
+    if (count)
+        *count = catalog ? catalog->language_count : 0;
+    return catalog && catalog->language_count > 0 ? catalog->languages : NULL;
+}
+
+/* The position in entries of the translation found along the chain (a
+ * plural message when plural is 1), or MKT_CORE_NONE. */
+static size_t catalog_find(const mkt_catalog* catalog, const char* context, const char* msgid,
+                           const char* msgid_plural, unsigned long n, int plural) {
+    const mkt_archive* a = catalog ? catalog->archive : NULL;
+    size_t length = msgid ? strlen(msgid) : 0;
+    size_t plural_length = msgid_plural ? strlen(msgid_plural) : 0;
+    size_t context_length = context ? strlen(context) : 0;
+    size_t k;
+    if (!loaded(a) || (!msgid && !(plural && msgid_plural)))
+        return MKT_CORE_NONE;
+    for (k = 0; k < catalog->language_count; ++k) {
+        size_t language = catalog->languages[k];
+        size_t found =
+            plural ? mkt_core_find_plural(a, language, msgid, length, msgid_plural, plural_length,
+                                          n, context, context_length)
+                   : mkt_core_find_entry(a, language, msgid, length, context, context_length, 1);
+        if (found != MKT_CORE_NONE && entry_translation(a, found))
+            return found;
+    }
+    return MKT_CORE_NONE;
+}
+
+/* The answer of a catalog lookup: the translation at found (in UTF-8 when
+ * utf8 is 1), else fallback. */
+static const char* catalog_answer(const mkt_catalog* catalog, size_t found, int utf8,
+                                  const char* fallback) {
+    if (found == MKT_CORE_NONE)
+        return fallback;
+    if (utf8 && catalog->utf8_at && catalog->utf8_at[found])
+        return catalog->utf8_texts + catalog->utf8_at[found] - 1;
+    return entry_translation(catalog->archive, found);
+}
+
+static const char* catalog_text(const mkt_catalog* catalog, const char* context, const char* msgid,
+                                int utf8) {
+    catalog = catalog_or_installed(catalog);
+    return catalog_answer(catalog, catalog_find(catalog, context, msgid, NULL, 0, 0), utf8, msgid);
+}
+
+static const char* catalog_plural(const mkt_catalog* catalog, const char* context,
+                                  const char* msgid, const char* msgid_plural, unsigned long n,
+                                  int utf8) {
+    catalog = catalog_or_installed(catalog);
+    return catalog_answer(catalog, catalog_find(catalog, context, msgid, msgid_plural, n, 1), utf8,
+                          n == 1 ? msgid : msgid_plural);
+}
+
+const char* mkt_gettext(const mkt_catalog* catalog, const char* msgid) {
+    return catalog_text(catalog, NULL, msgid, 0);
+}
+
+const char* mkt_pgettext(const mkt_catalog* catalog, const char* context, const char* msgid) {
+    return catalog_text(catalog, context, msgid, 0);
+}
+
+const char* mkt_ngettext(const mkt_catalog* catalog, const char* msgid, const char* msgid_plural,
+                         unsigned long n) {
+    return catalog_plural(catalog, NULL, msgid, msgid_plural, n, 0);
+}
+
+const char* mkt_npgettext(const mkt_catalog* catalog, const char* context, const char* msgid,
+                          const char* msgid_plural, unsigned long n) {
+    return catalog_plural(catalog, context, msgid, msgid_plural, n, 0);
+}
+
+const char* mkt_gettext_utf8(const mkt_catalog* catalog, const char* msgid) {
+    return catalog_text(catalog, NULL, msgid, 1);
+}
+
+const char* mkt_pgettext_utf8(const mkt_catalog* catalog, const char* context, const char* msgid) {
+    return catalog_text(catalog, context, msgid, 1);
+}
+
+const char* mkt_ngettext_utf8(const mkt_catalog* catalog, const char* msgid,
+                              const char* msgid_plural, unsigned long n) {
+    return catalog_plural(catalog, NULL, msgid, msgid_plural, n, 1);
+}
+
+const char* mkt_npgettext_utf8(const mkt_catalog* catalog, const char* context, const char* msgid,
+                               const char* msgid_plural, unsigned long n) {
+    return catalog_plural(catalog, context, msgid, msgid_plural, n, 1);
+}

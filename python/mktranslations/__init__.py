@@ -16,6 +16,10 @@ A fault in a language block surfaces then: from that use on the archive is
 refused, for the first fault in the file, as the C loader refuses it at
 open. archive.loaded, .error, .error_offset and .languages read every
 language, so that they give the C loader's answer.
+
+The one-call path, as with the standard gettext module, is
+mktranslations.simple (install, gettext, ngettext, pgettext, npgettext);
+the format's constants are in mktranslations.format.
 """
 
 from .archive import (BUILTIN_CODEPAGES, Archive, Codepage, Entry, Language, LoadError,
