@@ -985,6 +985,7 @@ def bench_libintl(args, exe, results):
             whole = alternate([Once([loader, archive, code, "once", first]),
                                Once([intl, locale_dir, domain, "once", first])], runs)
             row["loader_whole_ms"], row["intl_whole_ms"] = whole[0] * 1e3, whole[1] * 1e3
+            row["locale_dir"], row["first"] = locale_dir, first
             figures["catalogs"].append(row)
         bench_plurals(args, exe, loader, intl, work, figures)
         bench_python(args, exe, work, runs, figures)
@@ -1000,6 +1001,22 @@ def bench_libintl(args, exe, results):
             if os.path.exists(archive):
                 figures["meld31_open_us"] = median_of([loader, archive, "ru", "open"], "ru",
                                                       runs) / 1e3
+                figures["meld31_open_one_us"] = median_of(
+                    [loader, archive, "ru", "open-one"], "ru", runs) / 1e3
+                ru = [r for r in figures["catalogs"] if r["catalog"] == "meld ru"]
+                if ru:
+                    # Open + first lookup + exit of meld-31's archive with
+                    # ru asked alone, against libintl on meld's ru.mo.
+                    os.environ["LANGUAGE"], os.environ["LC_ALL"] = "ru", INTL_LOCALE
+                    first = ru[0]["first"]
+                    whole = alternate(
+                        [Once([loader, archive, "ru", "once-one", first]),
+                         Once([intl, ru[0]["locale_dir"], "bench", "once", first])], runs)
+                    figures["meld31_one"] = {
+                        "loader_first_us": median_of(
+                            [loader, archive, "ru", "first-one", first], "ru", runs) / 1e3,
+                        "intl_first_us": ru[0]["intl_first_us"],
+                        "loader_whole_ms": whole[0] * 1e3, "intl_whole_ms": whole[1] * 1e3}
         results["libintl"] = figures
         print_libintl(figures)
     finally:
@@ -1129,7 +1146,14 @@ def print_libintl(figures):
         print("import mktranslations %.0f us (after it, import gettext %.0f us)"
               % (py["import_us"], py["gettext_import_us"]))
     if "meld31_open_us" in figures:
-        print("meld-31 archive (31 languages): mkt_open %.1f us" % figures["meld31_open_us"])
+        print("meld-31 archive (31 languages): mkt_open %.1f us, mkt_open_languages(ru) %.1f us"
+              % (figures["meld31_open_us"], figures["meld31_open_one_us"]))
+    if "meld31_one" in figures:
+        one = figures["meld31_one"]
+        print("meld-31 archive with ru asked alone: open + first lookup %.1f us (libintl on "
+              "ru.mo %.1f us); whole run %.2f ms (libintl %.2f ms)"
+              % (one["loader_first_us"], one["intl_first_us"], one["loader_whole_ms"],
+                 one["intl_whole_ms"]))
     print("A C program using the loader links the C++ runtime: %s"
           % ("yes" if figures["links_cxx_runtime"] else "no"))
     print()
@@ -1153,6 +1177,14 @@ def summarize_libintl(results):
         ratio = r["loader_whole_ms"] / r["intl_whole_ms"]
         lines.append("%-14s whole run %.2fx libintl's (target <= 1.3x) %s"
                      % (r["catalog"], ratio, verdict(ratio <= 1.3)))
+    if "meld31_one" in figures:
+        one = figures["meld31_one"]
+        ratio = one["loader_first_us"] / one["intl_first_us"]
+        lines.append("meld-31, ru asked alone: open + first lookup %.2fx libintl's "
+                     "(target <= 1.2x) %s" % (ratio, verdict(ratio <= 1.2)))
+        ratio = one["loader_whole_ms"] / one["intl_whole_ms"]
+        lines.append("meld-31, ru asked alone: open + first lookup + exit %.2fx libintl's "
+                     "(target <= 1.2x) %s" % (ratio, verdict(ratio <= 1.2)))
     for r in figures.get("python", {}).get("rows", []):
         ratio = r["ours_us"] / r["gettext_us"]
         lines.append("Python, %s: open + 1,000 lookups %.2fx gettext's (target <= 1.2x) %s"

@@ -497,7 +497,7 @@ static int reserve_entries(struct parser* p, size_t* capacity) {
     size_t i;
     for (i = 0; i < a->language_count; ++i) {
         size_t size = u16_at(p->bytes, language_size_field(i));
-        if (start + 2 <= p->size && size >= 2) {
+        if (a->languages[i].opened && start + 2 <= p->size && size >= 2) {
             size_t count = u16_at(p->bytes, start);
             size_t room = size / MKT_FORMAT_SMALLEST_ENTRY_SIZE;
             total += count < room ? count : room;
@@ -916,9 +916,19 @@ static void validate(mkt_archive* a) {
         return;
     }
     if (!read_language_names(&p) || !read_codepage_names(&p) || !read_messages(&p) ||
-        !reserve_entries(&p, &capacity) || !reserve_first(a))
+        !choose_languages(a))
         return;
-    if (!choose_languages(a))
+    /* A file read in part: the blocks of the languages chosen now. */
+    if (a->fill) {
+        size_t start = p.pos;
+        for (l = 0; l < a->language_count; ++l) {
+            size_t size = u16_at(a->bytes, language_size_field(l));
+            if (a->languages[l].opened && size > 0 && !a->fill(a, start, start + size))
+                return;
+            start += size;
+        }
+    }
+    if (!reserve_entries(&p, &capacity) || !reserve_first(a))
         return;
     for (l = 0; l < a->language_count; ++l) {
         struct block block;
@@ -959,9 +969,11 @@ static void drop_records(mkt_archive* a) {
     a->language_count = a->codepage_count = a->message_count = a->entry_total = 0;
 }
 
-static mkt_archive* open_bytes(const unsigned char* data, size_t size, unsigned char* owned,
-                               int selecting, const char* const* lists, const size_t* lengths,
-                               size_t count) {
+static mkt_archive* open_bytes_filling(const unsigned char* data, size_t size, unsigned char* owned,
+                                       int selecting, const char* const* lists,
+                                       const size_t* lengths, size_t count,
+                                       int (*fill)(mkt_archive*, size_t, size_t),
+                                       void* fill_context) {
     mkt_archive* archive = new_handle();
     if (!archive) {
         free(owned);
@@ -974,12 +986,22 @@ static mkt_archive* open_bytes(const unsigned char* data, size_t size, unsigned 
     archive->wanted_lists = lists;
     archive->wanted_lengths = lengths;
     archive->wanted_count = count;
+    archive->fill = fill;
+    archive->fill_context = fill_context;
     validate(archive);
     archive->wanted_lists = NULL;
     archive->wanted_lengths = NULL;
+    archive->fill = NULL;
+    archive->fill_context = NULL;
     if (!archive->loaded)
         drop_records(archive);
     return archive;
+}
+
+static mkt_archive* open_bytes(const unsigned char* data, size_t size, unsigned char* owned,
+                               int selecting, const char* const* lists, const size_t* lengths,
+                               size_t count) {
+    return open_bytes_filling(data, size, owned, selecting, lists, lengths, count, NULL, NULL);
 }
 
 mkt_archive* mkt_core_open_bytes(const unsigned char* data, size_t size, unsigned char* owned) {
@@ -1118,6 +1140,80 @@ struct wanted {
     size_t count;
 };
 
+#if MKT_LOADER_POSIX
+/* Reads [start, end) of the file at offset start into bytes; 0 on a read
+ * error or a file that ends before. */
+static int read_at(int fd, unsigned char* bytes, size_t start, size_t end) {
+    while (start < end) {
+        ssize_t n = pread(fd, bytes + start, end - start, (off_t)start);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return 0;
+        start += (size_t)n;
+    }
+    return 1;
+}
+
+struct part_reader {
+    int fd;
+    const char* path;
+};
+
+/* Reads the block [start, end) of the file into the handle's own bytes. */
+static int fill_part(mkt_archive* archive, size_t start, size_t end) {
+    const struct part_reader* reader = (const struct part_reader*)archive->fill_context;
+    if (read_at(reader->fd, archive->owned, start, end))
+        return 1;
+    return fail_at(archive, -1, "cannot read \"%s\"", reader->path);
+}
+
+/* An open of some languages of a regular file of the right length: the
+ * header, names, message block and codepage blocks are read, then the
+ * blocks of the languages chosen; the bytes of the others stay zeros that
+ * no page of memory holds until touched. */
+static mkt_archive* open_in_part(struct reader* r, size_t length, const char* path,
+                                 const struct wanted* wanted) {
+    const unsigned char* header = r->data;
+    size_t prefix = directory_end_at(u16_at(header, MKT_FORMAT_LANGUAGE_COUNT_OFFSET)) +
+                    u16_at(header, MKT_FORMAT_LANGUAGE_NAMES_SIZE_OFFSET) +
+                    u16_at(header, MKT_FORMAT_CODEPAGE_NAMES_SIZE_OFFSET) +
+                    u16_at(header, MKT_FORMAT_MESSAGE_BLOCK_SIZE_OFFSET);
+    size_t maps =
+        (size_t)MKT_FORMAT_CODEPAGE_BLOCK_SIZE * u16_at(header, MKT_FORMAT_CODEPAGE_COUNT_OFFSET);
+    unsigned char* bytes = (unsigned char*)calloc(length ? length : 1, 1);
+    unsigned char extra;
+    struct part_reader reader;
+    mkt_archive* archive;
+    if (!bytes) {
+        archive = new_handle();
+        if (archive)
+            fail_at(archive, -1, "%s", out_of_memory_text);
+        return archive;
+    }
+    memcpy(bytes, r->data, r->size < length ? r->size : length);
+    if (!read_at(r->fd, bytes, r->size, prefix) || !read_at(r->fd, bytes, length - maps, length)) {
+        free(bytes);
+        archive = new_handle();
+        if (archive)
+            fail_at(archive, -1, "cannot read \"%s\"", path);
+        return archive;
+    }
+    /* A file that grew since its size was taken shows it here. */
+    if (pread(r->fd, &extra, 1, (off_t)length) == 1) {
+        archive = new_handle();
+        if (archive)
+            check_length(archive, bytes, length + 1, 0);
+        free(bytes);
+        return archive;
+    }
+    reader.fd = r->fd;
+    reader.path = path;
+    return open_bytes_filling(bytes, length, bytes, wanted->selecting, wanted->lists,
+                              wanted->lengths, wanted->count, fill_part, &reader);
+}
+#endif
+
 static mkt_archive* open_path(const char* path, const struct wanted* wanted) {
     mkt_archive* archive = new_handle();
     struct reader r;
@@ -1157,7 +1253,7 @@ static mkt_archive* open_path(const char* path, const struct wanted* wanted) {
 #endif
     {
         size_t first = MKT_FORMAT_HEADER_SIZE;
-        if (regular) {
+        if (regular && !wanted->selecting) {
             /* Room for the byte that would show a file that grew. */
             first = regular_size < 262144 ? (size_t)regular_size : 262144;
             r.data = (unsigned char*)malloc(first + 1);
@@ -1189,6 +1285,15 @@ static mkt_archive* open_path(const char* path, const struct wanted* wanted) {
         goto done;
     if (length >= (uint64_t)(size_t)-1)
         goto read_error;
+#if MKT_LOADER_POSIX
+    if (wanted->selecting && regular) {
+        free(archive);
+        archive = open_in_part(&r, (size_t)length, path, wanted);
+        close(r.fd);
+        free(r.data);
+        return archive;
+    }
+#endif
     /* One byte more than the archive: a file that goes on shows it here. */
     if (!read_up_to(&r, (size_t)length + 1))
         goto read_error;

@@ -91,6 +91,10 @@ struct mkt_archive {
     const char* const* wanted_lists;
     const size_t* wanted_lengths;
     size_t wanted_count;
+    /* When the bytes come from a file read in part: reads [start, end) of
+     * it into bytes, 1 on success; null when all bytes are there. */
+    int (*fill)(mkt_archive* archive, size_t start, size_t end);
+    void* fill_context;
 };
 
 #define MKT_CORE_NONE ((size_t)-1)

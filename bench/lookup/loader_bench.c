@@ -1,6 +1,9 @@
 /* The loader side of the libintl comparison in bench.py.
  *   loader_bench ARCHIVE CODE first MSGID    open + first lookup, in ns
  *   loader_bench ARCHIVE CODE open           mkt_open alone, in ns
+ *   loader_bench ARCHIVE CODE first-one MSGID, once-one MSGID, open-one
+ *                                            the same with mkt_open_languages
+ *                                            asked for CODE alone
  *   loader_bench ARCHIVE CODE lookups LIST ROUNDS
  *                                            ns per lookup over LIST, and hits
  *   loader_bench ARCHIVE CODE plurals LIST ROUNDS
@@ -21,7 +24,14 @@ int main(int argc, char** argv) {
         return 2;
     }
     mode = argv[3];
-    archive = mkt_open(argv[1]);
+    if (strlen(mode) > 4 && strcmp(mode + strlen(mode) - 4, "-one") == 0) {
+        static char plain[16];
+        archive = mkt_open_languages(argv[1], argv[2]);
+        snprintf(plain, sizeof plain, "%.*s", (int)(strlen(mode) - 4), mode);
+        mode = plain;
+    } else {
+        archive = mkt_open(argv[1]);
+    }
     if (strcmp(mode, "open") == 0) {
         printf("%.0f\n", nowNs() - start);
         mkt_close(archive);

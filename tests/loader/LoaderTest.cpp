@@ -563,6 +563,25 @@ TEST(OpenLanguages, ReadsOnlyTheLanguagesAsked) {
         mkt_close(some);
     }
     EXPECT_EQ(mkt_language_is_open(nullptr, 0), 0);
+
+    // From a file, which is then read in part, the same answers.
+    TempDir dir;
+    writeFile(dir / "some.dat", bytes);
+    const std::string path = (dir / "some.dat").string();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("file, ") + c.preferences);
+        mkt_archive* some = mkt_open_languages(path.c_str(), c.preferences);
+        ASSERT_EQ(mkt_is_loaded(some), c.loaded ? 1 : 0);
+        if (!c.loaded) {
+            EXPECT_EQ(mkt_error(some), fault);
+        }
+        for (std::size_t l = 0; l < 3; ++l)
+            EXPECT_EQ(mkt_language_is_open(some, l), c.open[l]) << l;
+        if (c.open[2]) {
+            EXPECT_STREQ(mkt_lookup(some, 2, "Save", nullptr, nullptr), "Salvar");
+        }
+        mkt_close(some);
+    }
 }
 
 TEST(OpenLanguages, FaultsOutsideTheLanguageBlocksStillRefuse) {
