@@ -41,14 +41,6 @@ static_assert(kCodepageNamesSizeOffset == kLanguageNamesSizeOffset + kU16Size);
 static_assert(kMessageBlockSizeOffset == kCodepageNamesSizeOffset + kU16Size);
 static_assert(kHeaderSize == kMessageBlockSizeOffset + kU16Size);
 
-// The directory of language block sizes follows the fixed header.
-constexpr std::size_t languageBlockSizeOffset(std::size_t language) {
-    return MKT_FORMAT_DIRECTORY_OFFSET + kU16Size * language;
-}
-constexpr std::size_t directoryEnd(std::size_t languageCount) {
-    return languageBlockSizeOffset(languageCount);
-}
-
 // A string record: the length field, then the bytes and their zero byte.
 inline constexpr std::size_t kStringLengthSize = MKT_FORMAT_STRING_LENGTH_SIZE;
 inline constexpr std::size_t kAbsentStringRecordSize = kStringLengthSize;
@@ -86,12 +78,6 @@ constexpr std::uint64_t archiveLength(const HeaderSizes& sizes) {
     return kHeaderSize + kU16Size * sizes.languageCount + sizes.languageNamesSize +
            sizes.codepageNamesSize + sizes.messageBlockSize + sizes.languageBlocksSize +
            kCodepageBlockSize * sizes.codepageCount;
-}
-
-// The u16 at offset of bytes. REQUIRES: offset + 2 <= bytes.size().
-constexpr std::uint16_t readU16BE(std::string_view bytes, std::size_t offset) {
-    return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[offset]) << 8 |
-                                      static_cast<unsigned char>(bytes[offset + 1]));
 }
 
 } // namespace mkt::format
