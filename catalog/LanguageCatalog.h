@@ -30,7 +30,8 @@ namespace mkt {
 // new reference waits in an unsorted buffer, and a purged one is marked, until
 // the catalog is next read, when the buffer is sorted and merged into the
 // array. Any input order so costs time linear in the entries, apart from the
-// sorts.
+// sorts. A read may so change the catalog's private state: reads from several
+// threads at once are safe only after endInput().
 class LanguageCatalog {
 public:
     static constexpr std::int32_t kGrowthStep = 100;

@@ -20,7 +20,8 @@ namespace mkt {
 // another language already brought costs no search. A new ID's reference
 // waits in an unsorted buffer until the set is next read, when the buffer is
 // sorted and merged into the array: any input order costs linear time apart
-// from the sorts.
+// from the sorts. Reads from several threads at once are safe once a read
+// has merged the buffer.
 class MsgIdSet {
 public:
     static constexpr std::int32_t kGrowthStep = 100;

@@ -33,6 +33,8 @@ Entry = namedtuple("Entry", "message_index translation context")
 Entry.__doc__ = """An entry: its message index, translation and context
 (bytes, or None where absent)."""
 
+_READ_PIECE = 64 * 1024
+
 Codepage = namedtuple("Codepage", "name words builtin")
 Codepage.__doc__ = """A codepage map: its name (bytes or None), the 256
 mapping words, and whether it is one of the built-in identity maps."""
@@ -445,11 +447,11 @@ def _check_length(header, length, extra_known):
 
 
 def _read_up_to(stream, data, total):
-    """Appends from stream until data holds total bytes or the stream ends:
-    what is missing is asked for at once, which a regular file gives in one
-    read."""
+    """Appends from stream until data holds total bytes or the stream ends,
+    in pieces of at most 64 KiB, so that a header claiming gigabytes costs
+    no more memory than the stream gives."""
     while len(data) < total:
-        piece = stream.read(total - len(data))
+        piece = stream.read(min(_READ_PIECE, total - len(data)))
         if not piece:
             return
         data += piece
