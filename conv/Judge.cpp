@@ -151,6 +151,11 @@ void Judge::noteReservedMark() {
 
 bool judgeFile(const std::string& path, Judge& judge, std::unique_ptr<LanguageCatalog>* keep) {
     MsgIdSet ids;
+    // Neither the IDs nor the catalog keep order while the file is read:
+    // hash indexes instead of sorted insertion, whose moves cost the square
+    // of the entries. The judge asks which entries are kept, never in which
+    // order, and the kept set is decided the same either way.
+    ids.stopSortingBeyond(0);
     std::ostringstream ignored;
     PoReadStatus status;
     std::unique_ptr<LanguageCatalog> catalog = readPoCatalog(path, ids, ignored, status, &judge);
