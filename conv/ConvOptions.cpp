@@ -2,6 +2,7 @@
 
 #include "conv/CharsetNames.h"
 #include "conv/ConvertRun.h"
+#include "po/PoReader.h"
 
 #include <filesystem>
 #include <ostream>
@@ -138,9 +139,17 @@ std::optional<std::string> outputProblem(const Options& options) {
     if (!lowerAscii(options.output).ends_with("po"))
         return "the output \"" + options.output +
                "\" does not end in \"po\", so mktranslations would not read it";
+    // The same file however it is spelled: another path, a link, a folder
+    // of -d that holds the input.
+    std::error_code error;
     if (std::filesystem::path(options.input).lexically_normal() ==
-        std::filesystem::path(options.output).lexically_normal())
+            std::filesystem::path(options.output).lexically_normal() ||
+        std::filesystem::equivalent(options.input, options.output, error))
         return std::string("the output must not be the input");
+    if (std::string code = languageCodeFromPath(options.output); code.empty())
+        return "the output \"" + options.output +
+               "\" gives no language code (mktranslations takes the file name up to its first "
+               "\".\", after the last \"/\" or \"\\\")";
     return std::nullopt;
 }
 

@@ -170,10 +170,14 @@ bool judgeFile(const std::string& path, Judge& judge, std::unique_ptr<LanguageCa
 }
 
 bool judgeBytes(std::string_view bytes, Judge& judge, std::unique_ptr<LanguageCatalog>* keep) {
+    std::error_code noFolder;
+    std::filesystem::path folder = std::filesystem::temp_directory_path(noFolder);
+    if (noFolder)
+        return false;
     std::random_device random;
     for (int attempt = 0; attempt < 8; ++attempt) {
-        std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                     ("convtranslations-" + std::to_string(random()) + ".po");
+        std::filesystem::path path =
+            folder / ("convtranslations-" + std::to_string(random()) + ".po");
         // "x": created exclusively, never an existing file.
         std::FILE* file = std::fopen(path.c_str(), "wbx");
         if (!file)
