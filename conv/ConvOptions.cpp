@@ -2,6 +2,7 @@
 
 #include "conv/CharsetNames.h"
 #include "conv/ConvertRun.h"
+#include "conv/Utf8.h"
 #include "po/PoReader.h"
 
 #include <filesystem>
@@ -40,6 +41,15 @@ const char kUsage[] =
     "\n"
     "Exit status: 0 converted, 1 something could not be converted (nothing\n"
     "written), 2 wrong usage. Diagnostics: FILE:LINE[:COL]: error|note: TEXT [CODE].\n";
+
+namespace {
+
+std::string hexByte(unsigned char byte) {
+    const char* digits = "0123456789ABCDEF";
+    return std::string("0x") + digits[byte >> 4] + digits[byte & 15];
+}
+
+} // namespace
 
 std::optional<CommandLine> parseCommandLine(int argc, const char* const* argv, std::ostream& err) {
     CommandLine line;
@@ -92,6 +102,12 @@ std::optional<CommandLine> parseCommandLine(int argc, const char* const* argv, s
                 options.cpOut = text;
             else if (argument == "-d" || argument == "--output-dir")
                 options.outputDir = text;
+            else if (std::size_t control = findUnwritableControl(text);
+                     control != std::string::npos)
+                return usage("--display-name holds the control byte " +
+                             hexByte(static_cast<unsigned char>(text[control])) +
+                             ", which the header's Language: field cannot hold (a tab is "
+                             "written as \\t)");
             else
                 options.displayName = text;
             continue;

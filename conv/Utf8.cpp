@@ -7,6 +7,13 @@
 
 namespace mkt {
 
+std::size_t findUnwritableControl(std::string_view text) {
+    for (std::size_t at = 0; at < text.size(); ++at)
+        if (static_cast<unsigned char>(text[at]) < 0x20 && text[at] != '\t')
+            return at;
+    return std::string_view::npos;
+}
+
 std::size_t decodeUtf8(std::string_view text, std::size_t at, std::uint32_t& codePoint) {
     auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[i]); };
     std::uint8_t lead = byte(at);

@@ -16,6 +16,10 @@ std::size_t decodeUtf8(std::string_view text, std::size_t at, std::uint32_t& cod
 // Appends the UTF-8 bytes of codePoint to out.
 void appendUtf8(std::string& out, std::uint32_t codePoint);
 
+// The place of the first control byte (0x00-0x1F) other than a tab in text,
+// which a PO string cannot hold (a tab is written as \t), or npos.
+std::size_t findUnwritableControl(std::string_view text);
+
 // "U+2019 RIGHT SINGLE QUOTATION MARK", or "U+E000" without a known name.
 std::string describeCharacter(std::uint32_t codePoint);
 
