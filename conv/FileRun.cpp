@@ -22,6 +22,7 @@
 #include <memory>
 #include <set>
 #include <sstream>
+#include <vector>
 
 namespace mkt::conv {
 
@@ -100,21 +101,25 @@ bool FileRun::written(bool ok, const std::string& charset, const std::string& no
 
 bool FileRun::writeFile(const std::string& path, const std::string& text,
                         const std::function<bool()>& beforeRename) {
-    // The folders of the path are made, as mkdir -p makes them.
-    std::filesystem::path folder = std::filesystem::path(path).parent_path();
-    if (!folder.empty()) {
-        std::error_code error;
-        std::filesystem::create_directories(folder, error);
-        if (error) {
-            report_.error("could not create the folder " + folder.string() + ": " + error.message(),
-                          "io");
-            return false;
-        }
+    // The folders of the path are made, as mkdir -p makes them, and those
+    // made are removed again when the file is not written.
+    std::vector<std::filesystem::path> made;
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    for (std::filesystem::path up = folder;
+         !up.empty() && !std::filesystem::exists(up, error) && !error; up = up.parent_path())
+        made.push_back(up);
+    if (!made.empty() && !std::filesystem::create_directories(folder, error) && error) {
+        report_.error("could not create the folder " + folder.string() + ": " + error.message(),
+                      "io");
+        return false;
     }
     int failure = 0;
     if (replaceFile(
             path, [&](const WritePiece& write) { return write(text); }, &failure, beforeRename))
         return true;
+    for (const std::filesystem::path& empty : made)
+        std::filesystem::remove(empty, error);
     if (renameRefused_)
         return false;
     std::string why = "could not write " + path +
