@@ -92,7 +92,7 @@ private:
                      SubstituteMode mode, const HeaderEdit& edit, std::string_view charsetName,
                      Conversion& result) const;
     // Converts UTF-8 text (a display name, a replacement) as if it stood at
-    // column, inside a quoted string: a quote or backslash is escaped.
+    // column, inside a quoted string: a quote, backslash or tab is escaped.
     void convertText(std::string_view text, long number, std::size_t column, bool kept,
                      const Target& target, SubstituteMode mode, Conversion& result) const;
     static void keepCharacter(std::uint32_t codePoint, Conversion& result);

@@ -17,20 +17,17 @@
 #include "text/Utf8.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <set>
 #include <sstream>
+#include <vector>
 
 namespace mkt::conv {
 
 namespace {
-
-// Replaces path by text, in one piece.
-bool replaceWith(const std::string& path, const std::string& text) {
-    return replaceFile(path, [&](const WritePiece& write) { return write(text); });
-}
 
 void setDisplayName(HeaderEdit& edit, const std::optional<std::string>& name) {
     edit.displayName = name;
@@ -71,9 +68,69 @@ struct FileRun::Plan {
 
 int FileRun::run() {
     bool converted = convertFile();
-    report_.write({options_.input, options_.output, chosen_}, options_.json, options_.quiet, out_,
-                  err_);
+    // With --json the document may have gone out already, just before the
+    // output was put in place.
+    if (!reported_)
+        report_.write({options_.input, options_.output, chosen_}, options_.json, options_.quiet,
+                      out_, err_);
     return converted ? kStatusConverted : kStatusFailed;
+}
+
+bool FileRun::settle(const std::string& charset, const std::string& note) {
+    if (!options_.json)
+        return true;
+    chosen_ = charset;
+    report_.note(note, "converted");
+    report_.write({options_.input, options_.output, chosen_}, true, options_.quiet, out_, err_);
+    reported_ = true;
+    out_.flush();
+    if (out_)
+        return true;
+    // The document said "converted", but nobody read it: nothing is put in
+    // place, and the run fails.
+    renameRefused_ = true;
+    return false;
+}
+
+bool FileRun::written(bool ok, const std::string& charset, const std::string& note) {
+    if (ok && !options_.json) {
+        chosen_ = charset;
+        report_.note(note, "converted");
+    }
+    return ok;
+}
+
+bool FileRun::writeFile(const std::string& path, const std::string& text,
+                        const std::function<bool()>& beforeRename) {
+    // The folders of the path are made, as mkdir -p makes them, and those
+    // made are removed again when the file is not written.
+    std::vector<std::filesystem::path> made;
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    for (std::filesystem::path up = folder;
+         !up.empty() && !std::filesystem::exists(up, error) && !error; up = up.parent_path())
+        made.push_back(up);
+    if (!made.empty() && !std::filesystem::create_directories(folder, error) && error) {
+        report_.error("could not create the folder " + folder.string() + ": " + error.message(),
+                      "io");
+        return false;
+    }
+    int failure = 0;
+    if (replaceFile(
+            path, [&](const WritePiece& write) { return write(text); }, &failure, beforeRename))
+        return true;
+    for (const std::filesystem::path& empty : made)
+        std::filesystem::remove(empty, error);
+    if (renameRefused_)
+        return false;
+    std::string why = "could not write " + path +
+                      (failure != 0 ? ": " + std::string(std::strerror(failure)) : "");
+    // After the --json document only standard error is left to say it.
+    if (reported_)
+        err_ << options_.input << ": error: " << why << " [io]\n";
+    else
+        report_.error(why, "io");
+    return false;
 }
 
 bool FileRun::readInput() {
@@ -141,11 +198,10 @@ bool FileRun::convertFile() {
         return false;
     // --plurals alone: the file stays in its charset, byte for byte.
     if (options_.plurals && options_.to.empty() && options_.maps.empty()) {
-        if (!writeOutput(input_.bytes, original))
-            return false;
-        chosen_ = original.charset;
-        report_.note("copied into " + options_.output, "converted");
-        return true;
+        std::string note = "copied into " + options_.output;
+        return written(
+            writeOutput(input_.bytes, original, [&] { return settle(original.charset, note); }),
+            original.charset, note);
     }
     if (!findSource(original))
         return false;
@@ -358,33 +414,33 @@ bool FileRun::reportConversion(const Plan& plan) {
     return !failed && !report_.hasErrors();
 }
 
-// The converted file and, where one is asked for or made, its map.
+// The converted file and, where one is asked for or made, its map. Both are
+// put in place only once both are written, the map first.
 bool FileRun::writeConverted(const Plan& plan) {
     const Conversion& result = *plan.result;
     const Target& target = *plan.target;
     Judge converted(input_.lines.size(), options_.plurals);
     if (options_.plurals)
         judgeBytes(result.text, converted);
-    if (!writeOutput(result.text, converted))
-        return false;
-    if (plan.cpOut) {
-        std::string description = plan.to == "custom"
-                                      ? "A map made by convtranslations --to custom for " +
-                                            options_.input + ", to Unicode."
-                                      : "The map " + target.name + " to Unicode.";
-        if (!replaceWith(*plan.cpOut, mapFileText(description, target.words))) {
-            report_.error("could not write " + *plan.cpOut, "io");
-            return false;
-        }
-    }
-    chosen_ = plan.charsetFor(target);
-    report_.note("converted to " + chosen_ + " into " + options_.output, "converted");
-    return true;
+    std::string charset = plan.charsetFor(target);
+    std::string note = "converted to " + charset + " into " + options_.output;
+    auto done = [&] { return settle(charset, note); };
+    if (!plan.cpOut)
+        return written(writeOutput(result.text, converted, done), charset, note);
+    std::string description =
+        plan.to == "custom"
+            ? "A map made by convtranslations --to custom for " + options_.input + ", to Unicode."
+            : "The map " + target.name + " to Unicode.";
+    std::string map = mapFileText(description, target.words);
+    return written(
+        writeOutput(result.text, converted, [&] { return writeFile(*plan.cpOut, map, done); }),
+        charset, note);
 }
 
 // Writes text, with --plurals the entries appended that facts (text's own
 // reading) gives. False after reporting.
-bool FileRun::writeOutput(const std::string& text, const Judge& facts) {
+bool FileRun::writeOutput(const std::string& text, const Judge& facts,
+                          const std::function<bool()>& beforeRename) {
     std::optional<std::string> output = text;
     if (options_.plurals) {
         std::string_view lineEnd = input_.lines.empty() || input_.lines.front().end.empty()
@@ -394,11 +450,7 @@ bool FileRun::writeOutput(const std::string& text, const Judge& facts) {
         if (!output)
             return false;
     }
-    if (!replaceWith(options_.output, *output)) {
-        report_.error("could not write " + options_.output, "io");
-        return false;
-    }
-    return true;
+    return writeFile(options_.output, *output, beforeRename);
 }
 
 // The display name to write, UTF-8, for the option's value.

@@ -52,6 +52,9 @@ struct EntryFacts {
     long idLine = 0; // the line of the keyword that set the message ID
     bool nonAsciiId = false;
     bool kept = false;
+    // Not kept because an earlier entry has its message ID (a plural
+    // entry's is its msgid_plural): that entry's index.
+    std::optional<std::size_t> duplicateOf;
     PluralFacts plural;
 };
 
@@ -79,6 +82,7 @@ public:
     void entryCommitted(PoEntryFate fate, std::string_view msgid, std::string_view msgctxt,
                         std::string_view) override;
     void entryStored(const CatalogEntry& entry) override;
+    void entryDuplicate(const CatalogEntry& kept) override;
     void entryPurged(const CatalogEntry& removed) override;
 
     // After the read: the role of every line.
@@ -89,6 +93,18 @@ public:
     // hold text, in a file with a rule. (Entries that make --plurals fail
     // do not matter here: nothing is written then.)
     bool writesForms(std::size_t index) const;
+
+    // Whether the forms of entry index are --plurals' to write, as far as
+    // the catalog tells: a kept entry, or a plural entry whose msgid_plural
+    // an earlier entry has as its message ID (the forms live under contexts
+    // of their own and are found by the singular), unless an earlier plural
+    // entry has its singular and context.
+    bool formsCandidate(std::size_t index) const;
+
+    // For a plural entry not kept (an earlier entry has its msgid_plural)
+    // whose singular and context an earlier plural entry with forms to write
+    // has: that entry's msgid line, else 0.
+    long pluralDuplicateLine(std::size_t index) const;
 
     // The header's Plural-Forms value (the last header's that has one), or
     // empty, and the msgstr lines of the header entry that gave it.
@@ -113,6 +129,9 @@ private:
 
     void noteReservedMark();
 
+    // Fills firstWithForms_.
+    void findFormCollisions();
+
     std::vector<LineRole> roles_;
     bool plurals_ = false;
     long line_ = 0;
@@ -130,6 +149,7 @@ private:
     std::vector<bool> headers_;
     std::size_t current_ = 0;
     std::unordered_map<const CatalogEntry*, std::size_t> stored_;
+    std::vector<long> firstWithForms_; // per entry, as pluralDuplicateLine gives
 };
 
 // Reads the bytes through the compiler's reader, as it reads a file holding

@@ -126,9 +126,9 @@ std::string appendixText(const std::vector<AppendedEntry>& entries, std::string_
 
 bool checkPlurals(const Judge& facts, const std::vector<SourceLine>& lines, ConvReport& report) {
     long firstPlural = 0;
-    for (const EntryFacts& entry : facts.entries())
-        if (entry.kept && entry.plural.plural && firstPlural == 0)
-            firstPlural = entry.idLine;
+    for (std::size_t i = 0; i < facts.entries().size() && firstPlural == 0; ++i)
+        if (facts.formsCandidate(i) && facts.entries()[i].plural.plural)
+            firstPlural = facts.entries()[i].idLine;
     if (firstPlural == 0)
         return true;
     if (facts.rule().empty()) {
@@ -155,7 +155,14 @@ bool checkPlurals(const Judge& facts, const std::vector<SourceLine>& lines, Conv
     for (std::size_t i = 0; i < facts.entries().size(); ++i) {
         const EntryFacts& entry = facts.entries()[i];
         const PluralFacts& plural = entry.plural;
-        if (!entry.kept)
+        if (long first = facts.pluralDuplicateLine(i); first != 0) {
+            report.note("the plural entry of line " + std::to_string(first) +
+                            " has the same singular and context: its forms are written, "
+                            "these are not",
+                        "plural-not-written", plural.singularLine);
+            continue;
+        }
+        if (!facts.formsCandidate(i))
             continue;
         if (facts.writesForms(i)) {
             auto [first, added] =

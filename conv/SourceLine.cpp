@@ -1,5 +1,7 @@
 #include "conv/SourceLine.h"
 
+#include <algorithm>
+
 namespace mkt::conv {
 
 std::vector<SourceLine> splitLines(std::string_view bytes) {
@@ -17,6 +19,22 @@ std::vector<SourceLine> splitLines(std::string_view bytes) {
         at = feed + 1;
     }
     return lines;
+}
+
+TextSpan stringSpan(std::string_view line) {
+    std::size_t start = line.find_first_not_of(" \t");
+    if (start == std::string_view::npos)
+        return {};
+    std::string_view rest = line.substr(start);
+    if (!rest.starts_with('"') && !rest.starts_with("msgstr"))
+        return {};
+    std::size_t quote = line.find('"', start);
+    if (quote == std::string_view::npos)
+        return {};
+    std::size_t end = quote + 1;
+    while (end < line.size() && line[end] != '"')
+        end += line[end] == '\\' && end + 1 < line.size() ? std::size_t{2} : std::size_t{1};
+    return {quote + 1, std::min(end, line.size())};
 }
 
 FieldSpot findField(const std::vector<SourceLine>& lines, const std::vector<long>& entryLines,

@@ -15,6 +15,18 @@ struct SourceLine {
 
 std::vector<SourceLine> splitLines(std::string_view bytes);
 
+// Where a line's text is: [begin, end) of the line's bytes.
+struct TextSpan {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+};
+
+// The inside of the first quoted string of a msgstr keyword line or a string
+// line (one that starts, after blanks, with "msgstr" or a quote), up to its
+// closing quote or the line's end: the only bytes that hold translation
+// text. Empty for any other line.
+TextSpan stringSpan(std::string_view line);
+
 // A header field's value in one raw line: [begin, end) of the line's bytes.
 struct FieldSpot {
     long line = 0; // 0: not found
