@@ -2,6 +2,7 @@
 
 #include "conv/CharsetNames.h"
 #include "conv/ConvertRun.h"
+#include "conv/VisualOrder.h"
 #include "po/PoReader.h"
 #include "text/Utf8.h"
 
@@ -32,6 +33,12 @@ const char kUsage[] =
     "                         (--to custom: default custom-CODE.cp beside the output)\n"
     "  --display-name TEXT    the header's Language: value; \"auto\": the language's\n"
     "                         own name from CLDR\n"
+    "  --visual-order         each line of each kept translation in the order it is\n"
+    "                         drawn, left to right (UTF-8 input)\n"
+    "  --shape                with --visual-order: Arabic letters in their joined\n"
+    "                         forms and lam-alef ligatures\n"
+    "  --paragraph DIR        with --visual-order: ltr, rtl or auto (default: rtl\n"
+    "                         for a right-to-left language, else auto)\n"
     "  --plurals              append one entry per plural form and the Plural-Forms\n"
     "                         rule (alone, without --to: the charset stays)\n"
     "  --json                 one JSON document on standard output\n"
@@ -81,6 +88,25 @@ std::optional<CommandLine> parseCommandLine(int argc, const char* const* argv, s
             into = argv[++i];
             return true;
         };
+        // Right-to-left text, checked here so that a build without FriBidi
+        // says why at once.
+        if (argument == "--visual-order" || argument == "--shape" || argument == "--paragraph") {
+            if (std::optional<std::string> why = bidiUnavailable())
+                return usage(*why);
+            std::string word;
+            if (argument == "--paragraph") {
+                if (!value(word))
+                    return usage("option \"--paragraph\" needs a value");
+                options.paragraph = parseParagraph(word);
+                if (!options.paragraph)
+                    return usage("--paragraph takes ltr, rtl or auto, not \"" + word + "\"");
+            } else if (attached) {
+                return usage("option \"" + argument + "\" takes no value");
+            }
+            options.visualOrder = true;
+            options.shape = options.shape || argument == "--shape";
+            continue;
+        }
         std::string text;
         if (argument == "-o" || argument == "--output" || argument == "--to" ||
             argument == "--codepages" || argument == "--map" || argument == "--substitutions" ||

@@ -11,6 +11,7 @@
 #include "conv/Endonyms.h"
 #include "conv/MapFile.h"
 #include "conv/PluralAppendix.h"
+#include "conv/VisualOrder.h"
 #include "platform/ReplaceFile.h"
 #include "po/PoReader.h"
 #include "text/CharacterNames.h"
@@ -150,6 +151,27 @@ bool FileRun::readInput() {
     return true;
 }
 
+// The kept translations of the input, read as UTF-8, in visual order.
+bool FileRun::putInVisualOrder(const Judge& original) {
+    if (!text::isUtf8Charset(original.charset)) {
+        report_.error("--visual-order reads UTF-8 text; the input's charset is \"" +
+                          original.charset + "\"",
+                      "visual-order-charset");
+        return false;
+    }
+    VisualSettings settings;
+    settings.direction = paragraphFor(languageCodeFromPath(options_.output), options_.paragraph);
+    settings.shape = options_.shape;
+    std::optional<std::string> visual = visualOrderText(input_.lines, original, settings);
+    if (!visual) {
+        report_.error("FriBidi could not reorder the text", "visual-order");
+        return false;
+    }
+    input_.bytes = std::move(*visual);
+    input_.lines = splitLines(input_.bytes);
+    return true;
+}
+
 // The map of the input's own charset, unless it is UTF-8.
 bool FileRun::findSource(const Judge& original) {
     if (text::isUtf8Charset(original.charset))
@@ -187,6 +209,13 @@ bool FileRun::convertFile() {
         return false;
     Judge original(input_.lines.size(), options_.plurals);
     judgeBytes(input_.bytes, original);
+    // In visual order the file is converted as if it had been written so.
+    if (options_.visualOrder) {
+        if (!putInVisualOrder(original))
+            return false;
+        original = Judge(input_.lines.size(), options_.plurals);
+        judgeBytes(input_.bytes, original);
+    }
     input_.headers = original.headerLines();
     if (input_.headers.empty()) {
         report_.error("the file has no header entry that mktranslations reads (a fuzzy or empty "
@@ -196,8 +225,13 @@ bool FileRun::convertFile() {
     }
     if (options_.plurals && !checkPlurals(original, input_.lines, report_))
         return false;
-    // --plurals alone: the file stays in its charset, byte for byte.
-    if (options_.plurals && options_.to.empty() && options_.maps.empty()) {
+    // --plurals or --visual-order alone (or --visual-order --to utf-8): the
+    // file stays in its charset, byte for byte but for what they change.
+    bool keepsCharset =
+        (options_.plurals || options_.visualOrder) && options_.to.empty() && options_.maps.empty();
+    if (options_.visualOrder && options_.maps.empty() && text::isUtf8Charset(options_.to))
+        keepsCharset = true;
+    if (keepsCharset) {
         std::string note = "copied into " + options_.output;
         return written(
             writeOutput(input_.bytes, original, [&] { return settle(original.charset, note); }),
