@@ -152,6 +152,20 @@ std::size_t entityEnd(const std::vector<std::uint32_t>& s, std::size_t start) {
     return at > name && at < s.size() && s[at] == ';' ? at + 1 : start;
 }
 
+// True for a kept-whole span [first, last) of s that takes the next
+// argument: a "%" conversion without name or number, "{}" or "{:...}".
+bool takesNextArgument(const std::vector<std::uint32_t>& s, std::size_t first, std::size_t last) {
+    if (last - first < 2)
+        return false;
+    if (s[first] == '{')
+        return s[first + 1] == '}' || s[first + 1] == ':' || s[first + 1] == '!';
+    if (s[first] != '%' || s[first + 1] == '%' || s[first + 1] == '(' || isDigit(s[last - 1]))
+        return false;
+    return std::find(s.begin() + static_cast<std::ptrdiff_t>(first),
+                     s.begin() + static_cast<std::ptrdiff_t>(last),
+                     '$') == s.begin() + static_cast<std::ptrdiff_t>(last);
+}
+
 // One piece of a PO string: a character, an escape that stands for one, the
 // "\n" that ends a line of text, or text passed on untouched (another
 // escape, a byte that is no UTF-8).
@@ -249,6 +263,21 @@ std::optional<std::vector<Token>> visualTokens(const std::vector<Unit>& units, s
     std::optional<VisualLine> visual = reorderLine(line, settings.direction, settings.shape);
     if (!visual)
         return std::nullopt;
+    // A directive that takes the next argument ("%s", "{}") must keep its
+    // place among the others, or a program's arguments would meet the wrong
+    // conversions: those go back into their slots in their own order.
+    std::vector<std::size_t> slots;
+    std::vector<std::size_t> sequential;
+    for (std::size_t v = 0; v < visual->order.size(); ++v) {
+        auto [first, last] = items[visual->order[v]];
+        if (takesNextArgument(characters, first, last)) {
+            slots.push_back(v);
+            sequential.push_back(visual->order[v]);
+        }
+    }
+    std::sort(sequential.begin(), sequential.end());
+    for (std::size_t k = 0; k < slots.size(); ++k)
+        visual->order[slots[k]] = sequential[k];
     for (std::size_t v = 0; v < visual->text.size(); ++v) {
         std::size_t item = visual->order[v];
         if (line[item] == kStandIn || visual->text[v] == line[item]) {
