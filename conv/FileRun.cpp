@@ -154,10 +154,25 @@ bool FileRun::readInput() {
 // The kept translations of the input, read as UTF-8, in visual order.
 bool FileRun::putInVisualOrder(const Judge& original) {
     if (!text::isUtf8Charset(original.charset)) {
-        report_.error("--visual-order reads UTF-8 text; the input's charset is \"" +
-                          original.charset + "\"",
-                      "visual-order-charset");
-        return false;
+        // Text in an 8-bit charset without right-to-left characters has
+        // nothing to reorder; other such text is refused.
+        if (!findSource(original))
+            return false;
+        for (std::size_t i = 0; i < input_.lines.size(); ++i) {
+            if (original.roleOf(static_cast<long>(i) + 1) != LineRole::KeptText)
+                continue;
+            std::vector<std::uint32_t> characters;
+            for (char byte : input_.lines[i].text)
+                characters.push_back(input_.source->words[static_cast<unsigned char>(byte)] &
+                                     0x7FFFFFFFu);
+            if (!hasRightToLeft(characters))
+                continue;
+            report_.error("--visual-order reorders UTF-8 text only; the input's charset is \"" +
+                              original.charset + "\" and it holds right-to-left text",
+                          "visual-order-charset");
+            return false;
+        }
+        return true;
     }
     VisualSettings settings;
     settings.direction = paragraphFor(languageCodeFromPath(options_.output), options_.paragraph);

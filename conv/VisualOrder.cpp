@@ -223,9 +223,11 @@ struct Token {
     std::size_t weight = 0; // the units it stands for
 };
 
-// The tokens of one line of text, units [begin, end), left to right.
+// The tokens of one line of text, units [begin, end), left to right; none
+// for a line that reordering leaves as it is (unchanged set).
 std::optional<std::vector<Token>> visualTokens(const std::vector<Unit>& units, std::size_t begin,
-                                               std::size_t end, const VisualSettings& settings) {
+                                               std::size_t end, const VisualSettings& settings,
+                                               bool& unchanged) {
     std::vector<std::uint32_t> characters;
     for (std::size_t i = begin; i < end; ++i)
         characters.push_back(units[i].kind == Unit::Kind::Opaque ? kStandIn : units[i].codePoint);
@@ -255,11 +257,9 @@ std::optional<std::vector<Token>> visualTokens(const std::vector<Unit>& units, s
         token.weight = items[item].second - items[item].first;
         return token;
     };
-    if (!hasRightToLeft(line)) {
-        for (std::size_t item = 0; item < items.size(); ++item)
-            tokens.push_back(whole(item));
+    unchanged = !hasRightToLeft(line);
+    if (unchanged)
         return tokens;
-    }
     std::optional<VisualLine> visual = reorderLine(line, settings.direction, settings.shape);
     if (!visual)
         return std::nullopt;
@@ -280,6 +280,10 @@ std::optional<std::vector<Token>> visualTokens(const std::vector<Unit>& units, s
         visual->order[slots[k]] = sequential[k];
     for (std::size_t v = 0; v < visual->text.size(); ++v) {
         std::size_t item = visual->order[v];
+        // The isolates have done their work once the line is in visual
+        // order, and no 8-bit charset holds them.
+        if (line[item] >= 0x2066 && line[item] <= 0x2069)
+            continue;
         if (line[item] == kStandIn || visual->text[v] == line[item]) {
             tokens.push_back(whole(item));
             continue;
@@ -371,9 +375,14 @@ std::optional<std::vector<std::string>> visualStrings(const std::vector<std::str
             ++end;
         if (end == units.size() && begin == end)
             break;
-        std::optional<std::vector<Token>> tokens = visualTokens(units, begin, end, settings);
+        bool unchanged = false;
+        std::optional<std::vector<Token>> tokens =
+            visualTokens(units, begin, end, settings, unchanged);
         if (!tokens)
             return std::nullopt;
+        // Untouched, each unit stays in its own string.
+        for (std::size_t i = begin; unchanged && i < end; ++i)
+            result[units[i].string] += units[i].raw;
         // Each string takes as many units' worth as it held of the line, in
         // drawing order; the line's last string takes what is left.
         auto token = tokens->begin();

@@ -54,6 +54,10 @@ TEST(VisualOrder, LinesOfOneStringTable) {
         {"each line on its own", ALEF BET "\\n" GIMEL DALET "\\n",
          BET ALEF "\\n" DALET GIMEL "\\n"},
         {"a line without right-to-left text stays", "Hello (world)!", "Hello (world)!"},
+        {"isolates left out once applied",
+         ALEF " \xe2\x81\xa8"
+              "abc\xe2\x81\xa9 " BET,
+         BET " abc " ALEF},
         {"other escapes whole", ALEF "\\r\\x41" BET, BET "\\r\\x41" ALEF},
     };
     for (const Case& c : cases)
