@@ -2,7 +2,7 @@
 
 #include "conv/CharsetNames.h"
 #include "conv/ConvertRun.h"
-#include "conv/Utf8.h"
+#include "conv/SourceLine.h"
 #include "po/PoReader.h"
 
 #include <filesystem>

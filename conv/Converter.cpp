@@ -1,6 +1,6 @@
 #include "conv/Converter.h"
 
-#include "conv/Utf8.h"
+#include "text/Utf8.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -38,7 +38,7 @@ std::vector<std::uint32_t> Converter::keptCharacters(const Judge& judge,
                     input_.source->words[static_cast<unsigned char>(text[at])] & 0x7FFFFFFFu;
             } else {
                 // Invalid UTF-8 keeps nothing.
-                length = std::max<std::size_t>(decodeUtf8(text, at, codePoint), 1);
+                length = std::max<std::size_t>(text::decodeUtf8(text, at, codePoint), 1);
                 if (length == 1) {
                     ++at;
                     continue;
@@ -131,7 +131,7 @@ void Converter::convertLine(std::string_view text, long number, LineRole role, c
         if (input_.source) {
             codePoint = input_.source->words[byte] & 0x7FFFFFFFu;
         } else {
-            length = decodeUtf8(text, at, codePoint);
+            length = text::decodeUtf8(text, at, codePoint);
             if (length == 0) {
                 char detail[64];
                 std::snprintf(detail, sizeof detail, "invalid UTF-8 sequence (byte 0x%02X)", byte);
@@ -157,7 +157,7 @@ void Converter::convertText(std::string_view text, long number, std::size_t colu
     std::size_t at = 0;
     while (at < text.size()) {
         std::uint32_t codePoint = 0;
-        std::size_t length = decodeUtf8(text, at, codePoint);
+        std::size_t length = text::decodeUtf8(text, at, codePoint);
         if (length == 0) {
             codePoint = 0xFFFD;
             length = 1;
@@ -225,7 +225,7 @@ bool Converter::substitutes(const Target& target, SubstituteMode mode,
 bool Converter::fits(const Target& target, SubstituteMode mode, std::string_view text) const {
     std::uint32_t codePoint = 0;
     for (std::size_t at = 0; at < text.size();) {
-        std::size_t length = decodeUtf8(text, at, codePoint);
+        std::size_t length = text::decodeUtf8(text, at, codePoint);
         if (length == 0)
             return false;
         at += length;
@@ -244,7 +244,7 @@ bool Converter::canHold(const Target& target, std::string_view text) const {
         return true;
     std::uint32_t codePoint = 0;
     for (std::size_t at = 0; at < text.size();) {
-        std::size_t length = decodeUtf8(text, at, codePoint);
+        std::size_t length = text::decodeUtf8(text, at, codePoint);
         if (length == 0 || !target.byteFor(codePoint))
             return false;
         at += length;

@@ -11,9 +11,10 @@
 #include "conv/Endonyms.h"
 #include "conv/MapFile.h"
 #include "conv/PluralAppendix.h"
-#include "conv/Utf8.h"
 #include "platform/ReplaceFile.h"
 #include "po/PoReader.h"
+#include "text/CharacterNames.h"
+#include "text/Utf8.h"
 
 #include <algorithm>
 #include <cstring>
@@ -151,7 +152,7 @@ bool FileRun::readInput() {
 
 // The map of the input's own charset, unless it is UTF-8.
 bool FileRun::findSource(const Judge& original) {
-    if (isUtf8CharsetName(original.charset))
+    if (text::isUtf8Charset(original.charset))
         return true;
     if (original.charset.empty()) {
         report_.error("the header has no charset= field", "no-charset");
@@ -185,10 +186,7 @@ bool FileRun::convertFile() {
     if (!readInput())
         return false;
     Judge original(input_.lines.size(), options_.plurals);
-    if (!judgeFile(options_.input, original)) {
-        report_.error("reading the file failed", "io");
-        return false;
-    }
+    judgeBytes(input_.bytes, original);
     input_.headers = original.headerLines();
     if (input_.headers.empty()) {
         report_.error("the file has no header entry that mktranslations reads (a fuzzy or empty "
@@ -267,10 +265,7 @@ Conversion FileRun::judged(const Plan& plan, const Target& chosen, SubstituteMod
     if (!always && conversion.misses.empty())
         return conversion;
     Judge again(input_.lines.size(), options_.plurals);
-    if (!judgeBytes(conversion.text, again)) {
-        report_.error("could not judge the converted text through a temporary file", "io");
-        return conversion;
-    }
+    judgeBytes(conversion.text, again);
     Conversion judgedConversion =
         plan.converter.convert(chosen, how, again, current, plan.charsetFor(chosen));
     judgedConversion.displayNameFellBack = fellBack;
@@ -388,7 +383,8 @@ bool FileRun::reportConversion(const Plan& plan) {
         // A note that --quiet would not show is not made.
         if (!miss.kept && options_.quiet)
             continue;
-        std::string what = describeCharacter(miss.codePoint) + " has no byte in " + target.name;
+        std::string what =
+            text::describeCharacter(miss.codePoint) + " has no byte in " + target.name;
         if (miss.kept) {
             report_.error(what, "unmappable", miss.line, miss.column);
             failed = true;
@@ -404,7 +400,7 @@ bool FileRun::reportConversion(const Plan& plan) {
                      "display-name-code",
                      plan.edit.language.line ? plan.edit.language.line : plan.edit.charset.line);
     for (const auto& [codePoint, use] : result.substitutions) {
-        report_.note(describeCharacter(codePoint) + " written as \"" + use.to + "\" (" +
+        report_.note(text::describeCharacter(codePoint) + " written as \"" + use.to + "\" (" +
                          std::to_string(use.count) + (use.count == 1 ? " time)" : " times)"),
                      "substituted", use.line, use.column);
     }
@@ -424,10 +420,8 @@ bool FileRun::writeConverted(const Plan& plan) {
     const Conversion& result = *plan.result;
     const Target& target = *plan.target;
     Judge converted(input_.lines.size(), options_.plurals);
-    if (options_.plurals && !judgeBytes(result.text, converted)) {
-        report_.error("could not read the converted text back through a temporary file", "io");
-        return false;
-    }
+    if (options_.plurals)
+        judgeBytes(result.text, converted);
     std::string charset = plan.charsetFor(target);
     std::string note = "converted to " + charset + " into " + options_.output;
     auto done = [&] { return settle(charset, note); };

@@ -3,10 +3,7 @@
 #include "catalog/MsgIdSet.h"
 #include "po/PoReader.h"
 
-#include <cstdio>
-#include <filesystem>
 #include <map>
-#include <random>
 #include <sstream>
 
 namespace mkt::conv {
@@ -183,7 +180,7 @@ void Judge::noteReservedMark() {
     }
 }
 
-bool judgeFile(const std::string& path, Judge& judge, std::unique_ptr<LanguageCatalog>* keep) {
+void judgeBytes(std::string_view bytes, Judge& judge, std::unique_ptr<LanguageCatalog>* keep) {
     MsgIdSet ids;
     // Neither the IDs nor the catalog keep order while the file is read:
     // hash indexes instead of sorted insertion, whose moves cost the square
@@ -191,39 +188,14 @@ bool judgeFile(const std::string& path, Judge& judge, std::unique_ptr<LanguageCa
     // order, and the kept set is decided the same either way.
     ids.stopSortingBeyond(0);
     std::ostringstream ignored;
-    PoReadStatus status;
-    std::unique_ptr<LanguageCatalog> catalog = readPoCatalog(path, ids, ignored, status, &judge);
-    if (!catalog)
-        return false;
+    // The name gives the catalog its code, which nothing here reads.
+    static const std::string kName = "input.po";
+    std::unique_ptr<LanguageCatalog> catalog = readPoCatalog(bytes, kName, ids, ignored, &judge);
     catalog->setObserver(nullptr);
     judge.charset = catalog->charsetName();
     judge.finish();
     if (keep)
         *keep = std::move(catalog);
-    return true;
-}
-
-bool judgeBytes(std::string_view bytes, Judge& judge, std::unique_ptr<LanguageCatalog>* keep) {
-    std::error_code noFolder;
-    std::filesystem::path folder = std::filesystem::temp_directory_path(noFolder);
-    if (noFolder)
-        return false;
-    std::random_device random;
-    for (int attempt = 0; attempt < 8; ++attempt) {
-        std::filesystem::path path =
-            folder / ("convtranslations-" + std::to_string(random()) + ".po");
-        // "x": created exclusively, never an existing file.
-        std::FILE* file = std::fopen(path.c_str(), "wbx");
-        if (!file)
-            continue;
-        bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-        written = std::fclose(file) == 0 && written;
-        bool judged = written && judgeFile(path.string(), judge, keep);
-        std::error_code ignored;
-        std::filesystem::remove(path, ignored);
-        return judged;
-    }
-    return false;
 }
 
 } // namespace mkt::conv

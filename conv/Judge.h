@@ -152,14 +152,9 @@ private:
     std::vector<long> firstWithForms_; // per entry, as pluralDuplicateLine gives
 };
 
-// Reads path through the compiler's reader with a judge attached, the
-// catalog read into *keep when keep is given. False when the file could not
-// be read.
-bool judgeFile(const std::string& path, Judge& judge,
-               std::unique_ptr<LanguageCatalog>* keep = nullptr);
-
-// Reads the bytes as the compiler would read a file holding them.
-bool judgeBytes(std::string_view bytes, Judge& judge,
+// Reads the bytes through the compiler's reader, as it reads a file holding
+// them, with judge attached; the catalog read into *keep when keep is given.
+void judgeBytes(std::string_view bytes, Judge& judge,
                 std::unique_ptr<LanguageCatalog>* keep = nullptr);
 
 } // namespace mkt::conv

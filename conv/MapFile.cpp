@@ -1,7 +1,7 @@
 #include "conv/MapFile.h"
 
 #include "conv/Target.h"
-#include "conv/Utf8.h"
+#include "text/CharacterNames.h"
 
 #include <cstdio>
 
@@ -30,8 +30,8 @@ std::string mapFileText(std::string_view description, const CodepageMap::Table& 
             std::snprintf(line, sizeof line, "%u %u # 0x%02X ", static_cast<unsigned>(codePoint),
                           flag, static_cast<unsigned>(b));
         text += line;
-        text += flag ? describeCharacter(codePoint).substr(0, 6) + " control"
-                     : describeCharacter(codePoint);
+        text += flag ? text::describeCharacter(codePoint).substr(0, 6) + " control"
+                     : text::describeCharacter(codePoint);
         text += '\n';
     }
     return text;

@@ -21,6 +21,13 @@ std::vector<SourceLine> splitLines(std::string_view bytes) {
     return lines;
 }
 
+std::size_t findUnwritableControl(std::string_view text) {
+    for (std::size_t at = 0; at < text.size(); ++at)
+        if (static_cast<unsigned char>(text[at]) < 0x20 && text[at] != '\t')
+            return at;
+    return std::string_view::npos;
+}
+
 TextSpan stringSpan(std::string_view line) {
     std::size_t start = line.find_first_not_of(" \t");
     if (start == std::string_view::npos)

@@ -27,6 +27,10 @@ struct TextSpan {
 // text. Empty for any other line.
 TextSpan stringSpan(std::string_view line);
 
+// The place of the first control byte (0x00-0x1F) other than a tab in text,
+// which a PO string cannot hold (a tab is written as \t), or npos.
+std::size_t findUnwritableControl(std::string_view text);
+
 // A header field's value in one raw line: [begin, end) of the line's bytes.
 struct FieldSpot {
     long line = 0; // 0: not found
