@@ -170,10 +170,10 @@ bool FileRun::findSource(const Judge& original) {
 
 bool FileRun::findHeaderFields(HeaderEdit& edit) {
     for (const std::vector<long>& header : input_.headers) {
-        if (edit.charset.line == 0)
-            edit.charset = findField(input_.lines, header, "charset=");
-        if (edit.language.line == 0)
-            edit.language = findField(input_.lines, header, "Language:");
+        if (FieldSpot spot = findField(input_.lines, header, "charset="); spot.line != 0)
+            (edit.charset.line == 0 ? edit.charset : edit.moreCharsets.emplace_back()) = spot;
+        if (FieldSpot spot = findField(input_.lines, header, "Language:"); spot.line != 0)
+            (edit.language.line == 0 ? edit.language : edit.moreLanguages.emplace_back()) = spot;
     }
     if (edit.charset.line == 0) {
         report_.error("the header has no charset= field", "no-charset");
@@ -423,6 +423,17 @@ bool FileRun::writeConverted(const Plan& plan) {
     if (options_.plurals)
         judgeBytes(result.text, converted);
     std::string charset = plan.charsetFor(target);
+    // The header as the compiler reads it must name the target: a value
+    // split over string lines, or one the raw lines spell otherwise than the
+    // unquoted text, would make it read every translation in another charset.
+    if (std::string asRead = charsetAsRead(splitLines(result.text), input_.headers);
+        asRead != charset) {
+        report_.error("the header's charset= could not be rewritten: mktranslations would read "
+                      "the output as \"" +
+                          asRead + "\", not \"" + charset + "\"",
+                      "header-charset", plan.edit.charset.line);
+        return false;
+    }
     std::string note = "converted to " + charset + " into " + options_.output;
     auto done = [&] { return settle(charset, note); };
     if (!plan.cpOut)

@@ -1,6 +1,10 @@
 #include "conv/SourceLine.h"
 
+#include "catalog/HeaderField.h"
+#include "po/PoReader.h"
+
 #include <algorithm>
+#include <sstream>
 
 namespace mkt::conv {
 
@@ -64,6 +68,22 @@ FieldSpot findField(const std::vector<SourceLine>& lines, const std::vector<long
         return {number, begin, end};
     }
     return {};
+}
+
+std::string charsetAsRead(const std::vector<SourceLine>& lines,
+                          const std::vector<std::vector<long>>& headers) {
+    std::string charset;
+    std::ostringstream ignored;
+    for (const std::vector<long>& header : headers) {
+        std::string text;
+        for (long number : header) {
+            std::string line(lines[static_cast<std::size_t>(number - 1)].text);
+            text += unquotePoLine(line.data(), ignored);
+        }
+        if (std::optional<std::string> value = readHeaderFields(text).charset)
+            charset = std::move(*value);
+    }
+    return charset;
 }
 
 } // namespace mkt::conv

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -42,5 +43,11 @@ struct FieldSpot {
 // lines entryLines (1-based numbers into lines) whose string holds it.
 FieldSpot findField(const std::vector<SourceLine>& lines, const std::vector<long>& entryLines,
                     std::string_view key);
+
+// The charset that the compiler reads from the header entries, each given by
+// its msgstr lines (1-based numbers into lines), in file order: the last
+// charset= value of their unquoted texts; empty for none.
+std::string charsetAsRead(const std::vector<SourceLine>& lines,
+                          const std::vector<std::vector<long>>& headers);
 
 } // namespace mkt::conv
