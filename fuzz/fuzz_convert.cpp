@@ -48,7 +48,7 @@ std::vector<std::string_view> linesOf(std::string_view text) {
 // Every line of before is in after at the same place, and where a line holds
 // translation text only the inside of its string may differ. With
 // --plurals, after may go on with the appendix, which starts with the first
-// line's end and its comment.
+// line's end and its comment (after a line end for a last line without one).
 void checkLines(std::string_view before, std::string_view after, bool appended) {
     if (appended) {
         std::size_t feed = before.find('\n');
@@ -56,8 +56,15 @@ void checkLines(std::string_view before, std::string_view after, bool appended) 
             feed != std::string_view::npos && feed > 0 && before[feed - 1] == '\r' ? "\r\n" : "\n";
         marker += "#~ Written by convtranslations --plurals:";
         std::size_t at = after.rfind(marker);
-        if (at != std::string_view::npos)
+        if (at != std::string_view::npos) {
             after = after.substr(0, at);
+            // A last line without its line end gets one before the appendix.
+            std::string_view lineEnd = std::string_view(marker).substr(0, marker.find('#'));
+            if (!before.empty() && before.back() != '\n') {
+                check(after.ends_with(lineEnd), "the last line is ended before the appendix");
+                after.remove_suffix(lineEnd.size());
+            }
+        }
     }
     std::vector<std::string_view> in = linesOf(before);
     std::vector<std::string_view> out = linesOf(after);
