@@ -76,8 +76,8 @@ void Judge::entryCommitted(PoEntryFate fate, std::string_view msgid, std::string
     msgid_.clear();
     bool header = fate == PoEntryFate::Passed && msgid.empty();
     entries_.push_back(std::move(facts));
-    lines_.push_back(std::move(pendingText_));
-    dropped_.push_back(std::move(pendingDropped_));
+    lines_.add(pendingText_);
+    dropped_.add(pendingDropped_);
     headers_.push_back(header);
     pendingText_.clear();
     pendingDropped_.clear();
@@ -135,14 +135,14 @@ void Judge::finish() {
         findFormCollisions();
     for (std::size_t i = 0; i < entries_.size(); ++i) {
         LineRole formsRole = writesForms(i) ? LineRole::KeptText : LineRole::DroppedText;
-        for (long line : dropped_[i])
+        for (long line : dropped_.of(i))
             role(line) = formsRole;
     }
     for (std::size_t i = 0; i < entries_.size(); ++i) {
         LineRole kind = headers_[i]                          ? LineRole::HeaderText
                         : entries_[i].kept || writesForms(i) ? LineRole::KeptText
                                                              : LineRole::DroppedText;
-        for (long line : lines_[i])
+        for (long line : lines_.of(i))
             role(line) = kind;
     }
 }
@@ -160,7 +160,7 @@ std::vector<std::vector<long>> Judge::headerLines() const {
     std::vector<std::vector<long>> result;
     for (std::size_t i = 0; i < entries_.size(); ++i)
         if (headers_[i])
-            result.push_back(lines_[i]);
+            result.emplace_back(lines_.of(i).begin(), lines_.of(i).end());
     return result;
 }
 

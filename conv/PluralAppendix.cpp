@@ -69,7 +69,7 @@ std::string checkReadBack(const std::string& base, const std::string& full,
 // The line and column of the rule's byte column in the header lines.
 std::pair<long, std::size_t> rulePlace(const Judge& facts, const std::vector<SourceLine>& lines,
                                        std::size_t column) {
-    const std::vector<long>& header = facts.ruleLines();
+    const std::vector<long> header(facts.ruleLines().begin(), facts.ruleLines().end());
     FieldSpot spot = findField(lines, header, "Plural-Forms:");
     if (spot.line == 0)
         return {header.empty() ? 0 : header.front(), 0};

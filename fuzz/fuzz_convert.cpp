@@ -47,31 +47,25 @@ std::vector<std::string_view> linesOf(std::string_view text) {
 
 // Every line of before is in after at the same place, and where a line holds
 // translation text only the inside of its string may differ. With
-// --plurals, after may go on with the appendix, which starts with the first
-// line's end and its comment (after a line end for a last line without one).
+// --plurals, after may go on with the appendix: an empty line and its
+// comment, in the first line's line end (after one that ends a last line
+// without it).
 void checkLines(std::string_view before, std::string_view after, bool appended) {
-    if (appended) {
-        std::size_t feed = before.find('\n');
-        std::string marker =
-            feed != std::string_view::npos && feed > 0 && before[feed - 1] == '\r' ? "\r\n" : "\n";
-        marker += "#~ Written by convtranslations --plurals:";
-        std::size_t at = after.rfind(marker);
-        if (at != std::string_view::npos) {
-            after = after.substr(0, at);
-            // A last line without its line end gets one before the appendix.
-            std::string_view lineEnd = std::string_view(marker).substr(0, marker.find('#'));
-            if (!before.empty() && before.back() != '\n') {
-                check(after.ends_with(lineEnd), "the last line is ended before the appendix");
-                after.remove_suffix(lineEnd.size());
-            }
-        }
-    }
     std::vector<std::string_view> in = linesOf(before);
     std::vector<std::string_view> out = linesOf(after);
-    check(out.size() == in.size(), "no line is added or removed (--plurals appends only)");
+    check(appended ? out.size() >= in.size() : out.size() == in.size(),
+          "no line is added or removed (--plurals appends only)");
+    std::size_t feed = before.find('\n');
+    const std::string_view lineEnd =
+        feed != std::string_view::npos && feed > 0 && before[feed - 1] == '\r' ? "\r\n" : "\n";
     for (std::size_t i = 0; i < in.size(); ++i) {
         std::string_view a = in[i];
         std::string_view b = out[i];
+        // A last line without its line end gets one before the appendix.
+        if (i + 1 == in.size() && !a.ends_with('\n') && out.size() > in.size()) {
+            check(b.ends_with(lineEnd), "the last line is ended before the appendix");
+            b.remove_suffix(lineEnd.size());
+        }
         conv::TextSpan spanA = conv::stringSpan(a);
         conv::TextSpan spanB = conv::stringSpan(b);
         if (spanA.begin == spanA.end && spanB.begin == spanB.end) {
@@ -82,6 +76,10 @@ void checkLines(std::string_view before, std::string_view after, bool appended) 
               "the bytes before a string stay");
         check(a.substr(spanA.end) == b.substr(spanB.end), "the bytes after a string stay");
     }
+    if (out.size() > in.size())
+        check(out.size() >= in.size() + 2 && out[in.size()] == lineEnd &&
+                  out[in.size() + 1].starts_with("#~ Written by convtranslations --plurals:"),
+              "the appendix starts with an empty line and its comment");
 }
 
 } // namespace
