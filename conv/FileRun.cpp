@@ -426,8 +426,7 @@ bool FileRun::writeConverted(const Plan& plan) {
     // The header as the compiler reads it must name the target: a value
     // split over string lines, or one the raw lines spell otherwise than the
     // unquoted text, would make it read every translation in another charset.
-    if (std::string asRead = charsetAsRead(splitLines(result.text), input_.headers);
-        asRead != charset) {
+    if (std::string asRead = charsetAsRead(result.text, input_.headers); asRead != charset) {
         report_.error("the header's charset= could not be rewritten: mktranslations would read "
                       "the output as \"" +
                           asRead + "\", not \"" + charset + "\"",
@@ -452,16 +451,12 @@ bool FileRun::writeConverted(const Plan& plan) {
 // reading) gives. False after reporting.
 bool FileRun::writeOutput(const std::string& text, const Judge& facts,
                           const std::function<bool()>& beforeRename) {
-    std::optional<std::string> output = text;
-    if (options_.plurals) {
-        std::string_view lineEnd = input_.lines.empty() || input_.lines.front().end.empty()
-                                       ? "\n"
-                                       : input_.lines.front().end;
-        output = withPlurals(text, facts, lineEnd, report_);
-        if (!output)
-            return false;
-    }
-    return writeFile(options_.output, *output, beforeRename);
+    if (!options_.plurals)
+        return writeFile(options_.output, text, beforeRename);
+    std::string_view lineEnd =
+        input_.lines.empty() || input_.lines.front().end.empty() ? "\n" : input_.lines.front().end;
+    std::optional<std::string> output = withPlurals(text, facts, lineEnd, report_);
+    return output && writeFile(options_.output, *output, beforeRename);
 }
 
 // The display name to write, UTF-8, for the option's value.

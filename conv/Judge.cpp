@@ -69,8 +69,10 @@ void Judge::entryCommitted(PoEntryFate fate, std::string_view msgid, std::string
     };
     facts.nonAsciiId = nonAscii(msgid) || nonAscii(msgctxt);
     if (plurals_) {
-        facts.plural = std::move(pendingPlural_);
-        facts.plural.context = msgctxt;
+        if (pendingPlural_.plural || pendingPlural_.reservedLine != 0) {
+            facts.pluralFacts = std::make_unique<PluralFacts>(std::move(pendingPlural_));
+            facts.pluralFacts->context = msgctxt;
+        }
         pendingPlural_ = PluralFacts{};
     }
     msgid_.clear();
@@ -100,7 +102,7 @@ void Judge::entryDuplicate(const CatalogEntry& kept) {
 bool Judge::formsCandidate(std::size_t index) const {
     const EntryFacts& entry = entries_[index];
     return entry.kept ||
-           (entry.plural.plural && entry.duplicateOf && pluralDuplicateLine(index) == 0);
+           (entry.plural().plural && entry.duplicateOf && pluralDuplicateLine(index) == 0);
 }
 
 long Judge::pluralDuplicateLine(std::size_t index) const {
@@ -112,7 +114,7 @@ void Judge::findFormCollisions() {
     std::map<std::pair<std::string_view, std::string_view>, long> seen;
     for (std::size_t i = 0; i < entries_.size(); ++i) {
         const EntryFacts& entry = entries_[i];
-        const PluralFacts& plural = entry.plural;
+        const PluralFacts& plural = entry.plural();
         if (!plural.plural || (!entry.kept && !entry.duplicateOf))
             continue;
         auto [first, added] =
@@ -149,7 +151,7 @@ void Judge::finish() {
 
 bool Judge::writesForms(std::size_t index) const {
     const EntryFacts& entry = entries_[index];
-    const PluralFacts& plural = entry.plural;
+    const PluralFacts& plural = entry.plural();
     return plurals_ && !rule_.empty() && formsCandidate(index) && plural.plural &&
            !plural.singular.empty() && !plural.forms.empty() && plural.misindexedLine == 0 &&
            std::none_of(plural.forms.begin(), plural.forms.end(),

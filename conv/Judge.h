@@ -56,7 +56,13 @@ struct EntryFacts {
     // Not kept because an earlier entry has its message ID (a plural
     // entry's is its msgid_plural): that entry's index.
     std::optional<std::size_t> duplicateOf;
-    PluralFacts plural;
+    // With --plurals, of a plural entry or one whose context holds the
+    // reserved byte; an empty record for any other.
+    const PluralFacts& plural() const {
+        static const PluralFacts kNone;
+        return pluralFacts ? *pluralFacts : kNone;
+    }
+    std::unique_ptr<PluralFacts> pluralFacts; // apart: most entries have none
 };
 
 // The byte that starts every reserved context of the plural convention.

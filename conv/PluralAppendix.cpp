@@ -98,7 +98,7 @@ std::vector<AppendedEntry> pluralEntries(const Judge& facts) {
     for (std::size_t i = 0; i < facts.entries().size(); ++i) {
         if (!facts.writesForms(i))
             continue;
-        const PluralFacts& plural = facts.entries()[i].plural;
+        const PluralFacts& plural = facts.entries()[i].plural();
         if (entries.empty())
             entries.push_back(
                 {std::string(1, kReservedMark), std::string(kRuleMsgid), facts.rule()});
@@ -127,7 +127,7 @@ std::string appendixText(const std::vector<AppendedEntry>& entries, std::string_
 bool checkPlurals(const Judge& facts, const std::vector<SourceLine>& lines, ConvReport& report) {
     long firstPlural = 0;
     for (std::size_t i = 0; i < facts.entries().size() && firstPlural == 0; ++i)
-        if (facts.formsCandidate(i) && facts.entries()[i].plural.plural)
+        if (facts.formsCandidate(i) && facts.entries()[i].plural().plural)
             firstPlural = facts.entries()[i].idLine;
     if (firstPlural == 0)
         return true;
@@ -154,7 +154,7 @@ bool checkPlurals(const Judge& facts, const std::vector<SourceLine>& lines, Conv
     std::map<std::pair<std::string_view, std::string_view>, long> singulars;
     for (std::size_t i = 0; i < facts.entries().size(); ++i) {
         const EntryFacts& entry = facts.entries()[i];
-        const PluralFacts& plural = entry.plural;
+        const PluralFacts& plural = entry.plural();
         if (long first = facts.pluralDuplicateLine(i); first != 0) {
             report.note("the plural entry of line " + std::to_string(first) +
                             " has the same singular and context: its forms are written, "

@@ -4,6 +4,7 @@
 #include "po/PoReader.h"
 
 #include <algorithm>
+#include <map>
 #include <sstream>
 
 namespace mkt::conv {
@@ -70,18 +71,34 @@ FieldSpot findField(const std::vector<SourceLine>& lines, const std::vector<long
     return {};
 }
 
-std::string charsetAsRead(const std::vector<SourceLine>& lines,
-                          const std::vector<std::vector<long>>& headers) {
+std::string charsetAsRead(std::string_view text, const std::vector<std::vector<long>>& headers) {
+    // Only the header lines are looked at, found in one pass.
+    std::map<long, std::string_view> wanted;
+    for (const std::vector<long>& header : headers)
+        for (long number : header)
+            wanted[number];
+    long number = 1;
+    std::size_t at = 0;
+    for (auto& [line, view] : wanted) {
+        for (; number < line && at < text.size(); ++number) {
+            std::size_t feed = text.find('\n', at);
+            at = feed == std::string_view::npos ? text.size() : feed + 1;
+        }
+        std::size_t feed = text.find('\n', at);
+        view = text.substr(at, (feed == std::string_view::npos ? text.size() : feed) - at);
+        if (view.ends_with('\r'))
+            view.remove_suffix(1);
+    }
     std::string charset;
     std::ostringstream ignored;
     for (const std::vector<long>& header : headers) {
-        std::string text;
-        for (long number : header) {
-            std::string line(lines[static_cast<std::size_t>(number - 1)].text);
-            text += unquotePoLine(line.data(), ignored);
+        std::string value;
+        for (long line : header) {
+            std::string copy(wanted[line]);
+            value += unquotePoLine(copy.data(), ignored);
         }
-        if (std::optional<std::string> value = readHeaderFields(text).charset)
-            charset = std::move(*value);
+        if (std::optional<std::string> found = readHeaderFields(value).charset)
+            charset = std::move(*found);
     }
     return charset;
 }

@@ -44,10 +44,10 @@ struct FieldSpot {
 FieldSpot findField(const std::vector<SourceLine>& lines, const std::vector<long>& entryLines,
                     std::string_view key);
 
-// The charset that the compiler reads from the header entries, each given by
-// its msgstr lines (1-based numbers into lines), in file order: the last
+// The charset that the compiler reads from the header entries of the PO
+// text, each given by its msgstr lines (1-based line numbers), in file
+// order: the last
 // charset= value of their unquoted texts; empty for none.
-std::string charsetAsRead(const std::vector<SourceLine>& lines,
-                          const std::vector<std::vector<long>>& headers);
+std::string charsetAsRead(std::string_view text, const std::vector<std::vector<long>>& headers);
 
 } // namespace mkt::conv
