@@ -65,9 +65,6 @@ struct EntryFacts {
     std::unique_ptr<PluralFacts> pluralFacts; // apart: most entries have none
 };
 
-// The byte that starts every reserved context of the plural convention.
-constexpr char kReservedMark = '\x04';
-
 // Watches the compiler's reader and catalog and tells, per line, which field
 // it extends and whether the archive keeps that field's text.
 //
