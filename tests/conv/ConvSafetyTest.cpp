@@ -159,6 +159,13 @@ TEST(ConvSafety, OutputFoldersAreMadeAndFailuresSayWhy) {
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err,
               "pl.po: error: could not write " + longName + "/pl.po: File name too long [io]\n");
+    // A map that cannot be written keeps its PO file from being written.
+    run = convert(dir.path(), {"--quiet", "--to", "custom", "--cp-out", longName + "/m.cp", "pl.po",
+                               "-o", "ok.po"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err,
+              "pl.po: error: could not write " + longName + "/m.cp: File name too long [io]\n");
+    EXPECT_FALSE(fs::exists(dir / "ok.po"));
     fs::create_directory(dir / "locked");
     fs::permissions(dir / "locked", fs::perms::owner_read | fs::perms::owner_exec);
     if (::geteuid() != 0) {
