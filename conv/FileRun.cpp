@@ -88,7 +88,6 @@ bool FileRun::settle(const std::string& charset, const std::string& note) {
         return true;
     // The document said "converted", but nobody read it: nothing is put in
     // place, and the run fails.
-    renameRefused_ = true;
     return false;
 }
 
@@ -121,7 +120,9 @@ bool FileRun::writeFile(const std::string& path, const std::string& text,
         return true;
     for (const std::filesystem::path& empty : made)
         std::filesystem::remove(empty, error);
-    if (renameRefused_)
+    // No reason: beforeRename said no, and whoever decided so has said why
+    // (a map that could not be written, a --json document nobody read).
+    if (failure == 0)
         return false;
     std::string why = "could not write " + path +
                       (failure != 0 ? ": " + std::string(std::strerror(failure)) : "");
