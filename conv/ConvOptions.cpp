@@ -2,6 +2,7 @@
 
 #include "conv/CharsetNames.h"
 #include "conv/ConvertRun.h"
+#include "conv/SourceLine.h"
 #include "conv/VisualOrder.h"
 #include "po/PoReader.h"
 #include "text/Utf8.h"
@@ -128,7 +129,7 @@ std::optional<CommandLine> parseCommandLine(int argc, const char* const* argv, s
                 options.cpOut = text;
             else if (argument == "-d" || argument == "--output-dir")
                 options.outputDir = text;
-            else if (std::size_t control = text::findUnwritableControl(text);
+            else if (std::size_t control = findUnwritableControl(text);
                      control != std::string::npos)
                 return usage("--display-name holds the control byte " +
                              hexByte(static_cast<unsigned char>(text[control])) +

@@ -76,9 +76,18 @@ Conversion Converter::convert(const Target& target, SubstituteMode mode, const J
 void Converter::convertLine(std::string_view text, long number, LineRole role, const Target& target,
                             SubstituteMode mode, const HeaderEdit& edit,
                             std::string_view charsetName, Conversion& result) const {
-    const FieldSpot* charset = edit.charset.line == number ? &edit.charset : nullptr;
+    auto spotOn = [number](const FieldSpot& first,
+                           const std::vector<FieldSpot>& more) -> const FieldSpot* {
+        if (first.line == number)
+            return &first;
+        for (const FieldSpot& spot : more)
+            if (spot.line == number)
+                return &spot;
+        return nullptr;
+    };
+    const FieldSpot* charset = spotOn(edit.charset, edit.moreCharsets);
     const FieldSpot* language =
-        edit.displayName && edit.language.line == number ? &edit.language : nullptr;
+        edit.displayName ? spotOn(edit.language, edit.moreLanguages) : nullptr;
     // Where a Language: field is added: right after the line's first quote.
     std::size_t insertAt = std::string_view::npos;
     if (edit.displayName && edit.insertLine == number && text.find('"') != std::string_view::npos)

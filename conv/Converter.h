@@ -61,8 +61,12 @@ struct Input {
 
 // The header edits of one conversion.
 struct HeaderEdit {
-    FieldSpot charset;
-    FieldSpot language;
+    FieldSpot charset;  // of the first header entry that has the field
+    FieldSpot language; // ... and the first that has this one
+    // The same fields of the later header entries: the compiler takes the
+    // last header's, so every one is rewritten.
+    std::vector<FieldSpot> moreCharsets;
+    std::vector<FieldSpot> moreLanguages;
     long insertLine = 0; // a Language: field to add at the start of this line's string
     std::optional<std::string> displayName; // UTF-8
 };

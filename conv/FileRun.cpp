@@ -89,7 +89,6 @@ bool FileRun::settle(const std::string& charset, const std::string& note) {
         return true;
     // The document said "converted", but nobody read it: nothing is put in
     // place, and the run fails.
-    renameRefused_ = true;
     return false;
 }
 
@@ -122,7 +121,9 @@ bool FileRun::writeFile(const std::string& path, const std::string& text,
         return true;
     for (const std::filesystem::path& empty : made)
         std::filesystem::remove(empty, error);
-    if (renameRefused_)
+    // No reason: beforeRename said no, and whoever decided so has said why
+    // (a map that could not be written, a --json document nobody read).
+    if (failure == 0)
         return false;
     std::string why = "could not write " + path +
                       (failure != 0 ? ": " + std::string(std::strerror(failure)) : "");
@@ -207,10 +208,10 @@ bool FileRun::findSource(const Judge& original) {
 
 bool FileRun::findHeaderFields(HeaderEdit& edit) {
     for (const std::vector<long>& header : input_.headers) {
-        if (edit.charset.line == 0)
-            edit.charset = findField(input_.lines, header, "charset=");
-        if (edit.language.line == 0)
-            edit.language = findField(input_.lines, header, "Language:");
+        if (FieldSpot spot = findField(input_.lines, header, "charset="); spot.line != 0)
+            (edit.charset.line == 0 ? edit.charset : edit.moreCharsets.emplace_back()) = spot;
+        if (FieldSpot spot = findField(input_.lines, header, "Language:"); spot.line != 0)
+            (edit.language.line == 0 ? edit.language : edit.moreLanguages.emplace_back()) = spot;
     }
     if (edit.charset.line == 0) {
         report_.error("the header has no charset= field", "no-charset");
@@ -472,6 +473,16 @@ bool FileRun::writeConverted(const Plan& plan) {
     if (options_.plurals)
         judgeBytes(result.text, converted);
     std::string charset = plan.charsetFor(target);
+    // The header as the compiler reads it must name the target: a value
+    // split over string lines, or one the raw lines spell otherwise than the
+    // unquoted text, would make it read every translation in another charset.
+    if (std::string asRead = charsetAsRead(result.text, input_.headers); asRead != charset) {
+        report_.error("the header's charset= could not be rewritten: mktranslations would read "
+                      "the output as \"" +
+                          asRead + "\", not \"" + charset + "\"",
+                      "header-charset", plan.edit.charset.line);
+        return false;
+    }
     std::string note = "converted to " + charset + " into " + options_.output;
     auto done = [&] { return settle(charset, note); };
     if (!plan.cpOut)
@@ -490,16 +501,12 @@ bool FileRun::writeConverted(const Plan& plan) {
 // reading) gives. False after reporting.
 bool FileRun::writeOutput(const std::string& text, const Judge& facts,
                           const std::function<bool()>& beforeRename) {
-    std::optional<std::string> output = text;
-    if (options_.plurals) {
-        std::string_view lineEnd = input_.lines.empty() || input_.lines.front().end.empty()
-                                       ? "\n"
-                                       : input_.lines.front().end;
-        output = withPlurals(text, facts, lineEnd, report_);
-        if (!output)
-            return false;
-    }
-    return writeFile(options_.output, *output, beforeRename);
+    if (!options_.plurals)
+        return writeFile(options_.output, text, beforeRename);
+    std::string_view lineEnd =
+        input_.lines.empty() || input_.lines.front().end.empty() ? "\n" : input_.lines.front().end;
+    std::optional<std::string> output = withPlurals(text, facts, lineEnd, report_);
+    return output && writeFile(options_.output, *output, beforeRename);
 }
 
 // The display name to write, UTF-8, for the option's value.

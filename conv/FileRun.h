@@ -58,8 +58,7 @@ private:
     Input input_;
     ConvReport report_;
     std::string chosen_;
-    bool reported_ = false;      // the --json document is written
-    bool renameRefused_ = false; // ... and failed: nothing was put in place
+    bool reported_ = false; // the --json document is written
 };
 
 } // namespace mkt::conv

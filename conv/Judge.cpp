@@ -70,15 +70,17 @@ void Judge::entryCommitted(PoEntryFate fate, std::string_view msgid, std::string
     };
     facts.nonAsciiId = nonAscii(msgid) || nonAscii(msgctxt);
     if (plurals_) {
-        facts.plural = std::move(pendingPlural_);
-        facts.plural.context = msgctxt;
+        if (pendingPlural_.plural || pendingPlural_.reservedLine != 0) {
+            facts.pluralFacts = std::make_unique<PluralFacts>(std::move(pendingPlural_));
+            facts.pluralFacts->context = msgctxt;
+        }
         pendingPlural_ = PluralFacts{};
     }
     msgid_.clear();
     bool header = fate == PoEntryFate::Passed && msgid.empty();
     entries_.push_back(std::move(facts));
-    lines_.push_back(std::move(pendingText_));
-    dropped_.push_back(std::move(pendingDropped_));
+    lines_.add(pendingText_);
+    dropped_.add(pendingDropped_);
     headers_.push_back(header);
     pendingText_.clear();
     pendingDropped_.clear();
@@ -101,7 +103,7 @@ void Judge::entryDuplicate(const CatalogEntry& kept) {
 bool Judge::formsCandidate(std::size_t index) const {
     const EntryFacts& entry = entries_[index];
     return entry.kept ||
-           (entry.plural.plural && entry.duplicateOf && pluralDuplicateLine(index) == 0);
+           (entry.plural().plural && entry.duplicateOf && pluralDuplicateLine(index) == 0);
 }
 
 long Judge::pluralDuplicateLine(std::size_t index) const {
@@ -113,7 +115,7 @@ void Judge::findFormCollisions() {
     std::map<std::pair<std::string_view, std::string_view>, long> seen;
     for (std::size_t i = 0; i < entries_.size(); ++i) {
         const EntryFacts& entry = entries_[i];
-        const PluralFacts& plural = entry.plural;
+        const PluralFacts& plural = entry.plural();
         if (!plural.plural || (!entry.kept && !entry.duplicateOf))
             continue;
         auto [first, added] =
@@ -136,21 +138,21 @@ void Judge::finish() {
         findFormCollisions();
     for (std::size_t i = 0; i < entries_.size(); ++i) {
         LineRole formsRole = writesForms(i) ? LineRole::KeptText : LineRole::DroppedText;
-        for (long line : dropped_[i])
+        for (long line : dropped_.of(i))
             role(line) = formsRole;
     }
     for (std::size_t i = 0; i < entries_.size(); ++i) {
         LineRole kind = headers_[i]                          ? LineRole::HeaderText
                         : entries_[i].kept || writesForms(i) ? LineRole::KeptText
                                                              : LineRole::DroppedText;
-        for (long line : lines_[i])
+        for (long line : lines_.of(i))
             role(line) = kind;
     }
 }
 
 bool Judge::writesForms(std::size_t index) const {
     const EntryFacts& entry = entries_[index];
-    const PluralFacts& plural = entry.plural;
+    const PluralFacts& plural = entry.plural();
     return plurals_ && !rule_.empty() && formsCandidate(index) && plural.plural &&
            !plural.singular.empty() && !plural.forms.empty() && plural.misindexedLine == 0 &&
            std::none_of(plural.forms.begin(), plural.forms.end(),
@@ -161,7 +163,7 @@ std::vector<std::vector<long>> Judge::headerLines() const {
     std::vector<std::vector<long>> result;
     for (std::size_t i = 0; i < entries_.size(); ++i)
         if (headers_[i])
-            result.push_back(lines_[i]);
+            result.emplace_back(lines_.of(i).begin(), lines_.of(i).end());
     return result;
 }
 

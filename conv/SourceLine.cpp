@@ -1,6 +1,11 @@
 #include "conv/SourceLine.h"
 
+#include "catalog/HeaderField.h"
+#include "po/PoReader.h"
+
 #include <algorithm>
+#include <map>
+#include <sstream>
 
 namespace mkt::conv {
 
@@ -19,6 +24,13 @@ std::vector<SourceLine> splitLines(std::string_view bytes) {
         at = feed + 1;
     }
     return lines;
+}
+
+std::size_t findUnwritableControl(std::string_view text) {
+    for (std::size_t at = 0; at < text.size(); ++at)
+        if (static_cast<unsigned char>(text[at]) < 0x20 && text[at] != '\t')
+            return at;
+    return std::string_view::npos;
 }
 
 TextSpan stringSpan(std::string_view line) {
@@ -57,6 +69,38 @@ FieldSpot findField(const std::vector<SourceLine>& lines, const std::vector<long
         return {number, begin, end};
     }
     return {};
+}
+
+std::string charsetAsRead(std::string_view text, const std::vector<std::vector<long>>& headers) {
+    // Only the header lines are looked at, found in one pass.
+    std::map<long, std::string_view> wanted;
+    for (const std::vector<long>& header : headers)
+        for (long number : header)
+            wanted[number];
+    long number = 1;
+    std::size_t at = 0;
+    for (auto& [line, view] : wanted) {
+        for (; number < line && at < text.size(); ++number) {
+            std::size_t feed = text.find('\n', at);
+            at = feed == std::string_view::npos ? text.size() : feed + 1;
+        }
+        std::size_t feed = text.find('\n', at);
+        view = text.substr(at, (feed == std::string_view::npos ? text.size() : feed) - at);
+        if (view.ends_with('\r'))
+            view.remove_suffix(1);
+    }
+    std::string charset;
+    std::ostringstream ignored;
+    for (const std::vector<long>& header : headers) {
+        std::string value;
+        for (long line : header) {
+            std::string copy(wanted[line]);
+            value += unquotePoLine(copy.data(), ignored);
+        }
+        if (std::optional<std::string> found = readHeaderFields(value).charset)
+            charset = std::move(*found);
+    }
+    return charset;
 }
 
 } // namespace mkt::conv

@@ -1,6 +1,7 @@
 // The substitution tables of convtranslations.
 #include "conv/Substitutions.h"
 
+#include "conv/SourceLine.h"
 #include "text/Utf8.h"
 
 #include <cstdio>
@@ -168,7 +169,7 @@ bool readSubstitutions(const std::string& path, SubstitutionTable& table, std::o
             }
             at += step;
         }
-        if (std::size_t control = text::findUnwritableControl(to); control != std::string::npos) {
+        if (std::size_t control = conv::findUnwritableControl(to); control != std::string::npos) {
             char byte[8];
             std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned char>(to[control]));
             diag << path << ':' << number << ':' << length + 2 + control

@@ -101,15 +101,6 @@ inline void appendUtf8(std::string& out, std::uint32_t code) {
     }
 }
 
-// The place of the first control byte (0x00-0x1F) other than a tab in text,
-// which a PO string cannot hold (a tab is written as \t), or npos.
-inline std::size_t findUnwritableControl(std::string_view text) {
-    for (std::size_t at = 0; at < text.size(); ++at)
-        if (static_cast<unsigned char>(text[at]) < 0x20 && text[at] != '\t')
-            return at;
-    return std::string_view::npos;
-}
-
 // True for the charset names "UTF-8" and "UTF8", case of A to Z aside.
 inline bool isUtf8Charset(std::string_view charset) {
     return loader::equalNoCase(charset, "utf-8") || loader::equalNoCase(charset, "utf8");

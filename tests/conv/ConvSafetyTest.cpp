@@ -159,6 +159,13 @@ TEST(ConvSafety, OutputFoldersAreMadeAndFailuresSayWhy) {
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err,
               "pl.po: error: could not write " + longName + "/pl.po: File name too long [io]\n");
+    // A map that cannot be written keeps its PO file from being written.
+    run = convert(dir.path(), {"--quiet", "--to", "custom", "--cp-out", longName + "/m.cp", "pl.po",
+                               "-o", "ok.po"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err,
+              "pl.po: error: could not write " + longName + "/m.cp: File name too long [io]\n");
+    EXPECT_FALSE(fs::exists(dir / "ok.po"));
     fs::create_directory(dir / "locked");
     fs::permissions(dir / "locked", fs::perms::owner_read | fs::perms::owner_exec);
     if (::geteuid() != 0) {
@@ -346,6 +353,47 @@ TEST(ConvSafety, AMapFileOfTheExactNameWinsOverTheAlias) {
     EXPECT_EQ(readFile(dir / "ru.po"),
               "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=windows-1251\\n\"\n\n"
               "msgid \"a\"\nmsgstr \"\xf6\"\n");
+}
+
+TEST(ConvSafety, EveryHeaderNamesTheTargetAsTheCompilerReadsIt) {
+    // The compiler takes the last header's charset= and Language:, so each
+    // header's is rewritten; a value it reads otherwise than the raw lines
+    // spell it is refused before anything is written.
+    struct Case {
+        const char* name;
+        std::string input;
+        int status;
+        std::string output; // or the message
+    };
+    const std::string kept = "msgid \"a\"\nmsgstr \"\xc3\xa9\"\n";
+    const Case cases[] = {
+        {"two headers",
+         kHeader +
+             "msgctxt \"x\"\nmsgid \"\"\nmsgstr \"Language: pl\\nContent-Type: text/plain; "
+             "charset=utf8\\n\"\n\n" +
+             kept,
+         0,
+         "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=iso-8859-2\\n\"\n\n"
+         "msgctxt \"x\"\nmsgid \"\"\nmsgstr \"Language: Polski\\nContent-Type: text/plain; "
+         "charset=iso-8859-2\\n\"\n\nmsgid \"a\"\nmsgstr \"\xe9\"\n"},
+        {"a value split over two strings",
+         "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF\"\n\"-8\\n\"\n\n" + kept,
+         1,
+         "pl.po:3: error: the header's charset= could not be rewritten: mktranslations would read "
+         "the output as \"iso-8859-2-8\", not \"iso-8859-2\" [header-charset]\n"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        writeFile(dir / "pl.po", c.input);
+        test::RunResult run = convert(dir.path(), {"--quiet", "--to", "latin2", "--display-name",
+                                                   "Polski", "pl.po", "-d", "out"});
+        EXPECT_EQ(run.exitCode, c.status) << c.name;
+        if (c.status == 0)
+            EXPECT_EQ(readFile(dir / "out/pl.po"), c.output) << c.name;
+        else
+            EXPECT_EQ(run.err, c.output) << c.name;
+        EXPECT_EQ(fs::exists(dir / "out"), c.status == 0) << c.name;
+    }
 }
 
 } // namespace
