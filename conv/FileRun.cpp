@@ -278,6 +278,13 @@ bool FileRun::convertFile() {
         return false;
     }
     plan.displayName = chooseDisplayName(plan.code);
+    // The display name is drawn as the translations are.
+    if (options_.visualOrder && plan.displayName) {
+        VisualSettings settings;
+        settings.direction = paragraphFor(plan.code, options_.paragraph);
+        settings.shape = options_.shape;
+        plan.displayName = visualText(*plan.displayName, settings);
+    }
     plan.autoName = options_.displayName == "auto";
 
     if (plan.to == "custom") {

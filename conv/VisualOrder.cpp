@@ -407,6 +407,34 @@ std::optional<std::vector<std::string>> visualStrings(const std::vector<std::str
     return result;
 }
 
+std::optional<std::string> visualText(std::string_view text, const VisualSettings& settings) {
+    // As a PO string, with the characters that escapes stand for escaped.
+    std::string escaped;
+    for (char c : text) {
+        if (c == '\\' || c == '"')
+            escaped += '\\';
+        if (c == '\n') {
+            escaped += "\\n";
+            continue;
+        }
+        escaped += c;
+    }
+    std::optional<std::vector<std::string>> visual = visualStrings({escaped}, settings);
+    if (!visual)
+        return std::nullopt;
+    std::string result;
+    const std::string& drawn = visual->front();
+    for (std::size_t at = 0; at < drawn.size(); ++at) {
+        if (drawn[at] == '\\' && at + 1 < drawn.size()) {
+            char next = drawn[++at];
+            result += next == 'n' ? '\n' : next == 't' ? '\t' : next;
+            continue;
+        }
+        result += drawn[at];
+    }
+    return result;
+}
+
 std::optional<std::string> visualOrderText(const std::vector<SourceLine>& lines, const Judge& judge,
                                            const VisualSettings& settings) {
     std::string result;

@@ -58,6 +58,10 @@ struct VisualSettings {
 std::optional<std::vector<std::string>> visualStrings(const std::vector<std::string_view>& strings,
                                                       const VisualSettings& settings);
 
+// One text of UTF-8 characters (no PO escapes), each line in visual order.
+// Nothing when the library failed.
+std::optional<std::string> visualText(std::string_view text, const VisualSettings& settings);
+
 // The file with the strings of every kept translation (judge's KeptText
 // lines) in visual order, every other byte as it was. Nothing when the
 // library failed.

@@ -110,6 +110,19 @@ TEST(ConvVisual, HebrewConvertsAsIfWrittenInVisualOrder) {
     }
 }
 
+TEST(ConvVisual, TheDisplayNameIsDrawnAsTheTranslations) {
+    SKIP_WITHOUT_FRIBIDI();
+    TempDir dir;
+    writeFile(dir / "in.po", hebrew(false));
+    test::RunResult run = convert(dir, {"--quiet", "--visual-order", "--display-name", "auto",
+                                        "--to", "windows-1255", "in.po", "-o", "he.po"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    // "ivrit" drawn from its last letter.
+    EXPECT_NE(readFile(dir / "he.po").find("\"Language: \xfa\xe9\xf8\xe1\xf2\\n\""),
+              std::string::npos)
+        << readFile(dir / "he.po");
+}
+
 TEST(ConvVisual, ArabicShapedIntoACustomMap) {
     SKIP_WITHOUT_FRIBIDI();
     TempDir dir;

@@ -77,6 +77,14 @@ TEST(VisualOrder, ALineOverSeveralStringsKeepsEachStringsShare) {
     EXPECT_EQ(visual({"", "Language: he\\n"}), (std::vector<std::string>{"", "Language: he\\n"}));
 }
 
+TEST(VisualOrder, PlainTextWithQuotesAndLines) {
+    if (std::optional<std::string> why = bidiUnavailable())
+        GTEST_SKIP() << *why;
+    VisualSettings settings{ParagraphDirection::Rtl, false};
+    EXPECT_EQ(visualText(ALEF " \"" BET "\\", settings), "\\" BET "\" " ALEF);
+    EXPECT_EQ(visualText(ALEF BET "\n" GIMEL DALET, settings), BET ALEF "\n" DALET GIMEL);
+}
+
 TEST(VisualOrder, ShapingGivesContextualFormsAndLamAlef) {
     if (std::optional<std::string> why = bidiUnavailable())
         GTEST_SKIP() << *why;
