@@ -11,12 +11,16 @@
 #include "codepage/CompareNoCase.h"
 #include "loader/AsciiCase.h"
 #include "loader/HexDigits.h"
+#include "loader/mkt_format.h"
 #include "po/PoReader.h"
 #include "text/Utf8.h"
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <ostream>
 #include <set>
@@ -50,11 +54,12 @@ constexpr char kUsage[] =
     "  --warning CODE     make CODE a warning\n"
     "  --ignore CODE      drop the diagnostics of CODE\n"
     "  --werror           warnings count as errors for the exit status\n"
-    "  --config FILE      read these settings from FILE, one per line\n"
-    "  --min-complete N   a language with fewer than N % of the message IDs is an\n"
-    "                     error\n"
-    "  --max-length N     a translation longer than N is an error, where no\n"
-    "                     max-length:N flag says otherwise\n"
+    "  --config FILE      read these settings from FILE (a regular file of at most\n"
+    "                     1 MiB), one per line\n"
+    "  --min-complete N   a language with fewer than N % (0 to 100) of the message\n"
+    "                     IDs is an error\n"
+    "  --max-length N     a translation longer than N (a whole number) is an error,\n"
+    "                     where no max-length:N flag says otherwise\n"
     "  --statistics       a table of the languages' completeness after the report\n"
     "  --list-codes       every code with its default severity and meaning\n"
     "  --help             this text\n"
@@ -63,9 +68,12 @@ constexpr char kUsage[] =
     "Exit status: 0 when nothing is an error, 1 when something is, 2 for wrong\n"
     "usage. Diagnostics: FILE:LINE[:COL]: error|warning|note: TEXT [CODE].\n";
 
+// A configuration file holds a few settings; a larger one is refused.
+constexpr std::size_t kConfigSizeLimit = 1024 * 1024;
+
 // Bit 31 of a map's word marks a byte the charset leaves undefined or makes
 // a control code; the rest of the word is the character's code point.
-constexpr std::uint32_t kMarkBit = 0x80000000u;
+constexpr std::uint32_t kMarkBit = MKT_FORMAT_MAPPING_FLAG;
 constexpr std::uint32_t kCodePointBits = ~kMarkBit;
 // One past the largest code point.
 constexpr std::uint32_t kCodePointEnd = 0x110000;
@@ -180,6 +188,11 @@ private:
         }
         input.read = true;
         input.language = catalog->code();
+        if (input.language.empty())
+            input.diagnostics.add(0, 0, Code::EmptyLanguageCode,
+                                  "the file name gives an empty language code: mktranslations "
+                                  "takes the code from the name after the last \"/\" or \"\\\" "
+                                  "up to its first \".\", and no loader asks for an empty one");
         std::size_t bytes = messageIdBytes(ids_);
         idBytes_.push_back({report_.inputs.size() - 1, bytes - idBytesSoFar_});
         idBytesSoFar_ = bytes;
@@ -212,10 +225,10 @@ private:
                 std::string message =
                     "plural entry: only its last form" +
                     (plural.form.empty() ? std::string() : " (" + plural.form + ")") +
-                    " is kept, under the plural ID " + quoted(plural.pluralId) +
+                    " is kept, under the plural ID " + check::quoted(plural.pluralId) +
                     "; a program must look up that ID";
                 if (ids_.indexOf(plural.singularId) < 0)
-                    message += ", and the singular ID " + quoted(plural.singularId) +
+                    message += ", and the singular ID " + check::quoted(plural.singularId) +
                                " is not in the archive";
                 input.diagnostics.add(plural.line, 0, Code::PluralCollapsed, message);
             }
@@ -419,7 +432,7 @@ private:
                     report_.inputs[catalogInputs_[at->second.catalog]].diagnostics.file();
                 input.diagnostics
                     .add(id.line, 0, Code::MsgidBytesDiffer,
-                         "message ID " + quoted(id.msgid) + " in " + charset +
+                         "message ID " + check::quoted(id.msgid) + " in " + charset +
                              " has other bytes than the same text in " + other +
                              ": the archive holds two IDs, and a lookup by one never finds "
                              "the other's translation (keep message IDs byte-identical, "
@@ -438,7 +451,7 @@ private:
         std::vector<std::size_t> reserved(catalogs_.size(), 0);
         std::set<std::string_view> reservedIds;
         auto isConvention = [](const CatalogEntry& entry) {
-            return entry.msgctxt && entry.msgctxt->starts_with('\x04');
+            return entry.msgctxt && entry.msgctxt->starts_with(MKT_FORMAT_PLURAL_MARK);
         };
         for (std::size_t c = 0; c < catalogs_.size(); ++c) {
             for (std::int32_t i = 0; i < catalogs_[c]->entryCount(); ++i) {
@@ -675,30 +688,51 @@ private:
     }
 
     bool number(const std::string& option, const std::string& text) {
+        if (option == "--max-length") {
+            // A whole number: a limit beyond any translation is no limit.
+            std::uint32_t limit = 0;
+            auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), limit);
+            if (text.empty() || error != std::errc() || end != text.data() + text.size())
+                return fail("option --max-length needs a whole number from 0 to " +
+                            std::to_string(std::numeric_limits<std::uint32_t>::max()) + ", not \"" +
+                            text + "\"");
+            options_.po.maxLength = limit;
+            return true;
+        }
         double value = 0;
         auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-        if (error != std::errc() || end != text.data() + text.size() || value < 0 ||
-            (option == "--min-complete" && value > 100))
-            return fail(
-                "option " + option + " needs a number" +
-                (option == "--min-complete" ? std::string(" from 0 to 100") : std::string()) +
-                ", not \"" + text + "\"");
-        if (option == "--min-complete")
-            options_.minComplete = value;
-        else
-            options_.po.maxLength = static_cast<std::size_t>(value);
+        if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value) ||
+            value < 0 || value > 100)
+            return fail("option " + option + " needs a number from 0 to 100, not \"" + text + "\"");
+        options_.minComplete = value;
         return true;
     }
 
     // One setting per line: an option as on the command line, the leading
     // "--" optional; blank lines and lines starting with "#" are skipped.
     bool config(const std::string& path) {
+        // A folder, a device or a pipe is no configuration: such a read
+        // gives nothing or never ends.
+        std::error_code error;
+        if (std::filesystem::exists(path, error) && !std::filesystem::is_regular_file(path, error))
+            return fail("the configuration file \"" + path + "\" is no regular file");
         std::ifstream in(path, std::ios::binary);
         if (!in)
             return fail("cannot open the configuration file \"" + path + "\"");
+        // One byte past the bound tells a file that is too large, also one
+        // that grows while it is read.
+        std::string text(kConfigSizeLimit + 1, '\0');
+        in.read(text.data(), static_cast<std::streamsize>(text.size()));
+        if (in.bad())
+            return fail("reading the configuration file \"" + path + "\" failed");
+        text.resize(static_cast<std::size_t>(in.gcount()));
+        if (text.size() > kConfigSizeLimit)
+            return fail("the configuration file \"" + path + "\" is larger than " +
+                        std::to_string(kConfigSizeLimit / 1024 / 1024) + " MiB");
+        std::istringstream lines(text);
         std::string line;
         long number = 0;
-        while (std::getline(in, line)) {
+        while (std::getline(lines, line)) {
             ++number;
             if (!line.empty() && line.back() == '\r')
                 line.pop_back();
@@ -721,45 +755,53 @@ private:
     std::ostream& err_;
 };
 
-void writeCodes(std::ostream& out) {
-    for (const DiagnosticKind& kind : diagnosticKinds()) {
-        std::string code(kind.code);
-        code.resize(std::max<std::size_t>(code.size(), 29), ' ');
-        std::string severity(severityName(kind.severity));
-        severity.resize(8, ' ');
-        out << code << ' ' << severity << kind.meaning << '\n';
-    }
-}
-
 } // namespace
 
-int runCheck(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
-    CheckOptions options;
-    OptionParser parser(options, err);
-    std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);
-    std::vector<std::string> arguments;
+std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args,
+                                            std::ostream& err) {
+    CommandLine line;
+    OptionParser parser(line.options, err);
     bool optionsEnd = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (optionsEnd || !args[i].starts_with('-')) {
-            arguments.push_back(args[i]);
+            line.arguments.push_back(args[i]);
             continue;
         }
         if (args[i] == "--") {
             optionsEnd = true;
             continue;
         }
-        if (!parser.take(args, i, false)) {
-            err << kUsage;
-            return kStatusUsage;
-        }
+        if (!parser.take(args, i, false))
+            return std::nullopt;
     }
+    line.format = parser.format;
+    line.quiet = parser.quiet;
+    line.brief = parser.brief;
+    line.werror = parser.werror;
+    line.statistics = parser.statistics;
+    line.listCodes = parser.listCodes;
+    line.help = parser.help;
+    line.version = parser.version;
+    return line;
+}
+
+int runCheck(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+    std::optional<CommandLine> line =
+        parseCommandLine(std::vector<std::string>(argv + std::min(argc, 1), argv + argc), err);
+    if (!line) {
+        err << kUsage;
+        return kStatusUsage;
+    }
+    CommandLine& parser = *line;
+    CheckOptions& options = parser.options;
+    const std::vector<std::string>& arguments = parser.arguments;
     int status = kStatusClean;
     if (parser.help) {
         out << kUsage;
     } else if (parser.version) {
         out << "checktranslations (mktranslations) " << MKT_VERSION_STRING << '\n';
     } else if (parser.listCodes) {
-        writeCodes(out);
+        diag::writeCodeList(diagnosticKinds(), out);
     } else {
         // Only the JSON document carries the character sets.
         options.characterSets = parser.format == ReportFormat::Json;

@@ -36,6 +36,26 @@ struct CheckOptions {
 CheckReport checkArguments(const std::vector<std::string>& arguments,
                            const CheckOptions& options = {});
 
+// What a command line asks for.
+struct CommandLine {
+    CheckOptions options;
+    ReportFormat format = ReportFormat::Text;
+    bool quiet = false;
+    bool brief = false;
+    bool werror = false;
+    bool statistics = false;
+    bool listCodes = false;
+    bool help = false;
+    bool version = false;
+    std::vector<std::string> arguments; // the files, in order
+};
+
+// Reads the options of args (the program name left out) and the settings of
+// the --config files they name; nothing, after a message on err, when the
+// usage is wrong.
+std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args,
+                                            std::ostream& err);
+
 // The command: options, then checkArguments; the report goes to out, usage
 // errors to err. Returns the exit status; 1 also when out fails.
 int runCheck(int argc, const char* const* argv, std::ostream& out, std::ostream& err);

@@ -35,6 +35,8 @@ struct Parsed {
     explicit Parsed(std::pmr::memory_resource* memory) : arguments(memory) {}
     std::pmr::vector<Argument> arguments; // by position, from 1
     std::optional<std::string> error;
+    // The first '%' conversion with something between the percent signs.
+    std::optional<std::string_view> loosePercent;
 };
 
 bool isDigit(char c) {
@@ -143,6 +145,7 @@ public:
             if (at < text_.size() && text_[at] == '%')
                 continue;
             directive(start, at);
+            at = std::max(at, resume_);
         }
         return std::move(result_);
     }
@@ -237,6 +240,14 @@ private:
         }
         if (conversion == 'm')
             return; // glibc: the text of errno, no argument
+        if (conversion == '%') {
+            // "% %", "%5%": glibc prints a percent sign, ISO C leaves it
+            // undefined; no argument either way.
+            if (!result_.loosePercent)
+                result_.loosePercent = text_.substr(start, at + 1 - start);
+            resume_ = at; // the closing '%' starts no directive
+            return;
+        }
         std::optional<Type> type = conversionType(length, conversion);
         if (!type)
             return fail("\"" + std::string(text_.substr(start, at + 1 - start)) +
@@ -250,6 +261,7 @@ private:
     Parsed result_;
     Style style_ = Style::Unknown;
     std::size_t next_ = 0;
+    std::size_t resume_ = 0; // the scan goes on after this byte
 };
 
 std::string countOf(std::size_t count) {
@@ -382,8 +394,9 @@ PercentParsed parsePercent(FormatKind kind, std::string_view text) {
                 at = probe + 1;
             }
         }
-        while (at < text.size() &&
-               std::string_view("#0- +").find(text[at]) != std::string_view::npos)
+        // gjs, as msgfmt, also takes glibc's 'I' (locale digits) as a flag.
+        std::string_view flags = javascript ? "#0- +I" : "#0- +";
+        while (at < text.size() && flags.find(text[at]) != std::string_view::npos)
             ++at;
         auto widthOrPrecision = [&] {
             if (at < text.size() && text[at] == '*') {
@@ -640,40 +653,49 @@ std::multiset<std::string_view> positionalPlaceholders(std::string_view text) {
     return found;
 }
 
+// Python and JavaScript percent formats; most texts hold no '%'.
+template <FormatKind kind>
+std::optional<std::string> checkPercentKind(std::string_view msgid, std::string_view msgstr,
+                                            bool plural) {
+    if (msgid.find('%') == std::string_view::npos && msgstr.find('%') == std::string_view::npos)
+        return std::nullopt;
+    return checkPercent(kind, msgid, msgstr, plural);
+}
+
+constexpr std::array kFamilies{
+    FormatFamily{FormatKind::C, "c-format", Code::FormatMismatch, checkCFormat},
+    FormatFamily{FormatKind::Python, "python-format", Code::PythonFormatMismatch,
+                 checkPercentKind<FormatKind::Python>},
+    FormatFamily{FormatKind::PythonBrace, "python-brace-format", Code::PythonBraceFormatMismatch,
+                 checkBrace},
+    FormatFamily{FormatKind::Javascript, "javascript-format", Code::JavascriptFormatMismatch,
+                 checkPercentKind<FormatKind::Javascript>},
+    FormatFamily{FormatKind::Qt, "qt-format", Code::QtFormatMismatch, checkQt},
+};
+
+constexpr bool inKindOrder() {
+    for (std::size_t i = 0; i < kFamilies.size(); ++i)
+        if (static_cast<std::size_t>(kFamilies[i].kind) != i)
+            return false;
+    return true;
+}
+static_assert(inKindOrder(), "the families' rows follow the order of FormatKind");
+static_assert(kFamilies.size() <= sizeof(FormatBits) * 8, "a bit per family in FormatBits");
+
 } // namespace
 
-std::string_view formatFlag(FormatKind kind) {
-    switch (kind) {
-    case FormatKind::C:
-        return "c-format";
-    case FormatKind::Python:
-        return "python-format";
-    case FormatKind::PythonBrace:
-        return "python-brace-format";
-    case FormatKind::Javascript:
-        return "javascript-format";
-    case FormatKind::Qt:
-        break;
-    }
-    return "qt-format";
+std::span<const FormatFamily> formatFamilies() {
+    return kFamilies;
+}
+
+bool isFormatMismatch(Code code) {
+    return std::any_of(kFamilies.begin(), kFamilies.end(),
+                       [&](const FormatFamily& family) { return family.mismatch == code; });
 }
 
 std::optional<std::string> checkFormat(FormatKind kind, std::string_view msgid,
                                        std::string_view msgstr, bool plural) {
-    switch (kind) {
-    case FormatKind::C:
-        return checkCFormat(msgid, msgstr, plural);
-    case FormatKind::Python:
-    case FormatKind::Javascript:
-        if (msgid.find('%') == std::string_view::npos && msgstr.find('%') == std::string_view::npos)
-            return std::nullopt;
-        return checkPercent(kind, msgid, msgstr, plural);
-    case FormatKind::PythonBrace:
-        return checkBrace(msgid, msgstr, plural);
-    case FormatKind::Qt:
-        break;
-    }
-    return checkQt(msgid, msgstr, plural);
+    return formatFamily(kind).check(msgid, msgstr, plural);
 }
 
 std::optional<std::string> checkPlaceholders(std::string_view msgid, std::string_view msgstr) {
@@ -737,6 +759,20 @@ std::optional<std::string> checkCFormat(std::string_view msgid, std::string_view
                    std::string(source.arguments[i].directive) + "\" in msgid)";
     }
     return std::nullopt;
+}
+
+std::optional<std::string_view> loosePercent(std::string_view msgstr) {
+    // Most directives are "%%" or a conversion letter right after the '%'.
+    bool unusual = false;
+    for (std::size_t at = msgstr.find('%'); at != std::string_view::npos && !unusual;
+         at = msgstr.find('%', at + 2))
+        unusual =
+            at + 1 < msgstr.size() && msgstr[at + 1] != '%' && !conversionType({}, msgstr[at + 1]);
+    if (!unusual)
+        return std::nullopt;
+    std::array<std::byte, 4096> buffer;
+    std::pmr::monotonic_buffer_resource memory(buffer.data(), buffer.size());
+    return FormatParser(msgstr, &memory).parse().loosePercent;
 }
 
 std::optional<std::string> checkLineFeeds(std::string_view msgid, std::string_view msgstr) {

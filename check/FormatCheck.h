@@ -3,9 +3,12 @@
 // feeds at the ends.
 #pragma once
 
+#include "check/Diagnostic.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -19,13 +22,43 @@ namespace mkt::check {
 std::optional<std::string> checkCFormat(std::string_view msgid, std::string_view msgstr,
                                         bool plural);
 
-// The format languages an entry's flags can name.
-enum class FormatKind : std::uint8_t { C, Python, PythonBrace, Javascript, Qt };
-inline constexpr std::size_t kFormatKinds = 5;
+// For a c-format msgstr: the first directive that prints a percent sign
+// with flags, width, precision or length between the two, such as "% %"
+// or "%5%" (glibc prints "%", ISO C leaves it undefined), or nothing.
+std::optional<std::string_view> loosePercent(std::string_view msgstr);
 
-// The flag that names kind, "c-format" and so on; "no-" before it turns the
-// check off.
-std::string_view formatFlag(FormatKind kind);
+// The format languages an entry's flags can name, in the order of their
+// rows in formatFamilies().
+enum class FormatKind : std::uint8_t { C, Python, PythonBrace, Javascript, Qt };
+
+// A set of FormatKind, a bit for each.
+using FormatBits = std::uint8_t;
+
+// One format language: its flag ("no-" before it turns the check off), the
+// code of its mismatches and its check. A new family is a FormatKind, a row
+// (FormatCheck.cpp) and its mismatch code (Diagnostic.h).
+struct FormatFamily {
+    FormatKind kind;
+    std::string_view flag;
+    Code mismatch;
+    std::optional<std::string> (*check)(std::string_view msgid, std::string_view msgstr,
+                                        bool plural);
+};
+
+// Every family, in the order of FormatKind.
+std::span<const FormatFamily> formatFamilies();
+
+inline const FormatFamily& formatFamily(FormatKind kind) {
+    return formatFamilies()[static_cast<std::size_t>(kind)];
+}
+
+// The flag that names kind, "c-format" and so on.
+inline std::string_view formatFlag(FormatKind kind) {
+    return formatFamily(kind).flag;
+}
+
+// Whether code is the mismatch code of a format family.
+bool isFormatMismatch(Code code);
 
 // What is wrong with msgstr's directives against msgid's in the format
 // language kind, or nothing when they agree or msgid is no valid format

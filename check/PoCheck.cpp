@@ -3,6 +3,7 @@
 
 #include "catalog/HeaderField.h"
 #include "check/FormatCheck.h"
+#include "loader/mkt_format.h"
 #include "loader/plural/mkt_plural.h"
 #include "po/PoLimits.h"
 #include "po/PoReader.h"
@@ -17,6 +18,11 @@
 namespace mkt::check {
 
 namespace {
+
+// The counts 0 to kRuleProbe tell which forms of a rule serve one count
+// alone; a rule's forms beyond kMaxRuleForms are not told apart.
+constexpr unsigned long kRuleProbe = 1000;
+constexpr std::size_t kMaxRuleForms = 64;
 
 std::string_view fieldName(PoField field) {
     switch (field) {
@@ -86,27 +92,14 @@ template <typename Use> void forEachFlagWord(std::string_view text, Use use) {
     }
 }
 
-constexpr std::array kFormatKindList{FormatKind::C, FormatKind::Python, FormatKind::PythonBrace,
-                                     FormatKind::Javascript, FormatKind::Qt};
-
-std::uint8_t formatBit(FormatKind kind) {
-    return static_cast<std::uint8_t>(1u << static_cast<unsigned>(kind));
+FormatBits formatBit(FormatKind kind) {
+    return static_cast<FormatBits>(1u << static_cast<unsigned>(kind));
 }
 
-Code mismatchCode(FormatKind kind) {
-    switch (kind) {
-    case FormatKind::C:
-        return Code::FormatMismatch;
-    case FormatKind::Python:
-        return Code::PythonFormatMismatch;
-    case FormatKind::PythonBrace:
-        return Code::PythonBraceFormatMismatch;
-    case FormatKind::Javascript:
-        return Code::JavascriptFormatMismatch;
-    case FormatKind::Qt:
-        break;
-    }
-    return Code::QtFormatMismatch;
+// What the checks of a kept entry say, taken back when the entry is removed.
+bool saidOfKeptEntry(Code code) {
+    return isFormatMismatch(code) || code == Code::PlaceholderMismatch ||
+           code == Code::NewlineMismatch || code == Code::MaxLength || code == Code::LoosePercent;
 }
 
 // The characters of UTF-8 text; a byte that begins no sequence counts as one.
@@ -278,10 +271,10 @@ void PoFileCheck::commentLine(std::string_view text) {
         }
         bool negated = startsWith(word, "no-");
         std::string_view name = negated ? word.substr(3) : word;
-        for (FormatKind kind : kFormatKindList) {
-            if (name != formatFlag(kind))
+        for (const FormatFamily& family : formatFamilies()) {
+            if (name != family.flag)
                 continue;
-            std::uint8_t bit = formatBit(kind);
+            FormatBits bit = formatBit(family.kind);
             flags_.formats = negated ? flags_.formats & ~bit : flags_.formats | bit;
             flags_.noFormats = negated ? flags_.noFormats | bit : flags_.noFormats & ~bit;
         }
@@ -516,6 +509,19 @@ void PoFileCheck::entryCommitted(PoEntryFate fate, std::string_view msgid, std::
         return; // the start of the file: nothing was pending
     long line = done.line();
 
+    if (msgid.empty() && done.plural && !done.singular.empty()) {
+        // The catalog keys a plural entry by its plural ID: an empty one
+        // makes it a header entry, whose text is no translation.
+        ++counts_.emptyPluralId;
+        add(line, 0, Code::EmptyPluralId,
+            "plural entry " + describe(done.singular, msgctxt) +
+                " left out: its msgid_plural is empty, so mktranslations takes it as a header "
+                "entry" +
+                (fate == PoEntryFate::Passed ? std::string(" and reads its last form as header "
+                                                           "fields")
+                                             : std::string()));
+        return;
+    }
     if (msgid.empty()) {
         // A header without msgid line (quoted lines before the first keyword,
         // or msgctxt and msgstr alone) is applied all the same: it counts.
@@ -628,12 +634,15 @@ void PoFileCheck::headerRule(std::string_view text) {
         return;
     pluralFormsFound_ = true;
     nplurals_.reset();
+    ruleCode_.clear();
+    formServesOne_.clear();
     ruleRefusal_.clear();
     unsigned char code[MKT_PLURAL_CODE_CAPACITY];
     mkt_plural_error refusal{};
     std::size_t size = mkt_plural_compile(rule->data(), rule->size(), code, sizeof code, &refusal);
     if (size != 0) {
         nplurals_ = mkt_plural_count(code, size);
+        ruleCode_.assign(code, code + size);
         return;
     }
     ruleRefusal_ = refusal.message;
@@ -668,10 +677,10 @@ void PoFileCheck::headerRule(std::string_view text) {
 // Any other context that holds the byte is an error: it could meet one of
 // those.
 void PoFileCheck::noteReserved(std::string_view msgid, std::string_view msgctxt) {
-    std::size_t mark = msgctxt.find('\x04');
+    std::size_t mark = msgctxt.find(MKT_FORMAT_PLURAL_MARK);
     if (mark == std::string_view::npos)
         return;
-    if (msgctxt == "\x04" && msgid == "Plural-Forms") {
+    if (msgctxt == MKT_FORMAT_PLURAL_RULE_CONTEXT && msgid == MKT_FORMAT_PLURAL_RULE_MSGID) {
         ruleEntry_ = true;
         return;
     }
@@ -680,8 +689,9 @@ void PoFileCheck::noteReserved(std::string_view msgid, std::string_view msgctxt)
     const char* last = msgctxt.data() + msgctxt.size();
     auto [end, error] = std::from_chars(first, last, index);
     bool digitsOnly = end != first && (*first != '0' || end == first + 1);
-    if (mark == 0 && error == std::errc() && digitsOnly && end != last && *end == '\x04' &&
-        std::find(end + 1, last, '\x04') == last) {
+    if (mark == 0 && error == std::errc() && digitsOnly && end != last &&
+        *end == MKT_FORMAT_PLURAL_MARK &&
+        std::find(end + 1, last, MKT_FORMAT_PLURAL_MARK) == last) {
         std::size_t rest = static_cast<std::size_t>(end - msgctxt.data()) + 1;
         formEntries_.emplace(std::string(msgid), std::string(msgctxt.substr(rest)), index);
         return;
@@ -765,16 +775,41 @@ void PoFileCheck::entryPurged(const CatalogEntry& removed) {
     if (found == nullptr)
         return;
     // What was said of the removed entry no longer holds.
-    diagnostics_.remove(line, {Code::FormatMismatch, Code::PythonFormatMismatch,
-                               Code::PythonBraceFormatMismatch, Code::JavascriptFormatMismatch,
-                               Code::QtFormatMismatch, Code::PlaceholderMismatch,
-                               Code::NewlineMismatch, Code::MaxLength});
+    diagnostics_.remove(line, saidOfKeptEntry);
     std::erase_if(nonAsciiIds_, [&](const NonAsciiId& id) { return id.line == line; });
     if (found->plural) {
         --counts_.plurals;
         std::erase_if(plurals_, [&](const PluralEntry& plural) { return plural.line == line; });
     }
     stored_.erase(&removed);
+}
+
+// Whether the form that a plural entry keeps (its last msgstr[N]) may leave
+// out arguments: the header's rule gives it one count at most. Without a
+// rule that the loader evaluates, or without an index, the form is given
+// the benefit of the doubt (plural-forms and plural-rule speak of the rule).
+bool PoFileCheck::keptFormServesOne() {
+    std::string_view form = done_->form;
+    if (ruleCode_.empty() || !startsWith(form, "msgstr["))
+        return true;
+    if (formServesOne_.empty()) {
+        // As msgfmt -c, a form that one count alone uses (the singular in
+        // many languages) may leave the number out. Told once per rule, on
+        // the first form that leaves an argument out.
+        std::vector<unsigned> uses(std::min<std::size_t>(*nplurals_, kMaxRuleForms), 0);
+        for (unsigned long n = 0; n <= kRuleProbe; ++n)
+            if (unsigned long used = mkt_plural_form(ruleCode_.data(), ruleCode_.size(), n);
+                used < uses.size())
+                ++uses[used];
+        formServesOne_.assign(uses.size(), false);
+        for (std::size_t i = 0; i < uses.size(); ++i)
+            formServesOne_[i] = uses[i] <= 1;
+    }
+    std::size_t index = 0;
+    auto [end, error] = std::from_chars(form.data() + 7, form.data() + form.size(), index);
+    if (error != std::errc() || index >= formServesOne_.size())
+        return true;
+    return formServesOne_[index];
 }
 
 // The checks on an entry the archive keeps; an entry removed later takes
@@ -784,15 +819,35 @@ void PoFileCheck::checkKept(const CatalogEntry& entry, long line, const Flags& f
     std::string_view msgstr = view(entry.msgstr);
     // Most entries carry no format flag.
     if (flags.formats != 0) {
-        for (FormatKind kind : kFormatKindList) {
-            if ((flags.formats & formatBit(kind)) == 0)
+        for (const FormatFamily& family : formatFamilies()) {
+            if ((flags.formats & formatBit(family.kind)) == 0)
                 continue;
-            if (auto problem = checkFormat(kind, msgid, msgstr, plural))
-                add(line, 0, mismatchCode(kind),
-                    std::string(formatFlag(kind)) + " entry " +
-                        describe(msgid, view(entry.msgctxt)) + ": " + *problem);
+            // A plural form may leave arguments out where one count alone
+            // uses it; the same check without that leave tells whether the
+            // kept form does.
+            std::optional<std::string> problem = family.check(msgid, msgstr, plural);
+            if (!problem && plural) {
+                problem = family.check(msgid, msgstr, false);
+                if (problem && keptFormServesOne())
+                    problem.reset();
+                else if (problem)
+                    *problem += "; " + done_->form +
+                                ", the form the archive keeps, serves more than one count";
+            }
+            if (!problem)
+                continue;
+            add(line, 0, family.mismatch,
+                std::string(family.flag) + " entry " + describe(msgid, view(entry.msgctxt)) + ": " +
+                    *problem);
         }
     }
+    if ((flags.formats & formatBit(FormatKind::C)) != 0)
+        if (std::optional<std::string_view> percent = loosePercent(msgstr))
+            add(line, 0, Code::LoosePercent,
+                "c-format entry " + describe(msgid, view(entry.msgctxt)) + ": msgstr's \"" +
+                    std::string(*percent) +
+                    "\" prints a percent sign in glibc, but ISO C leaves it undefined: write "
+                    "\"%%\"");
     if (flags.formats == 0 && (flags.noFormats & formatBit(FormatKind::PythonBrace)) == 0)
         if (auto problem = checkPlaceholders(msgid, msgstr))
             add(line, 0, Code::PlaceholderMismatch,

@@ -36,10 +36,12 @@ struct PoCounts {
     std::size_t overlong = 0;
     std::size_t empty = 0;
     std::size_t missingMsgstr = 0;
-    std::size_t plurals = 0; // kept plural entries, of which one form remains
+    std::size_t emptyPluralId = 0; // plural entries taken as a header
+    std::size_t plurals = 0;       // kept plural entries, of which one form remains
 
     std::size_t leftOut() const {
-        return untranslated + fuzzy + duplicates + redundant + overlong + empty + missingMsgstr;
+        return untranslated + fuzzy + duplicates + redundant + overlong + empty + missingMsgstr +
+               emptyPluralId;
     }
 };
 
@@ -130,10 +132,10 @@ private:
     // Flags lines since the last entry boundary; they belong to the entry
     // that begins at the next one.
     struct Flags {
-        long fuzzyLine = 0;         // the last fuzzy flag line
-        bool fuzzyWord = true;      // that line names the flag fuzzy as a word of its own
-        std::uint8_t formats = 0;   // bit per FormatKind: its flag stands
-        std::uint8_t noFormats = 0; // bit per FormatKind: its "no-" flag stands
+        long fuzzyLine = 0;       // the last fuzzy flag line
+        bool fuzzyWord = true;    // that line names the flag fuzzy as a word of its own
+        FormatBits formats = 0;   // bit per FormatKind: its flag stands
+        FormatBits noFormats = 0; // bit per FormatKind: its "no-" flag stands
         std::optional<std::size_t> maxLength;
     };
 
@@ -168,6 +170,7 @@ private:
     void noteMsgstr(std::string_view text);
     void headerFields(std::string_view text);
     void checkKept(const CatalogEntry& entry, long line, const Flags& flags, bool plural);
+    bool keptFormServesOne();
     void checkLength(const CatalogEntry& entry, long line, const Flags& flags);
     void headerRule(std::string_view text);
     void noteReserved(std::string_view msgid, std::string_view msgctxt);
@@ -224,6 +227,11 @@ private:
     bool pluralSeen_ = false;
     long firstPluralLine_ = 0;
     std::optional<std::size_t> nplurals_; // from the header's Plural-Forms
+    // The header's rule as the loader's evaluator compiled it, and by form:
+    // true when it serves one count at most (of 0 to kRuleProbe), so that it
+    // may leave the number out; told when first asked.
+    std::vector<unsigned char> ruleCode_;
+    std::vector<bool> formServesOne_;
     bool pluralFormsFound_ = false;
     // The header's rule as the loader's evaluator refuses it, and where.
     std::string ruleRefusal_;

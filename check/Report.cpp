@@ -53,10 +53,7 @@ bool listed(const ReportOptions& options, const Diagnostic& diagnostic) {
     return options.policy.shown(diagnostic.code, diagnostic.severity);
 }
 
-// A JSON string as every companion writes it (text/JsonString.h).
-void writeJsonString(std::string_view text, std::ostream& out) {
-    out << text::jsonString(text);
-}
+using diag::writeJsonString;
 
 std::string_view typeName(InputType type) {
     switch (type) {
@@ -117,6 +114,8 @@ std::string summaryOf(const InputReport& input) {
         reasons.push_back(std::to_string(c.overlong) + " overlong");
     if (c.missingMsgstr)
         reasons.push_back(std::to_string(c.missingMsgstr) + " without msgstr");
+    if (c.emptyPluralId)
+        reasons.push_back(std::to_string(c.emptyPluralId) + " with empty msgid_plural");
     if (reasons.empty()) {
         text += "nothing left out";
     } else {
@@ -175,30 +174,6 @@ void writeText(const CheckReport& report, const ReportOptions& options, std::ost
     out << '\n';
 }
 
-namespace {
-
-void writeRelatedJson(const std::string& file, const Diagnostic& diagnostic, std::ostream& out) {
-    if (diagnostic.related.empty())
-        return;
-    out << ", \"related\": [";
-    for (std::size_t i = 0; i < diagnostic.related.size(); ++i) {
-        const RelatedLocation& related = diagnostic.related[i];
-        out << (i ? ", " : "") << "{\"file\": ";
-        writeJsonString(related.file.empty() ? file : related.file, out);
-        out << ", \"line\": ";
-        if (related.line != 0)
-            out << related.line;
-        else
-            out << "null";
-        out << ", \"message\": ";
-        writeJsonString(related.message, out);
-        out << '}';
-    }
-    out << ']';
-}
-
-} // namespace
-
 void writeJson(const CheckReport& report, const ReportOptions& options, std::ostream& out) {
     bool quiet = options.quiet;
     out << "{\n  \"diagnostics\": [";
@@ -206,24 +181,11 @@ void writeJson(const CheckReport& report, const ReportOptions& options, std::ost
     forEachDiagnostic(report, [&](const std::string& file, const Diagnostic& diagnostic) {
         if (quiet && diagnostic.severity == Severity::Note)
             return;
-        out << (first ? "\n    " : ",\n    ") << "{\"file\": ";
+        out << (first ? "\n    " : ",\n    ");
         first = false;
-        writeJsonString(file, out);
-        out << ", \"line\": ";
-        if (diagnostic.line != 0)
-            out << diagnostic.line;
-        else
-            out << "null";
-        out << ", \"column\": ";
-        if (diagnostic.column != 0)
-            out << diagnostic.column;
-        else
-            out << "null";
-        out << ", \"kind\": \"" << severityName(diagnostic.severity) << "\", \"code\": \""
-            << diagnostic.codeName() << "\", \"message\": ";
-        writeJsonString(diagnostic.message, out);
-        writeRelatedJson(file, diagnostic, out);
-        out << '}';
+        diag::writeJsonObject({file, diagnostic.line, diagnostic.column, diagnostic.severity,
+                               diagnostic.codeName(), diagnostic.message, diagnostic.related},
+                              out);
     });
     out << (first ? "],\n" : "\n  ],\n");
 
@@ -235,7 +197,8 @@ void writeJson(const CheckReport& report, const ReportOptions& options, std::ost
         out << (first ? "\n    " : ",\n    ") << "{\"file\": ";
         first = false;
         writeJsonString(input.diagnostics.file(), out);
-        out << ", \"type\": \"" << typeName(input.type) << '"';
+        out << ", \"type\": ";
+        writeJsonString(typeName(input.type), out);
         if (input.type != InputType::Ignored)
             out << ", \"read\": " << (input.read ? "true" : "false");
         if (input.type == InputType::Codepage && input.read)
@@ -251,6 +214,7 @@ void writeJson(const CheckReport& report, const ReportOptions& options, std::ost
                 << ", \"untranslated\": " << c.untranslated << ", \"empty\": " << c.empty
                 << ", \"duplicates\": " << c.duplicates << ", \"redundant\": " << c.redundant
                 << ", \"overlong\": " << c.overlong << ", \"missing_msgstr\": " << c.missingMsgstr
+                << ", \"empty_plural_id\": " << c.emptyPluralId
                 << "}, \"plurals_collapsed\": " << c.plurals << ", \"block_size\": " << input.block
                 << ", \"complete\": " << percent(input.completeness) << ", \"characters\": ";
             if (!input.charactersKnown) {
@@ -324,10 +288,13 @@ std::string_view sarifLevel(Severity severity) {
     return severity == Severity::Note ? "note" : severityName(severity);
 }
 
-// A relative URI reference for a file argument: bytes other than the
+// The URI of a file argument: a relative path as a relative reference, an
+// absolute one as a file URI (file:///x/y.po); bytes other than the
 // unreserved ones and "/" are percent-encoded.
 std::string uriOf(std::string_view path) {
     std::string out;
+    if (path.starts_with('/'))
+        out = "file://";
     for (char c : path) {
         auto b = static_cast<unsigned char>(c);
         bool plain = (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') ||
@@ -361,13 +328,19 @@ void writeGithub(const CheckReport& report, const ReportOptions& options, std::o
     forEachDiagnostic(report, [&](const std::string& file, const Diagnostic& diagnostic) {
         if (!listed(options, diagnostic))
             return;
-        out << "::" << githubCommand(diagnostic.severity) << " file=" << githubEscape(file, true);
-        if (diagnostic.line != 0) {
-            out << ",line=" << diagnostic.line;
-            if (diagnostic.column != 0)
-                out << ",col=" << diagnostic.column;
+        out << "::" << githubCommand(diagnostic.severity) << ' ';
+        // The archive is no file of the repository: its annotations name
+        // none, as GitHub allows.
+        if (&file != &report.archiveDiagnostics.file()) {
+            out << "file=" << githubEscape(file, true);
+            if (diagnostic.line != 0) {
+                out << ",line=" << diagnostic.line;
+                if (diagnostic.column != 0)
+                    out << ",col=" << diagnostic.column;
+            }
+            out << ',';
         }
-        out << ",title=" << githubEscape(diagnostic.codeName(), true)
+        out << "title=" << githubEscape(diagnostic.codeName(), true)
             << "::" << githubEscape(diagnostic.message, false) << '\n';
     });
 }
@@ -380,23 +353,27 @@ void writeSarif(const CheckReport& report, const ReportOptions& options, std::os
     out << ", \"rules\": [";
     bool first = true;
     for (const DiagnosticKind& kind : diagnosticKinds()) {
-        out << (first ? "\n" : ",\n") << "      {\"id\": \"" << kind.code
-            << "\", \"shortDescription\": {\"text\": ";
+        out << (first ? "\n" : ",\n") << "      {\"id\": ";
         first = false;
+        writeJsonString(kind.code, out);
+        out << ", \"shortDescription\": {\"text\": ";
         writeJsonString(kind.meaning, out);
         std::optional<Severity> severity = options.policy.severity(kind.id);
-        out << "}, \"defaultConfiguration\": {\"level\": \""
-            << (severity ? sarifLevel(*severity) : std::string_view("none")) << "\"}}";
+        out << "}, \"defaultConfiguration\": {\"level\": ";
+        writeJsonString(severity ? sarifLevel(*severity) : std::string_view("none"), out);
+        out << "}}";
     }
     out << "\n    ]}},\n    \"results\": [";
     first = true;
     forEachDiagnostic(report, [&](const std::string& file, const Diagnostic& diagnostic) {
         if (!listed(options, diagnostic))
             return;
-        out << (first ? "\n" : ",\n") << "      {\"ruleId\": \"" << diagnostic.codeName()
-            << "\", \"ruleIndex\": " << static_cast<unsigned>(diagnostic.code) << ", \"level\": \""
-            << sarifLevel(diagnostic.severity) << "\", \"message\": {\"text\": ";
+        out << (first ? "\n" : ",\n") << "      {\"ruleId\": ";
         first = false;
+        writeJsonString(diagnostic.codeName(), out);
+        out << ", \"ruleIndex\": " << static_cast<unsigned>(diagnostic.code) << ", \"level\": ";
+        writeJsonString(sarifLevel(diagnostic.severity), out);
+        out << ", \"message\": {\"text\": ";
         writeJsonString(diagnostic.message, out);
         out << "}, \"locations\": [";
         writeSarifLocation(file, diagnostic.line, diagnostic.column, out);

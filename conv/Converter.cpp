@@ -144,7 +144,8 @@ void Converter::convertLine(std::string_view text, long number, LineRole role, c
             if (length == 0) {
                 char detail[64];
                 std::snprintf(detail, sizeof detail, "invalid UTF-8 sequence (byte 0x%02X)", byte);
-                result.invalid.push_back({number, at + 1, Severity::Error, detail, "invalid-utf8"});
+                result.invalid.push_back(
+                    {number, at + 1, Severity::Error, detail, Code::InvalidUtf8});
                 result.text += kPlaceholder;
                 ++at;
                 continue;

@@ -23,6 +23,8 @@ FORBIDDEN_INCLUDES = {
     "archive": ("driver", "check"),
     "dump": ("driver", "check"),
     "conv": ("driver", "check"),
+    "diag": ("driver", "check", "conv", "dump", "archive", "catalog", "codepage", "po", "platform",
+             "cli", "loader"),
     "loader": ("driver", "check", "archive", "catalog", "codepage", "po", "platform", "cli"),
 }
 

@@ -2,11 +2,13 @@
 // options, the exit status and the JSON document.
 #include "check/CheckRun.h"
 #include "check/Diagnostic.h"
+#include "loader/TranslationArchive.h"
 #include "tests/check/CheckTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <sstream>
 
 #include <string>
@@ -240,7 +242,8 @@ TEST(CheckCommand, JsonHoldsEveryDiagnosticAndTheCounts) {
         "    {\"file\": \"xx.po\", \"type\": \"po\", \"read\": true, \"language\": \"xx\", "
         "\"headers\": 1, \"kept\": 0, \"left_out\": {\"fuzzy\": 1, \"untranslated\": 0, "
         "\"empty\": 0, \"duplicates\": 0, \"redundant\": 0, \"overlong\": 0, \"missing_msgstr\": "
-        "0}, \"plurals_collapsed\": 0, \"block_size\": 15, \"complete\": 100.0, \"characters\": "
+        "0, \"empty_plural_id\": 0}, \"plurals_collapsed\": 0, \"block_size\": 15, \"complete\": "
+        "100.0, \"characters\": "
         "[]},\n"
         "    {\"file\": \"x.txt\", \"type\": \"ignored\"}\n"
         "  ],\n"
@@ -317,6 +320,148 @@ TEST(CheckCommand, ManualAndDocsListEveryCode) {
     }
 }
 
+// GitHub annotates files of the repository, which the archive is not; SARIF
+// gives an absolute path as a file URI, a relative one as a relative
+// reference.
+TEST(CheckCommand, MachineOutputsNameOnlyFilesThatExist) {
+    test::TempDir dir;
+    test::writeFile(dir / "x y.po", "msgid \"\"\nmsgstr \"Content-Type: text/plain; "
+                                    "charset=ASCII\\n\"\n\nmsgid \"a\"\nmsgstr \"b\"\n");
+    test::RunResult github = test::runChecker(dir.path(), {"--format=github", "x y.po"});
+    EXPECT_NE(github.out.find("::notice file=x y.po,line=1,title=no-language::"), std::string::npos)
+        << github.out;
+    EXPECT_NE(github.out.find("\n::notice title=archive-size::language names block: "),
+              std::string::npos)
+        << github.out;
+    EXPECT_EQ(github.out.find("translations.dat"), std::string::npos) << github.out;
+
+    const std::string absolute = (dir.path() / "x y.po").string();
+    std::string uri = "file://";
+    for (char c : absolute)
+        uri += c == ' ' ? std::string("%20") : std::string(1, c);
+    for (const auto& [argument, expected] :
+         {std::pair{std::string("x y.po"), std::string("x%20y.po")}, std::pair{absolute, uri}}) {
+        test::RunResult sarif = test::runChecker(dir.path(), {"--format=sarif", argument});
+        EXPECT_NE(sarif.out.find("{\"uri\": \"" + expected + "\"}"), std::string::npos)
+            << argument << "\n"
+            << sarif.out;
+    }
+}
+
+// Every number option, on the command line and in a configuration file: a
+// value out of range, not finite or not a number is a usage error with its
+// message, never a limit of some other value.
+TEST(CheckCommand, NumberOptionsTakeNumbersInRangeOnly) {
+    const std::string po = "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=ASCII\\n\"\n\n"
+                           "msgid \"a\"\nmsgstr \"bbbb\"\n";
+    const std::string maxLength =
+        "checktranslations: option --max-length needs a whole number from 0 to 4294967295, not ";
+    const std::string minComplete =
+        "checktranslations: option --min-complete needs a number from 0 to 100, not ";
+    struct Case {
+        const char* option;
+        const char* value;
+        int status; // 2: refused
+    };
+    const Case cases[] = {
+        {"max-length", "3", 1},          {"max-length", "4", 0},
+        {"max-length", "0", 1},          {"max-length", "4294967295", 0},
+        {"max-length", "4294967296", 2}, {"max-length", "18446744073709551615", 2},
+        {"max-length", "1e30", 2},       {"max-length", "inf", 2},
+        {"max-length", "nan", 2},        {"max-length", "-1", 2},
+        {"max-length", "2.5", 2},        {"max-length", "", 2},
+        {"min-complete", "100", 0},      {"min-complete", "99.5", 0},
+        {"min-complete", "0", 0},        {"min-complete", "100.01", 2},
+        {"min-complete", "-1", 2},       {"min-complete", "nan", 2},
+        {"min-complete", "inf", 2},      {"min-complete", "1e400", 2},
+        {"min-complete", "x", 2},
+    };
+    for (const Case& c : cases) {
+        std::string option = c.option;
+        std::string refusal =
+            (option == "max-length" ? maxLength : minComplete) + "\"" + c.value + "\"\n";
+        test::RunResult direct =
+            runCheck({{"xx.po", po}}, {"--" + option + "=" + c.value, "--quiet", "xx.po"});
+        EXPECT_EQ(direct.exitCode, c.status) << option << " " << c.value;
+        test::RunResult configured =
+            runCheck({{"xx.po", po}, {"check.cfg", option + "=" + c.value + "\n"}},
+                     {"--config", "check.cfg", "--quiet", "xx.po"});
+        EXPECT_EQ(configured.exitCode, c.status) << option << " " << c.value << " in a file";
+        if (c.status != 2)
+            continue;
+        EXPECT_EQ(direct.err.substr(0, refusal.size()), refusal) << c.value;
+        const std::string both = refusal +
+                                 "checktranslations: check.cfg:1: not a setting: " + c.option +
+                                 "=" + c.value + "\n";
+        EXPECT_EQ(configured.err.substr(0, both.size()), both) << c.value;
+    }
+}
+
+// A configuration is a regular file of at most 1 MiB: a folder, a device
+// or a larger file is refused with its message, and nothing hangs.
+TEST(CheckCommand, ConfigurationIsABoundedRegularFile) {
+    test::TempDir dir;
+    std::filesystem::create_directory(dir / "folder.cfg");
+    const std::string comments(1024 * 1024 - 1, '#');
+    test::writeFile(dir / "full.cfg", comments + "\n");
+    test::writeFile(dir / "over.cfg", comments + "\n\n");
+    struct Case {
+        std::string path;
+        std::string err; // empty: accepted
+    };
+    std::vector<Case> cases{
+        {"full.cfg", ""},
+        {"folder.cfg", "the configuration file \"folder.cfg\" is no regular file"},
+        {"over.cfg", "the configuration file \"over.cfg\" is larger than 1 MiB"},
+    };
+    if (std::filesystem::exists("/dev/zero"))
+        cases.push_back({"/dev/zero", "the configuration file \"/dev/zero\" is no regular file"});
+    for (const Case& c : cases) {
+        test::RunResult result = test::runChecker(dir.path(), {"--config", c.path, "--list-codes"});
+        if (c.err.empty()) {
+            EXPECT_EQ(result.exitCode, 0) << c.path << result.err;
+            continue;
+        }
+        EXPECT_EQ(result.exitCode, 2) << c.path;
+        EXPECT_EQ(result.err.substr(0, result.err.find('\n') + 1),
+                  "checktranslations: " + c.err + "\n");
+    }
+}
+
+// The language code comes from the file name by the compiler's own rule: a
+// backslash separates folders as "/" does; an empty code is an error.
+TEST(CheckCommand, LanguageCodesAreTheCompilersAndAnEmptyOneIsAnError) {
+    const std::string po = "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=ASCII\\n\"\n\n"
+                           "msgid \"a\"\nmsgstr \"b\"\n";
+    struct Case {
+        const char* file;
+        const char* code;
+    };
+    const Case cases[] = {
+        {"de.utf8.po", "de"}, {"b\\c.po", "c"}, {"x\\.po", ""}, {".po", ""}, {"pt_BR.PO", "pt_BR"},
+    };
+    for (const Case& c : cases) {
+        test::TempDir dir;
+        test::writeFile(dir / c.file, po);
+        test::RunResult compiled = test::runCompiler(dir.path(), {c.file});
+        ASSERT_EQ(compiled.exitCode, 0) << c.file;
+        loader::LoadError error;
+        auto archive = loader::TranslationArchive::open((dir / "translations.dat").string(), error);
+        ASSERT_TRUE(archive) << error.message();
+        ASSERT_EQ(archive->languageCount(), 1u);
+        EXPECT_EQ(archive->language(0).code.value_or("?"), c.code) << c.file;
+
+        test::RunResult checked = test::runChecker(dir.path(), {"--json", c.file});
+        EXPECT_NE(checked.out.find("\"language\": \"" + std::string(c.code) + "\""),
+                  std::string::npos)
+            << c.file;
+        bool empty = std::string_view(c.code).empty();
+        EXPECT_EQ(checked.out.find("\"code\": \"empty-language-code\"") != std::string::npos, empty)
+            << c.file;
+        EXPECT_EQ(checked.exitCode, empty ? 1 : 0) << c.file;
+    }
+}
+
 TEST(CheckCommand, HeadersAndLeftOutEntriesAreCountedAsMsgfmtCountsThem) {
     struct Case {
         const char* what;
@@ -334,6 +479,13 @@ TEST(CheckCommand, HeadersAndLeftOutEntriesAreCountedAsMsgfmtCountsThem) {
          "msgid \"\"\nmsgstr \"\"\n\nmsgid \"\"\nmsgstr \"" + charset +
              "\"\n\nmsgid \"a\"\nmsgstr \"b\"\n",
          "\"headers\": 2, \"kept\": 1"},
+        {"a plural entry with an empty plural ID is left out, not a header",
+         "msgid \"\"\nmsgstr \"" + charset +
+             "\"\n\nmsgid \"a\"\nmsgid_plural \"\"\nmsgstr[0] "
+             "\"x\"\nmsgstr[1] \"y\"\n",
+         "\"headers\": 1, \"kept\": 0, \"left_out\": {\"fuzzy\": 0, \"untranslated\": 0, "
+         "\"empty\": 0, \"duplicates\": 0, \"redundant\": 0, \"overlong\": 0, "
+         "\"missing_msgstr\": 0, \"empty_plural_id\": 1}"},
         {"fuzzy and untranslated is untranslated",
          "msgid \"\"\nmsgstr \"" + charset + "\"\n\n#, fuzzy\nmsgid \"a\"\nmsgstr \"\"\n",
          "\"headers\": 1, \"kept\": 0, \"left_out\": {\"fuzzy\": 0, \"untranslated\": 1"},

@@ -122,6 +122,31 @@ TEST(CheckEntries, EachEntryLeftOutIsNamedWithItsReason) {
     });
 }
 
+// The catalog keys a plural entry by its plural ID; an empty one makes the
+// entry a header, whose text is no translation.
+TEST(CheckEntries, APluralEntryWithAnEmptyPluralIdIsLeftOut) {
+    check({
+        po("translated",
+           kPluralHeader + "msgid \"%d song\"\nmsgid_plural \"\"\nmsgstr[0] \"x\"\n"
+                           "msgstr[1] \"y\"\n\nmsgid \"a\"\nmsgstr \"b\"\n",
+           "xx.po:6: warning: plural entry \"%d song\" left out: its msgid_plural is empty, so "
+           "mktranslations takes it as a header entry and reads its last form as header fields "
+           "[empty-plural-id]\n"),
+        po("fuzzy",
+           kPluralHeader + "#, fuzzy\nmsgid \"%d song\"\nmsgid_plural \"\"\n"
+                           "msgstr[0] \"x\"\nmsgstr[1] \"y\"\n",
+           "xx.po:7: warning: plural entry \"%d song\" left out: its msgid_plural is empty, so "
+           "mktranslations takes it as a header entry [empty-plural-id]\n"),
+    });
+    test::RunResult result =
+        test::runCheck({{"xx.po", kPluralHeader + "msgid \"s\"\nmsgid_plural \"\"\nmsgstr[0] "
+                                                  "\"x\"\nmsgstr[1] \"y\"\n"}},
+                       {"xx.po"});
+    EXPECT_NE(result.out.find("xx.po: 0 kept; left out: 1 with empty msgid_plural;"),
+              std::string::npos)
+        << result.out;
+}
+
 TEST(CheckEntries, PluralKeepsTheLastFormUnderThePluralId) {
     check({
         po("singular not in the archive",
@@ -512,6 +537,85 @@ TEST(CheckKept, PluralFormsAgainstTheHeader) {
            "xx.po:6: note: plural entry: only its last form (msgstr[2]) is kept, under the "
            "plural ID \"as\"; a program must look up that ID, and the singular ID \"a\" is "
            "not in the archive [plural-collapsed]\n"),
+    });
+}
+
+// As msgfmt -c: a form that one count alone uses may leave the number out,
+// but the form the archive keeps (the last) must not, unless the rule gives
+// it one count only.
+TEST(CheckKept, TheKeptPluralFormKeepsTheNumberUnlessOneCountUsesIt) {
+    auto entry = [](const std::string& flag, const std::string& rule, const std::string& id,
+                    const std::vector<std::string>& forms) {
+        std::string text = "msgid \"\"\nmsgstr \"\"\n\"Language: Test\\nPlural-Forms: " + rule +
+                           "\\n\"\n\"Content-Type: text/plain; charset=ASCII\\n\"\n\n#, " + flag +
+                           "\nmsgid \"" + id + " file\"\nmsgid_plural \"" + id + " files\"\n";
+        for (std::size_t i = 0; i < forms.size(); ++i)
+            text += "msgstr[" + std::to_string(i) + "] \"" + forms[i] + "\"\n";
+        return Case{"", {{"xx.po", text}}, {"--ignore", "plural-collapsed", "xx.po"}, ""};
+    };
+    const std::string two = "nplurals=2; plural=(n != 1);";
+    const std::string three = "nplurals=3; plural=(n==1 ? 0 : n%10>=2 && n%10<=4 && "
+                              "(n%100<10 || n%100>=20) ? 1 : 2);";
+    struct Row {
+        const char* what;
+        Case c;
+        std::string expected;
+    };
+    std::vector<Row> rows{
+        {"the kept form of two drops the number",
+         entry("c-format", two, "%d", {"Datei", "Dateien"}),
+         "xx.po:7: error: c-format entry \"%d files\": msgstr leaves out argument 1 (\"%d\" in "
+         "msgid); msgstr[1], the form the archive keeps, serves more than one count "
+         "[format-mismatch]\n"},
+        {"only the singular drops it",
+         entry("c-format", three, "%d", {"plik", "%d pliki", "%d plikow"}), ""},
+        {"one form for every count", entry("c-format", "nplurals=1; plural=0;", "%d", {"pliki"}),
+         "xx.po:7: error: c-format entry \"%d files\": msgstr leaves out argument 1 (\"%d\" in "
+         "msgid); msgstr[0], the form the archive keeps, serves more than one count "
+         "[format-mismatch]\n"},
+        {"the kept form serves the count 0 alone",
+         entry("c-format", "nplurals=2; plural=n==0;", "%d", {"%d Dateien", "keine"}), ""},
+        {"python-brace-format as well",
+         entry("python-brace-format", two, "{n}", {"{n} Datei", "Dateien"}),
+         "xx.po:7: error: python-brace-format entry \"{n} files\": msgstr leaves out \"{n}\"; "
+         "msgstr[1], the form the archive keeps, serves more than one count "
+         "[python-brace-format-mismatch]\n"},
+        {"a rule the loader refuses leaves the benefit of the doubt",
+         entry("c-format", "nplurals=2; plural=n !! 1;", "%d", {"Datei", "Dateien"}),
+         "xx.po:3:53: error: the Plural-Forms rule is refused: expected an operator, ';' or the "
+         "end of the rule; a loader cannot evaluate it and shows the last form for every count "
+         "[plural-rule]\n"},
+    };
+    for (Row& row : rows) {
+        row.c.what = row.what;
+        row.c.expected = row.expected;
+        check({row.c});
+    }
+}
+
+TEST(CheckKept, DirectivesMsgfmtAcceptsAreNoMismatch) {
+    check({
+        po("javascript-format takes glibc's I flag",
+           kHeader + "#, javascript-format\nmsgid \"%d files\"\nmsgstr \"%Id fichiers\"\n", ""),
+        po("with the I flag, numbered and unnumbered still do not mix",
+           kHeader + "#, javascript-format\nmsgid \"%d of %s\"\nmsgstr \"%Id az %1$Is\"\n",
+           "xx.po:7: error: javascript-format entry \"%d of %s\": msgstr is no valid format: named "
+           "and unnamed directives mixed in \"%1$Is\" [javascript-format-mismatch]\n"),
+        po("javascript-format %Id and %2$Is",
+           kHeader + "#, javascript-format\nmsgid \"%d of %s\"\nmsgstr \"%2$Is: %1$Id\"\n", ""),
+        po("a percent sign with a space between",
+           kHeader + "#, c-format\nmsgid \"%d%%\"\nmsgstr \"%d% %\"\n",
+           "xx.po:7: warning: c-format entry \"%d%%\": msgstr's \"% %\" prints a percent sign in "
+           "glibc, but ISO C leaves it undefined: write \"%%\" [loose-percent]\n"),
+        // The directive after it is still read: its argument's type counts.
+        po("a width between, and a type that differs after it",
+           kHeader + "#, c-format\nmsgid \"%d%% of %s\"\nmsgstr \"%d %5% de %d\"\n",
+           "xx.po:7: error: c-format entry \"%d%% of %s\": argument 2 is \"%s\" (char *) in "
+           "msgid but \"%d\" (int) in msgstr [format-mismatch]\n"
+           "xx.po:7: warning: c-format entry \"%d%% of %s\": msgstr's \"%5%\" prints a percent "
+           "sign in glibc, but ISO C leaves it undefined: write \"%%\" [loose-percent]\n"),
+        po("no-c-format turns it off",
+           kHeader + "#, no-c-format\nmsgid \"%d%%\"\nmsgstr \"%d% %\"\n", ""),
     });
 }
 

@@ -16,10 +16,11 @@ import tempfile
 import jsonschema
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-# ::error file=F,line=L,col=C,title=CODE::TEXT; a property value escapes %,
-# CR, LF, ":" and ",", the text %, CR and LF.
-GITHUB = re.compile(r"^::(error|warning|notice) file=[^,:\r\n]+(,line=[1-9][0-9]*(,col=[1-9][0-9]*)?)?"
-                    r",title=[a-z0-9-]+::[^\r\n]*$")
+# ::error file=F,line=L,col=C,title=CODE::TEXT (the archive's without file,
+# line and col: it is no file of the repository); a property value escapes
+# %, CR, LF, ":" and ",", the text %, CR and LF.
+GITHUB = re.compile(r"^::(error|warning|notice) (file=[^,:\r\n]+(,line=[1-9][0-9]*(,col=[1-9][0-9]*)?)?,)?"
+                    r"title=[a-z0-9-]+::[^\r\n]*$")
 
 
 with open(os.path.join(HERE, "..", "..", "docs", "checktranslations-matcher.json")) as f:
@@ -65,8 +66,9 @@ def check(exe, validator, cwd, args):
     github = run(exe, cwd, ["--format=github"] + args)
     lines = github.stdout.decode("utf-8").splitlines()
     assert len(lines) == len(listed), (args, len(lines), len(listed))
-    for line in lines:
+    for line, diagnostic in zip(lines, listed):
         assert GITHUB.match(line), (args, line)
+        assert ("file=" in line) == (diagnostic["file"] != "translations.dat"), (args, line)
 
 
 def main():
