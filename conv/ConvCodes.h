@@ -38,6 +38,8 @@ enum class Code {
     PluralNotWritten,
     NoPluralForms,
     PluralsAppended,
+    VisualOrderCharset,
+    VisualOrder,
 };
 
 struct CodeKind : diag::CodeRow {
@@ -118,6 +120,11 @@ inline constexpr std::array kCodeKinds{
     CodeKind{
         {"plurals-appended", Severity::Note, "--plurals: the rule and the forms were appended"},
         Code::PluralsAppended},
+    CodeKind{{"visual-order-charset", Severity::Error,
+              "--visual-order: right-to-left text in an input that is not UTF-8"},
+             Code::VisualOrderCharset},
+    CodeKind{{"visual-order", Severity::Error, "--visual-order: FriBidi could not reorder a line"},
+             Code::VisualOrder},
 };
 
 inline constexpr const CodeKind& codeKind(Code code) {

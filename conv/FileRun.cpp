@@ -170,7 +170,7 @@ bool FileRun::putInVisualOrder(const Judge& original) {
                 continue;
             report_.error("--visual-order reorders UTF-8 text only; the input's charset is \"" +
                               original.charset + "\" and it holds right-to-left text",
-                          "visual-order-charset");
+                          Code::VisualOrderCharset);
             return false;
         }
         return true;
@@ -180,7 +180,7 @@ bool FileRun::putInVisualOrder(const Judge& original) {
     settings.shape = options_.shape;
     std::optional<std::string> visual = visualOrderText(input_.lines, original, settings);
     if (!visual) {
-        report_.error("FriBidi could not reorder the text", "visual-order");
+        report_.error("FriBidi could not reorder the text", Code::VisualOrder);
         return false;
     }
     input_.bytes = std::move(*visual);
