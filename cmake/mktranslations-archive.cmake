@@ -2,7 +2,8 @@
 #                            [CHECK] [CHECK_OPTIONS <args>...] [MIN_COMPLETE <percent>]
 #                            [INSTALL_DESTINATION <dir>] [EMBED <target>]
 #                            [CHARSET <name>|AUTO|CUSTOM] [CHARSET_<code> <name>...]
-#                            [SUBSTITUTE] [DISPLAY_NAMES AUTO] [PLURALS])
+#                            [SUBSTITUTE] [DISPLAY_NAMES AUTO] [PLURALS]
+#                            [VISUAL_ORDER] [VISUAL_ORDER_<code>...] [SHAPE])
 #
 # Defines the target <name>, built by default, that compiles the PO files and
 # codepage mapping files into the archive <path>. A relative OUTPUT is taken
@@ -48,6 +49,16 @@
 # (and is copied to <code>.po when it is not converted). Editing one PO file
 # reruns its own conversion and the compiler only.
 #
+# Right-to-left text: VISUAL_ORDER puts the translations of every
+# right-to-left language among the converted PO files into visual order
+# ("convtranslations --visual-order"), for engines that draw each line left
+# to right; VISUAL_ORDER_<code> (repeatable) does so for that language alone,
+# whichever it is. SHAPE adds --shape: Arabic letters in their joined forms
+# (a CUSTOM map, or any map of your own that holds them). Both need the
+# file to be converted (CHARSET or CHARSET_<code>). The right-to-left
+# languages, by the code before any "_", "-" or "@": ar arc ckb dv fa he iw
+# ji ks nqo ps sd syr ug ur yi.
+#
 # Plural forms: PLURALS runs every PO file through "convtranslations
 # --plurals" (with CHARSET in the same step, else alone, which keeps the
 # file's charset), into <binary folder>/mktranslations/<name>/po/<code>.po,
@@ -59,7 +70,7 @@
 # and MKTRANSLATIONS_CODEPAGE_DIR for CHARSET, mktranslations::convtranslations for PLURALS), which find_package() or
 # add_subdirectory() of mktranslations defines.
 function(mktranslations_add_archive name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "CHECK;SUBSTITUTE;PLURALS"
+  cmake_parse_arguments(PARSE_ARGV 1 arg "CHECK;SUBSTITUTE;PLURALS;VISUAL_ORDER;SHAPE"
                         "OUTPUT;INSTALL_DESTINATION;MIN_COMPLETE;EMBED;CHARSET;DISPLAY_NAMES"
                         "PO;CODEPAGES;CHECK_OPTIONS")
   # A ";" would split a path into two arguments on its way to the compiler,
@@ -77,6 +88,9 @@ function(mktranslations_add_archive name)
   _mktranslations_take_charset_overrides(arg_CODEPAGES)
   _mktranslations_take_charset_overrides(arg_CHECK_OPTIONS)
   _mktranslations_take_charset_overrides(arg_UNPARSED_ARGUMENTS)
+  foreach(_mkt_list IN ITEMS arg_PO arg_CODEPAGES arg_CHECK_OPTIONS arg_UNPARSED_ARGUMENTS)
+    _mktranslations_take_visual_order(${_mkt_list})
+  endforeach()
   # CHECK: its options imply it.
   if(DEFINED arg_CHECK_OPTIONS)
     set(arg_CHECK TRUE)
@@ -371,6 +385,41 @@ macro(_mktranslations_take_charset_overrides list_var)
   set(${list_var} ${_mkt_kept})
 endmacro()
 
+# --- Right-to-left text: VISUAL_ORDER, VISUAL_ORDER_<code>, SHAPE ---
+
+# The languages written right to left, as convtranslations knows them.
+set(_MKTRANSLATIONS_RIGHT_TO_LEFT ar arc ckb dv fa he iw ji ks nqo ps sd syr ug ur yi)
+
+# Moves each VISUAL_ORDER_<code> out of the list in list_var, <code> into
+# the caller's visual_order_codes.
+macro(_mktranslations_take_visual_order list_var)
+  set(_mkt_kept)
+  foreach(_mkt_item IN LISTS ${list_var})
+    if(_mkt_item MATCHES "^VISUAL_ORDER_(.+)$")
+      list(APPEND visual_order_codes "${CMAKE_MATCH_1}")
+    else()
+      list(APPEND _mkt_kept "${_mkt_item}")
+    endif()
+  endforeach()
+  set(${list_var} ${_mkt_kept})
+endmacro()
+
+# The convtranslations options that put the language code's file into
+# visual order, into out_var (empty for none).
+function(_mktranslations_visual_order_args code out_var)
+  string(REGEX REPLACE "[-_@.].*$" "" _mkt_language "${code}")
+  string(TOLOWER "${_mkt_language}" _mkt_language)
+  set(_mkt_args)
+  if("${code}" IN_LIST visual_order_codes OR
+     (arg_VISUAL_ORDER AND _mkt_language IN_LIST _MKTRANSLATIONS_RIGHT_TO_LEFT))
+    set(_mkt_args --visual-order)
+    if(arg_SHAPE)
+      list(APPEND _mkt_args --shape)
+    endif()
+  endif()
+  set(${out_var} ${_mkt_args} PARENT_SCOPE)
+endfunction()
+
 # The language code of a PO path: <code> of .../<code>/LC_MESSAGES/<domain>.po,
 # else the file name up to its first dot, as the compiler takes it.
 function(_mktranslations_po_code path out_code out_gettext)
@@ -401,6 +450,14 @@ macro(_mktranslations_convert_po target_name)
   if((arg_SUBSTITUTE OR DEFINED arg_DISPLAY_NAMES) AND NOT _mkt_any_charset)
     message(FATAL_ERROR "mktranslations_add_archive(${target_name}): SUBSTITUTE and DISPLAY_NAMES "
                         "need CHARSET <name>|AUTO|CUSTOM (or CHARSET_<code>)")
+  endif()
+  if((arg_VISUAL_ORDER OR arg_SHAPE OR visual_order_codes) AND NOT _mkt_any_charset)
+    message(FATAL_ERROR "mktranslations_add_archive(${target_name}): VISUAL_ORDER, VISUAL_ORDER_<code> "
+                        "and SHAPE need CHARSET <name>|AUTO|CUSTOM (or CHARSET_<code>)")
+  endif()
+  if(arg_SHAPE AND NOT arg_VISUAL_ORDER AND NOT visual_order_codes)
+    message(FATAL_ERROR "mktranslations_add_archive(${target_name}): SHAPE needs VISUAL_ORDER "
+                        "or VISUAL_ORDER_<code>")
   endif()
   _mktranslations_plurals_need_converter(${target_name})
   if(_mkt_any_charset AND NOT TARGET mktranslations::convtranslations)
@@ -494,6 +551,8 @@ macro(_mktranslations_convert_po target_name)
     if(arg_PLURALS)
       list(APPEND _mkt_args --plurals)
     endif()
+    _mktranslations_visual_order_args("${_mkt_code}" _mkt_visual)
+    list(APPEND _mkt_args ${_mkt_visual})
     add_custom_command(OUTPUT ${_mkt_outputs}
       COMMAND mktranslations::convtranslations ${_mkt_args} "${_mkt_input}" -o "${_mkt_copy}"
       DEPENDS "${_mkt_input}" ${_mkt_own_map} "$<TARGET_FILE:mktranslations::convtranslations>"

@@ -2,6 +2,8 @@
 // checks of wrong usage.
 #pragma once
 
+#include "conv/Bidi.h"
+
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -23,6 +25,11 @@ struct Options {
     bool json = false;
     bool quiet = false;
     bool plurals = false;
+    // Right-to-left text: lines in visual order, Arabic shaped (--shape
+    // implies --visual-order), the paragraph direction when given.
+    bool visualOrder = false;
+    bool shape = false;
+    std::optional<ParagraphDirection> paragraph;
 };
 
 // The command line as given.
@@ -31,6 +38,7 @@ struct CommandLine {
     std::vector<std::string> inputs;
     bool help = false;
     bool version = false;
+    bool listCodes = false;
 };
 
 // The --help text.
