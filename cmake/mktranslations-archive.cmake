@@ -24,7 +24,7 @@
 # holds the archive's absolute path.
 #
 # EMBED <target> compiles the archive's bytes into <target>: a generated
-# source (C, or C++ when the project has no C enabled) holding them as an
+# source (C, or C++ when the calling folder has no C enabled) holding them as an
 # aligned static const array, added to <target>, with a header <name>.h on
 # <target>'s include path that declares
 #   extern const unsigned char* const <symbol>_data;
@@ -247,10 +247,12 @@ endif()
                           "not a target; define it before this call")
     endif()
     string(MAKE_C_IDENTIFIER "${name}" embed_symbol)
-    get_property(embed_languages GLOBAL PROPERTY ENABLED_LANGUAGES)
-    if("C" IN_LIST embed_languages)
+    # The languages of the calling folder, not of the whole build: a
+    # subproject (this one among them) may enable a language that the
+    # application's own folder cannot compile.
+    if(CMAKE_C_COMPILER_LOADED)
       set(embed_extension c)
-    elseif("CXX" IN_LIST embed_languages)
+    elseif(CMAKE_CXX_COMPILER_LOADED)
       set(embed_extension cpp)
     else()
       message(FATAL_ERROR "mktranslations_add_archive(${name}): EMBED needs the C or the CXX language "
@@ -267,8 +269,8 @@ endif()
               -D "MKTRANSLATIONS_EMBED_SYMBOL=${embed_symbol}"
               -D "MKTRANSLATIONS_EMBED_SOURCE=${embed_source}"
               -D "MKTRANSLATIONS_EMBED_HEADER=${embed_header}"
-              -P "${_mktranslations_archive_script}"
-      DEPENDS "${output}" "${_mktranslations_archive_script}"
+              -P "${CMAKE_CURRENT_FUNCTION_LIST_FILE}"
+      DEPENDS "${output}" "${CMAKE_CURRENT_FUNCTION_LIST_FILE}"
       COMMENT "Embedding ${shown} into ${arg_EMBED}"
       VERBATIM)
     target_sources("${arg_EMBED}" PRIVATE "${embed_source}" "${embed_header}")
@@ -277,9 +279,9 @@ endif()
   endif()
 endfunction()
 
-# This file, run as a script by EMBED's command, writes the source and the
-# header that hold an archive's bytes.
-set(_mktranslations_archive_script "${CMAKE_CURRENT_LIST_FILE}")
+# This file, run as a script by EMBED's command (the function names it by
+# CMAKE_CURRENT_FUNCTION_LIST_FILE, which holds in every folder that calls
+# it), writes the source and the header that hold an archive's bytes.
 if(CMAKE_SCRIPT_MODE_FILE AND DEFINED MKTRANSLATIONS_EMBED_ARCHIVE)
   set(symbol "${MKTRANSLATIONS_EMBED_SYMBOL}")
   file(READ "${MKTRANSLATIONS_EMBED_ARCHIVE}" hex HEX)

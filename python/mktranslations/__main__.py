@@ -35,13 +35,29 @@ def _failure(path, what):
     return 1
 
 
+def _write_out(data, path=None):
+    """Writes data to standard output. A write that fails (a full disk, a
+    closed pipe) is one line on standard error and status 1, as
+    dumptranslations says it; standard output then goes to /dev/null, so that
+    the flush at exit does not fail once more."""
+    try:
+        sys.stdout.buffer.write(data)
+        sys.stdout.flush()
+    except OSError:
+        devnull = os.open(os.devnull, os.O_WRONLY)
+        os.dup2(devnull, sys.stdout.fileno())
+        os.close(devnull)
+        where = "%s: " % path if path is not None else ""
+        sys.stderr.write("%s: %scannot write to standard output\n" % (PROGRAM, where))
+        return 1
+    return 0
+
+
 def main(argv):
     if any(arg in ("--help", "-h") for arg in argv):
-        sys.stdout.write(USAGE)
-        return 0
+        return _write_out(USAGE.encode())
     if "--version" in argv:
-        sys.stdout.write("mktranslations (python) %s\n" % __version__)
-        return 0
+        return _write_out(b"mktranslations (python) %s\n" % __version__.encode())
     if not argv or argv[0] != "dump":
         return _usage("the only command is dump")
     args = argv[1:]
@@ -79,9 +95,7 @@ def main(argv):
             text = format_glyphs(glyphs(archive, index))
         except GlyphError as e:
             return _failure(path, "language %d: %s" % (index, e))
-    sys.stdout.buffer.write(text)
-    sys.stdout.flush()
-    return 0
+    return _write_out(text, path)
 
 
 if __name__ == "__main__":

@@ -9,6 +9,7 @@
 #   archive_function_test.sh CMAKE GENERATOR SOURCE_DIR MKTRANSLATIONS CHECKTRANSLATIONS
 set -euo pipefail
 cmake_exe=$1 generator=$2 source_dir=$3 compiler=$4 checker=${5:-}
+. "$(dirname "$0")/generator_tool.sh" "$generator"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -7,6 +7,7 @@
 #   plural_function_test.sh CMAKE GENERATOR SOURCE_DIR MKTRANSLATIONS CONVTRANSLATIONS DUMPTRANSLATIONS
 set -euo pipefail
 cmake_exe=$1 generator=$2 source_dir=$3 compiler=$4 converter=$5 dumper=$6
+. "$(dirname "$0")/generator_tool.sh" "$generator"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

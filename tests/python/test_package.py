@@ -3,12 +3,14 @@ negotiation, chained lookups and the command line, which the C loader of
 this build does not offer to compare with."""
 
 import os
+import re
 import subprocess
 import sys
 import unittest
 
 import support
 from support import Archive, lay_out
+import mktranslations
 from mktranslations import compile_rule, environment_preferences
 
 # One message in five languages; "zz" has a charset that no map serves.
@@ -151,9 +153,9 @@ class Negotiation(unittest.TestCase):
 
 
 class CommandLine(support.TempDirTest):
-    def run_dump(self, *args):
+    def run_dump(self, *args, stdout=subprocess.PIPE):
         return subprocess.run([sys.executable, "-m", "mktranslations"] + list(args),
-                              stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                              stdout=stdout, stderr=subprocess.PIPE,
                               env=dict(os.environ, PYTHONPATH=os.path.join(
                                   support.SOURCE_DIR, "python")))
 
@@ -194,6 +196,43 @@ class CommandLine(support.TempDirTest):
         run = self.run_dump("dump", missing)
         self.assertEqual((run.returncode, run.stderr), (1, (
             'mktranslations dump: %s: cannot open "%s"\n' % (missing, missing)).encode()))
+
+    def test_a_failed_write_is_one_line_and_status_1(self):
+        path = self.write("t.dat", MULTI)
+        failed = lambda where: b"mktranslations dump: %scannot write to standard output\n" % where
+        cases = [
+            (["dump", path], failed(path.encode() + b": ")),
+            (["dump", "--glyphs", "pt", path], failed(path.encode() + b": ")),
+            (["--version"], failed(b"")),
+            (["--help"], failed(b"")),
+        ]
+        for args, err in cases:
+            # A full disk, and a pipe whose reader is gone before the write.
+            if os.path.exists("/dev/full"):
+                with open("/dev/full", "wb") as full:
+                    run = self.run_dump(*args, stdout=full)
+                self.assertEqual((run.returncode, run.stderr), (1, err), args)
+            reader, writer = os.pipe()
+            os.close(reader)
+            try:
+                run = self.run_dump(*args, stdout=writer)
+            finally:
+                os.close(writer)
+            self.assertEqual((run.returncode, run.stderr), (1, err), args)
+
+
+class Version(unittest.TestCase):
+    def test_the_version_of_project_in_the_package_and_its_metadata(self):
+        # The Debian package python3-mktranslations takes project()'s version:
+        # the module and pyproject.toml must say the same.
+        def found(path, pattern):
+            with open(os.path.join(support.SOURCE_DIR, path)) as f:
+                match = re.search(pattern, f.read(), re.MULTILINE)
+            self.assertIsNotNone(match, path)
+            return match.group(1)
+        project = found("CMakeLists.txt", r"^project\(mktranslations\s+VERSION\s+([0-9.]+)")
+        self.assertEqual(mktranslations.__version__, project)
+        self.assertEqual(found("python/pyproject.toml", r'^version = "([^"]*)"$'), project)
 
 
 if __name__ == "__main__":
