@@ -2,9 +2,9 @@
 // its messages word for word, its exit statuses, and every shipped map
 // against the host's iconv.
 #include "codepage/CodepageReader.h"
-#include "conv/Utf8.h"
 #include "tests/conv/ConvRun.h"
 #include "tests/support/TestSupport.h"
+#include "text/Utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -258,12 +258,12 @@ TEST(ConvCommand, EveryShippedMapConvertsAsIconvDoes) {
             if ((word >> 31) || (name == "macintosh" && (b == 0xC6 || b == 0xF0)) || word == '"' ||
                 word == '\\')
                 continue;
-            appendUtf8(text, word);
+            text::appendUtf8(text, word);
         }
         for (int b = 0x80; b < 0xA0; ++b) {
             std::uint32_t word = map->lookup(static_cast<std::uint8_t>(b));
             if (!(word >> 31))
-                appendUtf8(text, word);
+                text::appendUtf8(text, word);
         }
         TempDir dir;
         writeFile(dir / "text.txt", text);
