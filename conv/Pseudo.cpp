@@ -5,6 +5,7 @@
 #include "codepage/CodepageReader.h"
 #include "conv/CharsetNames.h"
 #include "conv/ConvertRun.h"
+#include "conv/MapFile.h"
 #include "platform/ReplaceFile.h"
 #include "po/PoWriter.h"
 #include "text/Utf8.h"
@@ -287,7 +288,8 @@ std::string pseudoCatalog(std::string_view input, std::string_view code,
     out += "msgid \"\"\nmsgstr \"\"\n";
     out += "\"Language: " + std::string(code) + "\\n\"\n";
     out += "\"MIME-Version: 1.0\\n\"\n";
-    out += "\"Content-Type: text/plain; charset=" + settings.target.name + "\\n\"\n";
+    out += "\"Content-Type: text/plain; charset=" +
+           (settings.charset.empty() ? settings.target.name : settings.charset) + "\\n\"\n";
     out += "\"Content-Transfer-Encoding: 8bit\\n\"\n";
     out += "\"Plural-Forms: nplurals=2; plural=(n != 1);\\n\"\n";
     Entry entry;
@@ -308,8 +310,13 @@ std::string pseudoCatalog(std::string_view input, std::string_view code,
                 ++*leftOut;
         } else if (entry.hasMsgid && (!entry.msgid.empty() || entry.hasContext || headerSeen)) {
             out += '\n';
-            for (const std::string& line : entry.comments)
-                out += line + '\n';
+            // Comments are only read by people: a byte that the target
+            // leaves undefined becomes "?".
+            for (const std::string& line : entry.comments) {
+                for (char c : line)
+                    out += undefinedIn(std::string_view(&c, 1)) ? '?' : c;
+                out += '\n';
+            }
             for (const std::string& line : entry.idLines)
                 out += line + '\n';
             if (entry.msgidPlural) {
@@ -441,7 +448,16 @@ int runPseudo(const Options& options, Resources& resources, std::ostream& out, s
     text << in.rdbuf();
     if (in.bad())
         return fail("reading \"" + options.input + "\" failed");
-    PseudoSettings settings{*target, metrics ? &*metrics : nullptr, options.expand};
+    PseudoSettings settings{*target, metrics ? &*metrics : nullptr, options.expand, {}};
+    // --cp-out: the target's map written beside, under the name charset=
+    // gives, for a build that adds it to the compiler's arguments.
+    if (options.cpOut) {
+        settings.charset = codepageNameFromPath(*options.cpOut);
+        std::string map = mapFileText(
+            "the map of " + target->name + ", for the pseudo-language " + code, target->words);
+        if (!replaceFile(*options.cpOut, [&](const WritePiece& write) { return write(map); }))
+            return fail("cannot write \"" + *options.cpOut + "\"");
+    }
     std::size_t leftOut = 0;
     std::string catalog = pseudoCatalog(text.str(), code, settings, &leftOut);
     if (!replaceFile(options.output, [&](const WritePiece& write) { return write(catalog); }))

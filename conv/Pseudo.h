@@ -21,6 +21,7 @@ struct PseudoSettings {
     const Target& target;
     const fonts::ByteMetrics* font = nullptr; // null: any byte of the map serves
     unsigned expand = kDefaultExpand;         // percent of the text's letters and spaces
+    std::string charset;                      // the header's charset=; empty: the target's name
 };
 
 // The pseudo-translation of text (a message ID as the reader decodes it),
