@@ -301,6 +301,11 @@ bool isGzip(std::string_view data) {
 
 std::optional<std::string> gunzip(std::string_view data, std::size_t limit, std::string& error) {
     std::string out;
+    error.clear();
+    if (data.empty()) {
+        error = "no gzip data";
+        return std::nullopt;
+    }
     std::size_t at = 0;
     while (at < data.size()) {
         std::string_view member = data.substr(at);
