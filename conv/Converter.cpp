@@ -32,8 +32,8 @@ std::vector<std::uint32_t> Converter::keptCharacters(const Judge& judge,
             std::uint32_t codePoint = 0;
             std::size_t length = 1;
             if (input_.source) {
-                codePoint =
-                    input_.source->words[static_cast<unsigned char>(text[at])] & 0x7FFFFFFFu;
+                codePoint = input_.source->words[static_cast<unsigned char>(text[at])] &
+                            MKT_FORMAT_MAPPING_VALUE;
             } else {
                 // Invalid UTF-8 keeps nothing.
                 length = std::max<std::size_t>(text::decodeUtf8(text, at, codePoint), 1);
@@ -120,7 +120,7 @@ void Converter::convertLine(std::string_view text, long number, LineRole role, c
         std::uint32_t codePoint = 0;
         std::size_t length = 1;
         if (input_.source) {
-            codePoint = input_.source->words[byte] & 0x7FFFFFFFu;
+            codePoint = input_.source->words[byte] & MKT_FORMAT_MAPPING_VALUE;
         } else {
             length = text::decodeUtf8(text, at, codePoint);
             if (length == 0) {
@@ -217,25 +217,19 @@ bool Converter::fits(const Target& target, SubstituteMode mode, std::string_view
         at += length;
         if (target.universal || target.byteFor(codePoint))
             continue;
+        if (mode == SubstituteMode::Never)
+            return false;
         auto found = table_.find(codePoint);
-        if (mode == SubstituteMode::Never || found == table_.end() ||
-            !canHold(target, found->second))
+        if (found == table_.end() || !canHold(target, found->second))
             return false;
     }
     return true;
 }
 
+// Every character of a replacement (UTF-8, as the table reader checked) has
+// a byte of its own.
 bool Converter::canHold(const Target& target, std::string_view text) const {
-    if (target.universal)
-        return true;
-    std::uint32_t codePoint = 0;
-    for (std::size_t at = 0; at < text.size();) {
-        std::size_t length = text::decodeUtf8(text, at, codePoint);
-        if (length == 0 || !target.byteFor(codePoint))
-            return false;
-        at += length;
-    }
-    return true;
+    return fits(target, SubstituteMode::Never, text);
 }
 
 std::size_t keptMisses(const Conversion& conversion) {

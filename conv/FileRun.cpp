@@ -129,10 +129,7 @@ bool FileRun::convertFile() {
     if (!readInput())
         return false;
     Judge original(input_.lines.size(), options_.plurals);
-    if (!judgeFile(options_.input, original)) {
-        report_.error("reading the file failed", "io");
-        return false;
-    }
+    judgeBytes(input_.bytes, original);
     input_.headers = original.headerLines();
     if (input_.headers.empty()) {
         report_.error("the file has no header entry that mktranslations reads (a fuzzy or empty "
@@ -212,10 +209,7 @@ Conversion FileRun::judged(const Plan& plan, const Target& chosen, SubstituteMod
     if (!always && conversion.misses.empty())
         return conversion;
     Judge again(input_.lines.size(), options_.plurals);
-    if (!judgeBytes(conversion.text, again)) {
-        report_.error("could not judge the converted text through a temporary file", "io");
-        return conversion;
-    }
+    judgeBytes(conversion.text, again);
     Conversion judgedConversion =
         plan.converter.convert(chosen, how, again, current, plan.charsetFor(chosen));
     judgedConversion.displayNameFellBack = fellBack;
@@ -369,10 +363,8 @@ bool FileRun::writeConverted(const Plan& plan) {
     const Conversion& result = *plan.result;
     const Target& target = *plan.target;
     Judge converted(input_.lines.size(), options_.plurals);
-    if (options_.plurals && !judgeBytes(result.text, converted)) {
-        report_.error("could not read the converted text back through a temporary file", "io");
-        return false;
-    }
+    if (options_.plurals)
+        judgeBytes(result.text, converted);
     if (!writeOutput(result.text, converted))
         return false;
     if (plan.cpOut) {

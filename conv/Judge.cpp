@@ -1,11 +1,9 @@
 #include "conv/Judge.h"
 
 #include "catalog/MsgIdSet.h"
+#include "loader/mkt_format.h"
 #include "po/PoReader.h"
 
-#include <cstdio>
-#include <filesystem>
-#include <random>
 #include <sstream>
 
 namespace mkt::conv {
@@ -142,45 +140,24 @@ void Judge::addForm(std::string_view text) {
 }
 
 void Judge::noteReservedMark() {
-    std::size_t at = text_.find(kReservedMark);
+    std::size_t at = text_.find(MKT_FORMAT_PLURAL_MARK);
     if (at != std::string_view::npos && pendingPlural_.reservedLine == 0) {
         pendingPlural_.reservedLine = line_;
         pendingPlural_.reservedColumn = at + 1;
     }
 }
 
-bool judgeFile(const std::string& path, Judge& judge, std::unique_ptr<LanguageCatalog>* keep) {
+void judgeBytes(std::string_view bytes, Judge& judge, std::unique_ptr<LanguageCatalog>* keep) {
     MsgIdSet ids;
     std::ostringstream ignored;
-    PoReadStatus status;
-    std::unique_ptr<LanguageCatalog> catalog = readPoCatalog(path, ids, ignored, status, &judge);
-    if (!catalog)
-        return false;
+    // The name gives the catalog its code, which nothing here reads.
+    static const std::string kName = "input.po";
+    std::unique_ptr<LanguageCatalog> catalog = readPoCatalog(bytes, kName, ids, ignored, &judge);
     catalog->setObserver(nullptr);
     judge.charset = catalog->charsetName();
     judge.finish();
     if (keep)
         *keep = std::move(catalog);
-    return true;
-}
-
-bool judgeBytes(std::string_view bytes, Judge& judge, std::unique_ptr<LanguageCatalog>* keep) {
-    std::random_device random;
-    for (int attempt = 0; attempt < 8; ++attempt) {
-        std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                     ("convtranslations-" + std::to_string(random()) + ".po");
-        // "x": created exclusively, never an existing file.
-        std::FILE* file = std::fopen(path.c_str(), "wbx");
-        if (!file)
-            continue;
-        bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-        written = std::fclose(file) == 0 && written;
-        bool judged = written && judgeFile(path.string(), judge, keep);
-        std::error_code ignored;
-        std::filesystem::remove(path, ignored);
-        return judged;
-    }
-    return false;
 }
 
 } // namespace mkt::conv

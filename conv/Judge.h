@@ -55,9 +55,6 @@ struct EntryFacts {
     PluralFacts plural;
 };
 
-// The byte that starts every reserved context of the plural convention.
-constexpr char kReservedMark = '\x04';
-
 // Watches the compiler's reader and catalog and tells, per line, which field
 // it extends and whether the archive keeps that field's text.
 //
@@ -132,14 +129,9 @@ private:
     std::unordered_map<const CatalogEntry*, std::size_t> stored_;
 };
 
-// Reads path through the compiler's reader with a judge attached, the
-// catalog read into *keep when keep is given. False when the file could not
-// be read.
-bool judgeFile(const std::string& path, Judge& judge,
-               std::unique_ptr<LanguageCatalog>* keep = nullptr);
-
-// Reads the bytes as the compiler would read a file holding them.
-bool judgeBytes(std::string_view bytes, Judge& judge,
+// Reads the bytes through the compiler's reader, as it reads a file holding
+// them, with judge attached; the catalog read into *keep when keep is given.
+void judgeBytes(std::string_view bytes, Judge& judge,
                 std::unique_ptr<LanguageCatalog>* keep = nullptr);
 
 } // namespace mkt::conv

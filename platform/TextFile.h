@@ -22,6 +22,9 @@ class TextFile {
 public:
     // Opens path for reading; returns nothing when it cannot be opened.
     static std::unique_ptr<TextFile> open(const std::string& path);
+    // Reads bytes held in memory, line for line as a file holding them; the
+    // bytes must outlive it. Such a read never fails.
+    static std::unique_ptr<TextFile> fromBytes(std::string_view bytes);
 
     ~TextFile();
     TextFile(const TextFile&) = delete;
@@ -46,15 +49,16 @@ private:
     struct Key {};
 
 public:
-    // Use open(); the private key keeps construction to it.
-    TextFile(Key, int fd);
+    // Use open() or fromBytes(); the private key keeps construction to them.
+    TextFile(Key, int fd, std::string_view bytes = {});
 
 private:
     bool fill();
 
     static constexpr std::size_t kBufferSize = 64 * 1024;
 
-    int fd_;
+    int fd_;                  // -1: reading memory_
+    std::string_view memory_; // the bytes not yet loaded, when reading memory
     std::unique_ptr<char[]> buffer_;
     std::size_t begin_ = 0;
     std::size_t end_ = 0;

@@ -2,12 +2,15 @@
 // its messages word for word, its exit statuses, and every shipped map
 // against the host's iconv.
 #include "codepage/CodepageReader.h"
+#include "conv/CharsetNames.h"
 #include "tests/conv/ConvRun.h"
 #include "tests/support/TestSupport.h"
 #include "text/Utf8.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <sstream>
 
 namespace mkt {
@@ -236,6 +239,96 @@ TEST(ConvCommand, RefusalsAndUsage) {
     test::RunResult version = convert(dir, {"--version"});
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.out, "convtranslations (mktranslations) 1.0.0\n");
+}
+
+// The command reads its input once and writes its outputs and nothing else:
+// with TMPDIR naming no folder, each run gives what it gives with a usable
+// one, byte for byte, and the folder holds only the input and the outputs.
+TEST(ConvCommand, WritesNothingButItsOutputs) {
+    const std::string plural = "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n"
+                               "\"Plural-Forms: nplurals=2; plural=n != 1;\\n\"\n\n"
+                               "msgid \"%d file\"\nmsgid_plural \"%d files\"\n"
+                               "msgstr[0] \"%d Dat\xc3\xa9i\"\nmsgstr[1] \"%d Dat\xc3\xa9ien\"\n";
+    struct Case {
+        std::string input;
+        std::vector<std::string> args;
+        int status;
+        std::vector<std::string> files; // the folder afterwards
+    };
+    const Case cases[] = {
+        {kGerman,
+         {"--to", "custom", "in.po", "-o", "de.po"},
+         0,
+         {"custom-de.cp", "de.po", "in.po"}},
+        // A character without a byte in text the archive drops: judged again.
+        {kGerman, {"--to", "windows-1252", "in.po", "-o", "de.po"}, 0, {"de.po", "in.po"}},
+        {kGerman, {"--to", "iso-8859-1", "in.po", "-o", "de.po"}, 1, {"in.po"}},
+        // --plurals reads its output back before writing it.
+        {plural,
+         {"--plurals", "--to", "iso-8859-1", "in.po", "-o", "de.po"},
+         0,
+         {"de.po", "in.po"}},
+        {plural, {"--plurals", "in.po", "-o", "de.po"}, 0, {"de.po", "in.po"}},
+    };
+    for (const Case& c : cases) {
+        TempDir usual;
+        TempDir bare;
+        writeFile(usual / "in.po", c.input);
+        writeFile(bare / "in.po", c.input);
+        test::RunResult expected = convert(usual, c.args);
+        std::vector<std::string> args = {"/usr/bin/env",
+                                         "TMPDIR=" + (bare / "no-such-folder").string(),
+                                         MKT_CONV_EXECUTABLE, "--codepages", kMaps};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        test::RunOptions options;
+        options.workingDirectory = bare.path();
+        test::RunResult run = test::runProgram("/usr/bin/env", args, options);
+        SCOPED_TRACE(c.args.front() + " " + c.args[1]);
+        EXPECT_EQ(run.exitCode, c.status) << run.err;
+        EXPECT_EQ(run.exitCode, expected.exitCode);
+        EXPECT_EQ(run.err, expected.err);
+        EXPECT_EQ(test::entriesOf(bare.path()), c.files);
+        EXPECT_EQ(test::entriesOf(usual.path()), c.files);
+        for (const std::string& name : c.files)
+            EXPECT_EQ(readFile(bare / name), readFile(usual / name)) << name;
+    }
+}
+
+// --to auto tries every map of the folder: a catalog that holds every
+// character of one map converts to that map, which no map tried before it
+// holds them all.
+TEST(ConvCommand, AutoTriesEveryShippedMap) {
+    std::vector<std::string> files;
+    for (const auto& file : std::filesystem::directory_iterator(kMaps))
+        if (file.path().extension() == ".cp")
+            files.push_back(file.path().stem().string());
+    std::sort(files.begin(), files.end());
+    std::vector<std::string> tried(shippedMapNames().begin(), shippedMapNames().end());
+    std::sort(tried.begin(), tried.end());
+    EXPECT_EQ(tried, files);
+    for (const std::string& name : files) {
+        SCOPED_TRACE(name);
+        std::ostringstream diag;
+        std::unique_ptr<CodepageMap> map = readCodepageFile(kMaps + "/" + name + ".cp", diag);
+        ASSERT_TRUE(map) << diag.str();
+        std::string text;
+        for (int b = 0x80; b < 256; ++b) {
+            std::uint32_t word = map->lookup(static_cast<std::uint8_t>(b));
+            if (word != 0x8000FFFDu)
+                text::appendUtf8(text, word & 0x7FFFFFFFu);
+        }
+        TempDir dir;
+        writeFile(dir / "in.po",
+                  "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
+                  "msgid \"a\"\nmsgstr \"" +
+                      text + "\"\n");
+        test::RunResult run = convert(dir, {"--to", "auto", "in.po", "-o", "xx.po"});
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.err, "in.po: note: --to auto chose " + name +
+                               " [auto-chosen]\n"
+                               "in.po: note: converted to " +
+                               name + " into xx.po [converted]\n");
+    }
 }
 
 TEST(ConvCommand, EveryShippedMapConvertsAsIconvDoes) {
