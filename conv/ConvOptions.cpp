@@ -2,6 +2,8 @@
 
 #include "conv/CharsetNames.h"
 #include "conv/ConvertRun.h"
+#include "conv/SourceLine.h"
+#include "po/PoReader.h"
 
 #include <charconv>
 #include <filesystem>
@@ -48,6 +50,15 @@ const char kUsage[] =
     "\n"
     "Exit status: 0 converted, 1 something could not be converted (nothing\n"
     "written), 2 wrong usage. Diagnostics: FILE:LINE[:COL]: error|note: TEXT [CODE].\n";
+
+namespace {
+
+std::string hexByte(unsigned char byte) {
+    const char* digits = "0123456789ABCDEF";
+    return std::string("0x") + digits[byte >> 4] + digits[byte & 15];
+}
+
+} // namespace
 
 std::optional<CommandLine> parseCommandLine(int argc, const char* const* argv, std::ostream& err) {
     CommandLine line;
@@ -112,7 +123,13 @@ std::optional<CommandLine> parseCommandLine(int argc, const char* const* argv, s
                     return usage("option --expand needs a whole number from 0 to 1000, not \"" +
                                  text + "\"");
                 options.expand = percent;
-            } else
+            } else if (std::size_t control = findUnwritableControl(text);
+                       control != std::string::npos)
+                return usage("--display-name holds the control byte " +
+                             hexByte(static_cast<unsigned char>(text[control])) +
+                             ", which the header's Language: field cannot hold (a tab is "
+                             "written as \\t)");
+            else
                 options.displayName = text;
             continue;
         }
@@ -159,9 +176,17 @@ std::optional<std::string> outputProblem(const Options& options) {
     if (!lowerAscii(options.output).ends_with("po"))
         return "the output \"" + options.output +
                "\" does not end in \"po\", so mktranslations would not read it";
+    // The same file however it is spelled: another path, a link, a folder
+    // of -d that holds the input.
+    std::error_code error;
     if (std::filesystem::path(options.input).lexically_normal() ==
-        std::filesystem::path(options.output).lexically_normal())
+            std::filesystem::path(options.output).lexically_normal() ||
+        std::filesystem::equivalent(options.input, options.output, error))
         return std::string("the output must not be the input");
+    if (std::string code = languageCodeFromPath(options.output); code.empty())
+        return "the output \"" + options.output +
+               "\" gives no language code (mktranslations takes the file name up to its first "
+               "\".\", after the last \"/\" or \"\\\")";
     return std::nullopt;
 }
 

@@ -17,20 +17,17 @@
 #include "text/Utf8.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <set>
 #include <sstream>
+#include <vector>
 
 namespace mkt::conv {
 
 namespace {
-
-// Replaces path by text, in one piece.
-bool replaceWith(const std::string& path, const std::string& text) {
-    return replaceFile(path, [&](const WritePiece& write) { return write(text); });
-}
 
 void setDisplayName(HeaderEdit& edit, const std::optional<std::string>& name) {
     edit.displayName = name;
@@ -71,9 +68,70 @@ struct FileRun::Plan {
 
 int FileRun::run() {
     bool converted = convertFile();
-    report_.write({options_.input, options_.output, chosen_}, options_.json, options_.quiet, out_,
-                  err_);
+    // With --json the document may have gone out already, just before the
+    // output was put in place.
+    if (!reported_)
+        report_.write({options_.input, options_.output, chosen_}, options_.json, options_.quiet,
+                      out_, err_);
     return converted ? kStatusConverted : kStatusFailed;
+}
+
+bool FileRun::settle(const std::string& charset, const std::string& note) {
+    if (!options_.json)
+        return true;
+    chosen_ = charset;
+    report_.note(note, "converted");
+    report_.write({options_.input, options_.output, chosen_}, true, options_.quiet, out_, err_);
+    reported_ = true;
+    out_.flush();
+    if (out_)
+        return true;
+    // The document said "converted", but nobody read it: nothing is put in
+    // place, and the run fails.
+    return false;
+}
+
+bool FileRun::written(bool ok, const std::string& charset, const std::string& note) {
+    if (ok && !options_.json) {
+        chosen_ = charset;
+        report_.note(note, "converted");
+    }
+    return ok;
+}
+
+bool FileRun::writeFile(const std::string& path, const std::string& text,
+                        const std::function<bool()>& beforeRename) {
+    // The folders of the path are made, as mkdir -p makes them, and those
+    // made are removed again when the file is not written.
+    std::vector<std::filesystem::path> made;
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    for (std::filesystem::path up = folder;
+         !up.empty() && !std::filesystem::exists(up, error) && !error; up = up.parent_path())
+        made.push_back(up);
+    if (!made.empty() && !std::filesystem::create_directories(folder, error) && error) {
+        report_.error("could not create the folder " + folder.string() + ": " + error.message(),
+                      "io");
+        return false;
+    }
+    int failure = 0;
+    if (replaceFile(
+            path, [&](const WritePiece& write) { return write(text); }, &failure, beforeRename))
+        return true;
+    for (const std::filesystem::path& empty : made)
+        std::filesystem::remove(empty, error);
+    // No reason: beforeRename said no, and whoever decided so has said why
+    // (a map that could not be written, a --json document nobody read).
+    if (failure == 0)
+        return false;
+    std::string why = "could not write " + path +
+                      (failure != 0 ? ": " + std::string(std::strerror(failure)) : "");
+    // After the --json document only standard error is left to say it.
+    if (reported_)
+        err_ << options_.input << ": error: " << why << " [io]\n";
+    else
+        report_.error(why, "io");
+    return false;
 }
 
 bool FileRun::readInput() {
@@ -113,10 +171,10 @@ bool FileRun::findSource(const Judge& original) {
 
 bool FileRun::findHeaderFields(HeaderEdit& edit) {
     for (const std::vector<long>& header : input_.headers) {
-        if (edit.charset.line == 0)
-            edit.charset = findField(input_.lines, header, "charset=");
-        if (edit.language.line == 0)
-            edit.language = findField(input_.lines, header, "Language:");
+        if (FieldSpot spot = findField(input_.lines, header, "charset="); spot.line != 0)
+            (edit.charset.line == 0 ? edit.charset : edit.moreCharsets.emplace_back()) = spot;
+        if (FieldSpot spot = findField(input_.lines, header, "Language:"); spot.line != 0)
+            (edit.language.line == 0 ? edit.language : edit.moreLanguages.emplace_back()) = spot;
     }
     if (edit.charset.line == 0) {
         report_.error("the header has no charset= field", "no-charset");
@@ -141,11 +199,10 @@ bool FileRun::convertFile() {
         return false;
     // --plurals alone: the file stays in its charset, byte for byte.
     if (options_.plurals && options_.to.empty() && options_.maps.empty()) {
-        if (!writeOutput(input_.bytes, original))
-            return false;
-        chosen_ = original.charset;
-        report_.note("copied into " + options_.output, "converted");
-        return true;
+        std::string note = "copied into " + options_.output;
+        return written(
+            writeOutput(input_.bytes, original, [&] { return settle(original.charset, note); }),
+            original.charset, note);
     }
     if (!findSource(original))
         return false;
@@ -358,47 +415,49 @@ bool FileRun::reportConversion(const Plan& plan) {
     return !failed && !report_.hasErrors();
 }
 
-// The converted file and, where one is asked for or made, its map.
+// The converted file and, where one is asked for or made, its map. Both are
+// put in place only once both are written, the map first.
 bool FileRun::writeConverted(const Plan& plan) {
     const Conversion& result = *plan.result;
     const Target& target = *plan.target;
     Judge converted(input_.lines.size(), options_.plurals);
     if (options_.plurals)
         judgeBytes(result.text, converted);
-    if (!writeOutput(result.text, converted))
+    std::string charset = plan.charsetFor(target);
+    // The header as the compiler reads it must name the target: a value
+    // split over string lines, or one the raw lines spell otherwise than the
+    // unquoted text, would make it read every translation in another charset.
+    if (std::string asRead = charsetAsRead(result.text, input_.headers); asRead != charset) {
+        report_.error("the header's charset= could not be rewritten: mktranslations would read "
+                      "the output as \"" +
+                          asRead + "\", not \"" + charset + "\"",
+                      "header-charset", plan.edit.charset.line);
         return false;
-    if (plan.cpOut) {
-        std::string description = plan.to == "custom"
-                                      ? "A map made by convtranslations --to custom for " +
-                                            options_.input + ", to Unicode."
-                                      : "The map " + target.name + " to Unicode.";
-        if (!replaceWith(*plan.cpOut, mapFileText(description, target.words))) {
-            report_.error("could not write " + *plan.cpOut, "io");
-            return false;
-        }
     }
-    chosen_ = plan.charsetFor(target);
-    report_.note("converted to " + chosen_ + " into " + options_.output, "converted");
-    return true;
+    std::string note = "converted to " + charset + " into " + options_.output;
+    auto done = [&] { return settle(charset, note); };
+    if (!plan.cpOut)
+        return written(writeOutput(result.text, converted, done), charset, note);
+    std::string description =
+        plan.to == "custom"
+            ? "A map made by convtranslations --to custom for " + options_.input + ", to Unicode."
+            : "The map " + target.name + " to Unicode.";
+    std::string map = mapFileText(description, target.words);
+    return written(
+        writeOutput(result.text, converted, [&] { return writeFile(*plan.cpOut, map, done); }),
+        charset, note);
 }
 
 // Writes text, with --plurals the entries appended that facts (text's own
 // reading) gives. False after reporting.
-bool FileRun::writeOutput(const std::string& text, const Judge& facts) {
-    std::optional<std::string> output = text;
-    if (options_.plurals) {
-        std::string_view lineEnd = input_.lines.empty() || input_.lines.front().end.empty()
-                                       ? "\n"
-                                       : input_.lines.front().end;
-        output = withPlurals(text, facts, lineEnd, report_);
-        if (!output)
-            return false;
-    }
-    if (!replaceWith(options_.output, *output)) {
-        report_.error("could not write " + options_.output, "io");
-        return false;
-    }
-    return true;
+bool FileRun::writeOutput(const std::string& text, const Judge& facts,
+                          const std::function<bool()>& beforeRename) {
+    if (!options_.plurals)
+        return writeFile(options_.output, text, beforeRename);
+    std::string_view lineEnd =
+        input_.lines.empty() || input_.lines.front().end.empty() ? "\n" : input_.lines.front().end;
+    std::optional<std::string> output = withPlurals(text, facts, lineEnd, report_);
+    return output && writeFile(options_.output, *output, beforeRename);
 }
 
 // The display name to write, UTF-8, for the option's value.

@@ -67,7 +67,7 @@ std::string checkReadBack(const std::string& base, const std::string& full,
 // The line and column of the rule's byte column in the header lines.
 std::pair<long, std::size_t> rulePlace(const Judge& facts, const std::vector<SourceLine>& lines,
                                        std::size_t column) {
-    const std::vector<long>& header = facts.ruleLines();
+    const std::vector<long> header(facts.ruleLines().begin(), facts.ruleLines().end());
     FieldSpot spot = findField(lines, header, "Plural-Forms:");
     if (spot.line == 0)
         return {header.empty() ? 0 : header.front(), 0};
@@ -96,7 +96,7 @@ std::vector<AppendedEntry> pluralEntries(const Judge& facts) {
     for (std::size_t i = 0; i < facts.entries().size(); ++i) {
         if (!facts.writesForms(i))
             continue;
-        const PluralFacts& plural = facts.entries()[i].plural;
+        const PluralFacts& plural = facts.entries()[i].plural();
         if (entries.empty())
             entries.push_back(
                 {MKT_FORMAT_PLURAL_RULE_CONTEXT, MKT_FORMAT_PLURAL_RULE_MSGID, facts.rule()});
@@ -124,9 +124,9 @@ std::string appendixText(const std::vector<AppendedEntry>& entries, std::string_
 
 bool checkPlurals(const Judge& facts, const std::vector<SourceLine>& lines, ConvReport& report) {
     long firstPlural = 0;
-    for (const EntryFacts& entry : facts.entries())
-        if (entry.kept && entry.plural.plural && firstPlural == 0)
-            firstPlural = entry.idLine;
+    for (std::size_t i = 0; i < facts.entries().size() && firstPlural == 0; ++i)
+        if (facts.formsCandidate(i) && facts.entries()[i].plural().plural)
+            firstPlural = facts.entries()[i].idLine;
     if (firstPlural == 0)
         return true;
     if (facts.rule().empty()) {
@@ -152,8 +152,15 @@ bool checkPlurals(const Judge& facts, const std::vector<SourceLine>& lines, Conv
     std::map<std::pair<std::string_view, std::string_view>, long> singulars;
     for (std::size_t i = 0; i < facts.entries().size(); ++i) {
         const EntryFacts& entry = facts.entries()[i];
-        const PluralFacts& plural = entry.plural;
-        if (!entry.kept)
+        const PluralFacts& plural = entry.plural();
+        if (long first = facts.pluralDuplicateLine(i); first != 0) {
+            report.note("the plural entry of line " + std::to_string(first) +
+                            " has the same singular and context: its forms are written, "
+                            "these are not",
+                        "plural-not-written", plural.singularLine);
+            continue;
+        }
+        if (!facts.formsCandidate(i))
             continue;
         if (facts.writesForms(i)) {
             auto [first, added] =
