@@ -11,9 +11,10 @@ the order of the commands from run to run, after one warm-up each:
 and prints the medians, the ratios and our peak RSS. Beside them, in the same
 rotation, checktranslations (DIR/check/checktranslations) over the same list,
 with its time against ours and its instruction count, and the same check with
-"--font FONT --max-width 200" (FONT: --font, by default the BMFont fixture of
-tests/fonts, indexed by Unicode, so that every byte goes through its map) with
-its time against the plain check; with --reference-build
+"--font FONT --max-width 1000" (FONT: --font, by default a BMFont made for
+the run, indexed by Unicode so that every byte goes through its map, with
+the Latin, Greek, Cyrillic, Hebrew, Thai and punctuation blocks and kerning
+pairs) with its time against the plain check; with --reference-build
 DIR, the instruction counts of a second build's mktranslations on each set
 (to show what a change costs the compiler).
 
@@ -157,6 +158,25 @@ class Floor:
         return spawn(["wc", "-l"] + self.files, self.cwd)[0]
 
 
+def bench_font():
+    """A BMFont of the blocks the corpus's charsets draw from, made for the
+    run: advances of 4 to 10 pixels, and kerning between Latin capitals and
+    small letters."""
+    blocks = [(0x20, 0x600), (0x0E00, 0x0E80), (0x2000, 0x2300)]
+    lines = ['info face="bench" size=12 unicode=1', "common lineHeight=14 base=12"]
+    for first, end in blocks:
+        for code in range(first, end):
+            lines.append("char id=%d x=0 y=0 width=6 height=12 xoffset=0 yoffset=0 "
+                         "xadvance=%d page=0 chnl=15" % (code, 4 + code % 7))
+    for a in range(ord("A"), ord("Z") + 1):
+        for b in "aeiouy":
+            lines.append("kerning first=%d second=%d amount=-1" % (a, ord(b)))
+    fd, path = tempfile.mkstemp(suffix=".fnt")
+    with os.fdopen(fd, "w") as f:
+        f.write("\n".join(lines) + "\n")
+    return path
+
+
 def alternate(commands, runs):
     """One warm-up each, then runs rounds with the order rotated each round.
     Returns the median time of every command."""
@@ -250,7 +270,7 @@ def bench_sets(args, exe, have_msgfmt, results):
         if check:
             commands.append(check)
         font_check = (Check(args.check_exe, files, args.corpus,
-                            ["--font", args.font, "--max-width", "200", "--"])
+                            ["--font", args.font, "--max-width", "1000", "--"])
                       if check and args.font else None)
         if font_check:
             commands.append(font_check)
@@ -1058,8 +1078,8 @@ def main():
     parser.add_argument("--no-check", action="store_true",
                         help="skip checktranslations (DIR/check/checktranslations)")
     parser.add_argument("--font", metavar="FILE",
-                        default=os.path.join(REPO, "tests", "fonts", "fixtures", "tiny.fnt"),
-                        help="the font of the check's --font run (default: the BMFont fixture)")
+                        help="the font of the check's --font run (default: a BMFont of the "
+                             "common blocks, made for the run)")
     parser.add_argument("--no-font", action="store_true",
                         help="skip the check with --font")
     parser.add_argument("--no-libintl", action="store_true",
@@ -1086,6 +1106,8 @@ def main():
             print("No checktranslations at %s: its comparison is skipped." % check)
     if args.no_font:
         args.font = None
+    elif not args.font:
+        args.font = bench_font()
     args.reference_exe = None
     if args.reference_build:
         args.reference_exe = os.path.join(os.path.abspath(args.reference_build), "driver",

@@ -333,14 +333,16 @@ private:
         }
     }
 
-    // Each catalog drawn in its font, once every map is known: a font
-    // indexed by Unicode sees the bytes through the charset's map, and
-    // without a map it cannot say what they draw.
+    // Each catalog in an 8-bit charset drawn in its font, once every map is
+    // known: a font indexed by Unicode sees the bytes through the charset's
+    // map, and without a map it cannot say what they draw.
     void checkFonts() {
         for (std::size_t c = 0; c < catalogs_.size(); ++c) {
             const LanguageCatalog& catalog = *catalogs_[c];
             const FontChoice* choice = fontFor(options_.fonts, catalog.code());
-            if (choice == nullptr)
+            // A multibyte charset is not what an 8-bit engine draws byte by
+            // byte: multibyte-charset says to convert it first.
+            if (choice == nullptr || isMultibyte(catalog.charsetName()))
                 continue;
             fonts::CodePoints codePoints;
             std::optional<std::size_t> map = findCodepageFor(catalog.charsetName(), codepages_);

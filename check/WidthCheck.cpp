@@ -3,8 +3,8 @@
 
 #include "text/CharacterNames.h"
 
+#include <filesystem>
 #include <fstream>
-#include <sstream>
 
 namespace mkt::check {
 
@@ -19,36 +19,49 @@ std::string hexByte(unsigned char c) {
     return std::string("0x") + kDigits[c >> 4] + kDigits[c & 15];
 }
 
-// The PO file's lines, read when a finding first needs a column.
+// The PO file's lines, read when a finding first needs a column and split
+// only as far as the findings reach (they come in line order).
 class FileLines {
 public:
     explicit FileLines(const std::string& path) : path_(path) {}
 
-    const std::vector<std::string_view>& lines() {
-        if (loaded_)
-            return lines_;
-        loaded_ = true;
-        std::ifstream in(path_, std::ios::binary);
-        std::ostringstream buffer;
-        buffer << in.rdbuf();
-        text_ = buffer.str();
-        std::string_view rest = text_;
-        while (!rest.empty()) {
-            std::size_t end = rest.find('\n');
-            std::string_view line = rest.substr(0, end);
-            if (!line.empty() && line.back() == '\r')
-                line.remove_suffix(1);
-            lines_.push_back(line);
-            rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+    std::optional<std::string_view> line(long number) {
+        if (!loaded_)
+            load();
+        while (static_cast<long>(starts_.size()) < number && next_ < text_.size()) {
+            starts_.push_back(next_);
+            std::size_t end = text_.find('\n', next_);
+            next_ = end == std::string::npos ? text_.size() : end + 1;
         }
-        return lines_;
+        if (number < 1 || number > static_cast<long>(starts_.size()))
+            return std::nullopt;
+        std::size_t start = starts_[static_cast<std::size_t>(number - 1)];
+        std::size_t end = text_.find('\n', start);
+        std::string_view text = std::string_view(text_).substr(
+            start, end == std::string::npos ? std::string::npos : end - start);
+        if (!text.empty() && text.back() == '\r')
+            text.remove_suffix(1);
+        return text;
     }
 
 private:
+    void load() {
+        loaded_ = true;
+        std::ifstream in(path_, std::ios::binary);
+        std::error_code error;
+        std::uintmax_t size = std::filesystem::file_size(path_, error);
+        if (!in || error)
+            return;
+        text_.resize(static_cast<std::size_t>(size));
+        in.read(text_.data(), static_cast<std::streamsize>(text_.size()));
+        text_.resize(static_cast<std::size_t>(in.gcount()));
+    }
+
     std::string path_;
     bool loaded_ = false;
     std::string text_;
-    std::vector<std::string_view> lines_;
+    std::vector<std::size_t> starts_; // of the lines split so far
+    std::size_t next_ = 0;            // where the next line starts
 };
 
 std::string limitSource(const std::optional<fonts::WidthLimit>& flag) {
@@ -71,13 +84,28 @@ const FontChoice* fontFor(const std::vector<FontChoice>& fonts, std::string_view
 
 std::pair<long, std::size_t> locateInMsgstr(const std::vector<std::string_view>& lines, long line,
                                             std::size_t offset) {
+    return locateInMsgstr(
+        [&](long number) -> std::optional<std::string_view> {
+            if (number < 1 || number > static_cast<long>(lines.size()))
+                return std::nullopt;
+            return lines[static_cast<std::size_t>(number - 1)];
+        },
+        line, offset);
+}
+
+std::pair<long, std::size_t>
+locateInMsgstr(const std::function<std::optional<std::string_view>(long)>& lineAt, long line,
+               std::size_t offset) {
     std::size_t decoded = 0;
-    for (auto at = static_cast<std::size_t>(line); at >= 1 && at <= lines.size(); ++at) {
-        std::string_view text = lines[at - 1];
+    for (long at = line;; ++at) {
+        std::optional<std::string_view> found = lineAt(at);
+        if (!found)
+            break;
+        std::string_view text = *found;
         std::size_t i = 0;
         while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
             ++i;
-        if (at != static_cast<std::size_t>(line)) {
+        if (at != line) {
             // Comment lines may stand between the string lines; another
             // keyword ends the field.
             if (i == text.size() || text[i] == '#')
@@ -101,7 +129,7 @@ std::pair<long, std::size_t> locateInMsgstr(const std::vector<std::string_view>&
                     continue; // the reader drops it
             }
             if (decoded++ == offset)
-                return {static_cast<long>(at), column};
+                return {at, column};
         }
     }
     return {line, 0};
@@ -110,6 +138,7 @@ std::pair<long, std::size_t> locateInMsgstr(const std::vector<std::string_view>&
 void checkWidths(InputReport& input, const std::vector<MeasuredEntry>& entries,
                  const FontView& font) {
     FileLines file(input.diagnostics.file());
+    auto lineAt = [&](long number) { return file.line(number); };
     const fonts::ByteMetrics& metrics = font.metrics;
     const std::string& fontPath = font.choice.path;
     input.measured = true;
@@ -149,7 +178,7 @@ void checkWidths(InputReport& input, const std::vector<MeasuredEntry>& entries,
                                   " has no glyph for " + character;
             if (missing > 1)
                 message += "; " + std::to_string(missing) + " of its bytes have none";
-            auto [line, column] = locateInMsgstr(file.lines(), measured.line, *firstMissing);
+            auto [line, column] = locateInMsgstr(lineAt, measured.line, *firstMissing);
             input.diagnostics.add(line, column, Code::MissingGlyph, message);
         }
         std::optional<fonts::WidthLimit> limit = measured.flag ? measured.flag : font.defaultLimit;
@@ -172,7 +201,7 @@ void checkWidths(InputReport& input, const std::vector<MeasuredEntry>& entries,
                        " px more than the " + px + " that " + limitSource(measured.flag) +
                        " allows";
         message += " (font " + fontPath + ")";
-        auto [line, column] = locateInMsgstr(file.lines(), measured.line, overflow->offset);
+        auto [line, column] = locateInMsgstr(lineAt, measured.line, overflow->offset);
         Diagnostic& diagnostic = input.diagnostics.add(line, column, Code::MaxWidth, message);
         diagnostic.width = Diagnostic::Width{overflow->width, overflow->limit, excess};
     }

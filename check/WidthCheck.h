@@ -9,6 +9,7 @@
 #include "fonts/Font.h"
 #include "fonts/Measure.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -48,5 +49,9 @@ void checkWidths(InputReport& input, const std::vector<MeasuredEntry>& entries,
 // the keyword's line with column 0 when the offset lies beyond them.
 std::pair<long, std::size_t> locateInMsgstr(const std::vector<std::string_view>& lines, long line,
                                             std::size_t offset);
+// The same with the lines given by lineAt (from 1; nothing past the end).
+std::pair<long, std::size_t>
+locateInMsgstr(const std::function<std::optional<std::string_view>(long)>& lineAt, long line,
+               std::size_t offset);
 
 } // namespace mkt::check

@@ -4,9 +4,11 @@
 #include "fonts/Inflate.h"
 #include "text/Utf8.h"
 
+#include <algorithm>
 #include <charconv>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 namespace mkt::fonts {
 
@@ -471,13 +473,20 @@ std::optional<Font> readFont(const std::string& path, FontError& error) {
         fail(error, 0, "cannot open the font");
         return std::nullopt;
     }
-    std::string data(kFontSizeLimit + 1, '\0');
-    in.read(data.data(), static_cast<std::streamsize>(data.size()));
+    // Read in pieces up to one byte past the bound, which tells a file
+    // that is too large without reserving the bound's memory.
+    std::string data;
+    std::array<char, 64 * 1024> piece;
+    while (data.size() <= kFontSizeLimit) {
+        in.read(piece.data(), static_cast<std::streamsize>(piece.size()));
+        data.append(piece.data(), static_cast<std::size_t>(in.gcount()));
+        if (!in)
+            break;
+    }
     if (in.bad()) {
         fail(error, 0, "reading the font failed");
         return std::nullopt;
     }
-    data.resize(static_cast<std::size_t>(in.gcount()));
     if (data.size() > kFontSizeLimit) {
         fail(error, 0, "the font is larger than 16 MiB");
         return std::nullopt;
@@ -499,7 +508,8 @@ ByteMetrics::ByteMetrics(const Font& font, const CodePoints& codePoints) {
     }
     if (font.kerning.empty())
         return;
-    // Pairs of bytes whose glyphs are both in a kerning pair.
+    // The pairs of bytes whose glyphs are a kerning pair, sorted for the
+    // lookup; most fonts kern a few hundred pairs at most.
     std::unordered_map<std::uint32_t, std::vector<unsigned char>> bytesOf;
     for (unsigned b = 0; b < 256; ++b)
         if (keys[b])
@@ -509,12 +519,21 @@ ByteMetrics::ByteMetrics(const Font& font, const CodePoints& codePoints) {
         auto second = bytesOf.find(static_cast<std::uint32_t>(key & 0xFFFFFFFFu));
         if (first == bytesOf.end() || second == bytesOf.end())
             continue;
-        if (kerning_.empty())
-            kerning_.assign(256 * 256, 0);
         for (unsigned char a : first->second)
-            for (unsigned char b : second->second)
-                kerning_[a * 256u + b] = amount;
+            for (unsigned char b : second->second) {
+                kerning_.emplace_back(static_cast<std::uint16_t>(a * 256u + b), amount);
+                kerned_.set(a);
+            }
     }
+    std::sort(kerning_.begin(), kerning_.end());
+}
+
+std::int64_t ByteMetrics::kerningOf(unsigned char first, unsigned char second) const {
+    auto key = static_cast<std::uint16_t>(first * 256u + second);
+    auto found = std::lower_bound(
+        kerning_.begin(), kerning_.end(),
+        std::pair<std::uint16_t, std::int32_t>{key, std::numeric_limits<std::int32_t>::min()});
+    return found != kerning_.end() && found->first == key ? found->second : 0;
 }
 
 std::int64_t ByteMetrics::width(std::string_view text) const {

@@ -54,7 +54,7 @@ public:
     bool hasGlyph(unsigned char c) const { return glyphs_[c]; }
     std::int64_t advance(unsigned char c) const { return advances_[c]; }
     std::int64_t kerning(unsigned char first, unsigned char second) const {
-        return kerning_.empty() ? 0 : kerning_[first * 256u + second];
+        return kerned_[first] ? kerningOf(first, second) : 0;
     }
     // The width of text drawn on one line: advances plus kerning; a byte
     // without glyph adds nothing.
@@ -63,7 +63,11 @@ public:
 private:
     std::bitset<256> glyphs_;
     std::array<std::int32_t, 256> advances_{};
-    std::vector<std::int32_t> kerning_; // 256 x 256, or empty without kerning
+    std::int64_t kerningOf(unsigned char first, unsigned char second) const;
+
+    std::bitset<256> kerned_; // bytes that begin a kerning pair
+    // (first * 256 + second, pixels), sorted
+    std::vector<std::pair<std::uint16_t, std::int32_t>> kerning_;
 };
 
 } // namespace mkt::fonts
