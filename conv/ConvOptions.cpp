@@ -45,6 +45,7 @@ const char kUsage[] =
     "  --font FILE            with --pseudo, only look-alikes that the font has\n"
     "  --json                 one JSON document on standard output\n"
     "  --quiet                errors only\n"
+    "  --list-codes           every diagnostic code with its severity and meaning\n"
     "  --help                 this text\n"
     "  --version              the version\n"
     "\n"
@@ -147,6 +148,8 @@ std::optional<CommandLine> parseCommandLine(int argc, const char* const* argv, s
             help = true;
         else if (argument == "--version")
             version = true;
+        else if (argument == "--list-codes")
+            line.listCodes = true;
         else if (argument.size() > 1 && argument[0] == '-')
             return usage("unknown option \"" + argument + "\"");
         else

@@ -39,6 +39,7 @@ struct CommandLine {
     std::vector<std::string> inputs;
     bool help = false;
     bool version = false;
+    bool listCodes = false;
 };
 
 // The --help text.

@@ -80,7 +80,7 @@ bool FileRun::settle(const std::string& charset, const std::string& note) {
     if (!options_.json)
         return true;
     chosen_ = charset;
-    report_.note(note, "converted");
+    report_.note(note, Code::Converted);
     report_.write({options_.input, options_.output, chosen_}, true, options_.quiet, out_, err_);
     reported_ = true;
     out_.flush();
@@ -94,7 +94,7 @@ bool FileRun::settle(const std::string& charset, const std::string& note) {
 bool FileRun::written(bool ok, const std::string& charset, const std::string& note) {
     if (ok && !options_.json) {
         chosen_ = charset;
-        report_.note(note, "converted");
+        report_.note(note, Code::Converted);
     }
     return ok;
 }
@@ -111,7 +111,7 @@ bool FileRun::writeFile(const std::string& path, const std::string& text,
         made.push_back(up);
     if (!made.empty() && !std::filesystem::create_directories(folder, error) && error) {
         report_.error("could not create the folder " + folder.string() + ": " + error.message(),
-                      "io");
+                      Code::Io);
         return false;
     }
     int failure = 0;
@@ -130,20 +130,20 @@ bool FileRun::writeFile(const std::string& path, const std::string& text,
     if (reported_)
         err_ << options_.input << ": error: " << why << " [io]\n";
     else
-        report_.error(why, "io");
+        report_.error(why, Code::Io);
     return false;
 }
 
 bool FileRun::readInput() {
     std::ifstream file(options_.input, std::ios::binary);
     if (!file) {
-        report_.error("cannot open the file", "io");
+        report_.error("cannot open the file", Code::Io);
         return false;
     }
     std::ostringstream contents;
     contents << file.rdbuf();
     if (file.bad()) {
-        report_.error("reading the file failed", "io");
+        report_.error("reading the file failed", Code::Io);
         return false;
     }
     input_.bytes = contents.str();
@@ -156,14 +156,14 @@ bool FileRun::findSource(const Judge& original) {
     if (text::isUtf8Charset(original.charset))
         return true;
     if (original.charset.empty()) {
-        report_.error("the header has no charset= field", "no-charset");
+        report_.error("the header has no charset= field", Code::NoCharset);
         return false;
     }
     std::string why;
     input_.source = resources_.shelf().find(original.charset, why);
     if (!input_.source) {
         report_.error("the input's charset \"" + original.charset + "\" has no map: " + why,
-                      "unknown-charset");
+                      Code::UnknownCharset);
         return false;
     }
     return true;
@@ -177,7 +177,7 @@ bool FileRun::findHeaderFields(HeaderEdit& edit) {
             (edit.language.line == 0 ? edit.language : edit.moreLanguages.emplace_back()) = spot;
     }
     if (edit.charset.line == 0) {
-        report_.error("the header has no charset= field", "no-charset");
+        report_.error("the header has no charset= field", Code::NoCharset);
         return false;
     }
     return true;
@@ -192,7 +192,7 @@ bool FileRun::convertFile() {
     if (input_.headers.empty()) {
         report_.error("the file has no header entry that mktranslations reads (a fuzzy or empty "
                       "header is left out), so there is no charset= to name the map",
-                      "no-header");
+                      Code::NoHeader);
         return false;
     }
     if (options_.plurals && !checkPlurals(original, input_.lines, report_))
@@ -225,7 +225,7 @@ bool FileRun::convertFile() {
     if (plan.to.empty() && !options_.maps.empty())
         plan.to = codepageNameFromPath(options_.maps.front());
     if (plan.to.empty()) {
-        report_.error("no target charset: give --to CHARSET, auto or custom", "usage");
+        report_.error("no target charset: give --to CHARSET, auto or custom", Code::Usage);
         return false;
     }
     plan.displayName = chooseDisplayName(plan.code);
@@ -241,7 +241,7 @@ bool FileRun::convertFile() {
         std::string why;
         plan.target = resources_.shelf().find(plan.to, why);
         if (!plan.target) {
-            report_.error(why, "unknown-charset");
+            report_.error(why, Code::UnknownCharset);
             return false;
         }
         plan.result = judged(plan, *plan.target, plan.mode, plan.displayName);
@@ -296,7 +296,7 @@ bool FileRun::chooseCustom(Plan& plan) {
         report_.error("the kept translations use " +
                           std::to_string(gathered.keptCharacters.size()) +
                           " characters beyond ASCII; a custom map holds at most 128",
-                      "custom-too-large");
+                      Code::CustomTooLarge);
         return false;
     }
     plan.custom = targetFromWords(gather->name, customWords(gathered.keptCharacters));
@@ -349,13 +349,13 @@ bool FileRun::chooseAuto(Plan& plan) {
             if (keptMisses(conversion) == 0) {
                 plan.target = candidate;
                 plan.result = std::move(conversion);
-                report_.note("--to auto chose " + candidate->name, "auto-chosen");
+                report_.note("--to auto chose " + candidate->name, Code::AutoChosen);
                 return true;
             }
         }
     }
     if (!closest) {
-        report_.error("no map found in " + shelf.folder(), "no-map");
+        report_.error("no map found in " + shelf.folder(), Code::NoMap);
         return false;
     }
     plan.result = judged(plan, *closest, closestMode, plan.displayName);
@@ -366,7 +366,7 @@ bool FileRun::chooseAuto(Plan& plan) {
     report_.error("no map holds every character of the kept translations; the closest, " +
                       closest->name + ", lacks " + std::to_string(missing.size()) +
                       (missing.size() == 1 ? " character" : " characters"),
-                  "no-map-fits");
+                  Code::NoMapFits);
     plan.target = closest;
     return true;
 }
@@ -387,30 +387,30 @@ bool FileRun::reportConversion(const Plan& plan) {
         std::string what =
             text::describeCharacter(miss.codePoint) + " has no byte in " + target.name;
         if (miss.kept) {
-            report_.error(what, "unmappable", miss.line, miss.column);
+            report_.error(what, Code::Unmappable, miss.line, miss.column);
             failed = true;
         } else {
             report_.note(what + "; written as \"?\" in text that the archive does not hold",
-                         "unmappable-dropped", miss.line, miss.column);
+                         Code::UnmappableDropped, miss.line, miss.column);
         }
     }
     if (result.displayNameFellBack)
         report_.note("the language's own name \"" + plan.displayName.value_or("") +
                          "\" has no bytes in " + target.name + "; the display name is the code \"" +
                          plan.code + "\"",
-                     "display-name-code",
+                     Code::DisplayNameCode,
                      plan.edit.language.line ? plan.edit.language.line : plan.edit.charset.line);
     for (const auto& [codePoint, use] : result.substitutions) {
         report_.note(text::describeCharacter(codePoint) + " written as \"" + use.to + "\" (" +
                          std::to_string(use.count) + (use.count == 1 ? " time)" : " times)"),
-                     "substituted", use.line, use.column);
+                     Code::Substituted, use.line, use.column);
     }
     for (const EntryFacts& entry : plan.original.entries()) {
         if (entry.kept && entry.nonAsciiId && entry.idLine > 0)
             report_.note("the message ID is not ASCII: the archive keeps it and every language is "
                          "looked "
                          "up by these bytes",
-                         "non-ascii-msgid", entry.idLine);
+                         Code::NonAsciiMsgid, entry.idLine);
     }
     return !failed && !report_.hasErrors();
 }
@@ -431,7 +431,7 @@ bool FileRun::writeConverted(const Plan& plan) {
         report_.error("the header's charset= could not be rewritten: mktranslations would read "
                       "the output as \"" +
                           asRead + "\", not \"" + charset + "\"",
-                      "header-charset", plan.edit.charset.line);
+                      Code::HeaderCharset, plan.edit.charset.line);
         return false;
     }
     std::string note = "converted to " + charset + " into " + options_.output;
@@ -485,7 +485,7 @@ std::optional<std::string> FileRun::chooseDisplayName(const std::string& code) {
     }
     report_.note("no endonym known for the language code \"" + code +
                      "\"; the display name stays as it is",
-                 "no-endonym");
+                 Code::NoEndonym);
     return std::nullopt;
 }
 

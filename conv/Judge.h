@@ -74,8 +74,11 @@ class Judge : public PoReadObserver, public CatalogObserver {
 public:
     explicit Judge(std::size_t lineCount, bool plurals = false)
         : roles_(lineCount + 2, LineRole::Other), plurals_(plurals) {
-        // An entry takes two lines at least: no rehash while reading.
+        // An entry takes two lines at least: no rehash and no copies of the
+        // arrays while reading (room that is never used is never touched).
         stored_.reserve(lineCount / 2 + 1);
+        entries_.reserve(lineCount / 2 + 1);
+        lines_.reserve(lineCount / 2 + 1);
     }
 
     void catalogCreated(LanguageCatalog& catalog) override { catalog.setObserver(this); }
@@ -155,6 +158,10 @@ private:
         void add(const std::vector<long>& lines) {
             all_.insert(all_.end(), lines.begin(), lines.end());
             ends_.push_back(all_.size());
+        }
+        void reserve(std::size_t entries) {
+            all_.reserve(entries);
+            ends_.reserve(entries);
         }
         std::span<const long> of(std::size_t entry) const {
             std::size_t begin = entry == 0 ? 0 : ends_[entry - 1];

@@ -134,7 +134,7 @@ bool checkPlurals(const Judge& facts, const std::vector<SourceLine>& lines, Conv
                         std::to_string(firstPlural) +
                         ") but no Plural-Forms in its header: no forms are written, and a loader "
                         "shows the last form for every count",
-                    "no-plural-forms");
+                    Code::NoPluralForms);
         return true;
     }
     bool good = true;
@@ -144,7 +144,7 @@ bool checkPlurals(const Judge& facts, const std::vector<SourceLine>& lines, Conv
         auto [line, column] = rulePlace(facts, lines, refusal.column);
         report.error("the Plural-Forms rule is refused: " + std::string(refusal.message) +
                          " (a loader could not evaluate it)",
-                     "plural-rule", line, column);
+                     Code::PluralRule, line, column);
         good = false;
     }
     // A lookup takes the singular and the context: two plural entries
@@ -157,7 +157,7 @@ bool checkPlurals(const Judge& facts, const std::vector<SourceLine>& lines, Conv
             report.note("the plural entry of line " + std::to_string(first) +
                             " has the same singular and context: its forms are written, "
                             "these are not",
-                        "plural-not-written", plural.singularLine);
+                        Code::PluralNotWritten, plural.singularLine);
             continue;
         }
         if (!facts.formsCandidate(i))
@@ -169,14 +169,14 @@ bool checkPlurals(const Judge& facts, const std::vector<SourceLine>& lines, Conv
                 report.error("the plural entry of line " + std::to_string(first->second) +
                                  " has the same singular and context: a lookup by them cannot tell "
                                  "the two apart",
-                             "plural-duplicate", plural.singularLine);
+                             Code::PluralDuplicate, plural.singularLine);
                 good = false;
             }
         }
         if (plural.reservedLine != 0) {
             report.error("the context holds the byte 0x04, which begins the reserved contexts of "
                          "the plural forms (was the file prepared by --plurals already?)",
-                         "reserved-context", plural.reservedLine, plural.reservedColumn);
+                         Code::ReservedContext, plural.reservedLine, plural.reservedColumn);
             good = false;
         }
         if (!plural.plural)
@@ -190,7 +190,7 @@ bool checkPlurals(const Judge& facts, const std::vector<SourceLine>& lines, Conv
                                                 }) -
                                    plural.forms.begin()) +
                     "]: the forms of a plural entry are msgstr[0], msgstr[1], ... in order",
-                "plural-index", plural.misindexedLine);
+                Code::PluralIndex, plural.misindexedLine);
             good = false;
             continue;
         }
@@ -200,14 +200,14 @@ bool checkPlurals(const Judge& facts, const std::vector<SourceLine>& lines, Conv
                              std::to_string(longest) + " characters, more than " +
                              std::to_string(kPoTextLimit) +
                              " (the context and 2 + its index's digits)",
-                         "plural-context-too-long",
+                         Code::PluralContextTooLong,
                          plural.contextLine != 0 ? plural.contextLine : plural.singularLine);
             good = false;
             continue;
         }
         if (plural.singular.empty()) {
             report.note("the plural entry has an empty msgid: its forms are not written",
-                        "plural-not-written", plural.singularLine);
+                        Code::PluralNotWritten, plural.singularLine);
             continue;
         }
         for (std::size_t form = 0; form < plural.forms.size(); ++form) {
@@ -216,7 +216,7 @@ bool checkPlurals(const Judge& facts, const std::vector<SourceLine>& lines, Conv
             report.note("msgstr[" + std::to_string(form) +
                             "] is empty, which the archive cannot hold: none of the entry's forms "
                             "are written, and a loader shows its last form for every count",
-                        "plural-not-written", plural.forms[form].line);
+                        Code::PluralNotWritten, plural.forms[form].line);
             break;
         }
     }
@@ -234,7 +234,7 @@ std::optional<std::string> withPlurals(const std::string& text, const Judge& fac
     output += appendixText(appended, lineEnd);
     std::string problem = checkReadBack(text, output, appended);
     if (!problem.empty()) {
-        report.error(problem + "; nothing written", "plural-read-back");
+        report.error(problem + "; nothing written", Code::PluralReadBack);
         return std::nullopt;
     }
     std::size_t plurals = 0;
@@ -243,7 +243,7 @@ std::optional<std::string> withPlurals(const std::string& text, const Judge& fac
     report.note("the rule and the forms of " + std::to_string(plurals) +
                     (plurals == 1 ? " plural entry" : " plural entries") + " appended (" +
                     std::to_string(appended.size()) + " entries)",
-                "plurals-appended");
+                Code::PluralsAppended);
     return output;
 }
 

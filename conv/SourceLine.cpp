@@ -11,6 +11,8 @@ namespace mkt::conv {
 
 std::vector<SourceLine> splitLines(std::string_view bytes) {
     std::vector<SourceLine> lines;
+    // Counted first: growing by doubling would copy the array again and again.
+    lines.reserve(static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
     std::size_t at = 0;
     while (at < bytes.size()) {
         std::size_t feed = bytes.find('\n', at);
