@@ -39,6 +39,11 @@ int runConvert(int argc, const char* const* argv, std::ostream& out, std::ostrea
             return usage("--pseudo needs a language code");
         if (options.outputDir || inputs.size() != 1 || options.output.empty())
             return usage("--pseudo takes one input file and -o OUTPUT.po");
+        // What a conversion alone does would be ignored without a word.
+        if (options.json || options.plurals || options.substitute || options.substitutions ||
+            options.displayName)
+            return usage("--json, --plurals, --substitute, --substitutions and --display-name "
+                         "do not go with --pseudo");
         if (std::optional<std::string> problem = mapOptionProblem(options))
             return usage(*problem);
         options.input = inputs.front();

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 namespace mkt::conv {
@@ -144,6 +145,42 @@ TEST(Pseudo, TheCatalogKeepsCommentsAndIdsAndMakesItsOwnHeader) {
     pseudoCatalog("msgid \"\xc2\x80\"\nmsgstr \"\"\n\nmsgid \"a\"\nmsgstr \"\"\n", "xx", settings,
                   &leftOut);
     EXPECT_EQ(leftOut, 1u);
+}
+
+TEST(Pseudo, UsageErrorsOfTheCommand) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"--pseudo", "", "in.pot", "-o", "xx.po"}, "--pseudo needs a language code"},
+        {{"--pseudo", "xx", "in.pot"}, "--pseudo takes one input file and -o OUTPUT.po"},
+        {{"--pseudo", "xx", "in.pot", "-o", "xx.po", "--plurals"},
+         "--json, --plurals, --substitute, --substitutions and --display-name do not go with "
+         "--pseudo"},
+        {{"--pseudo", "xx", "--to", "auto", "in.pot", "-o", "xx.po"},
+         "--pseudo needs a charset's map: --to auto is not one"},
+        {{"--pseudo", "xx", "--expand", "1001", "in.pot", "-o", "xx.po"},
+         "option --expand needs a whole number from 0 to 1000, not \"1001\""},
+        {{"--expand", "10", "in.po", "-o", "xx.po", "--to", "cp437"},
+         "--font and --expand go with --pseudo"},
+        {{"--pseudo", "xx", "--font", "bad.fnt", "in.pot", "-o", "xx.po"},
+         "bad.fnt:2: char needs xadvance"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        test::TempDir dir;
+        test::writeFile(dir / "in.pot", "msgid \"a\"\nmsgstr \"\"\n");
+        test::writeFile(dir / "bad.fnt", "info face=\"x\"\nchar id=65\n");
+        std::vector<std::string> argv{MKT_CONV_EXECUTABLE};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        test::RunResult result =
+            test::runProgram(MKT_CONV_EXECUTABLE, argv, test::RunOptions{dir.path(), {}, {}});
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_EQ(result.err,
+                  "convtranslations: " + c.message + "\nTry \"convtranslations --help\".\n");
+        EXPECT_FALSE(std::filesystem::exists(dir / "xx.po"));
+    }
 }
 
 // The pseudo-language of each of the largest sets' largest catalogs compiles
