@@ -2,7 +2,7 @@
 #                            [CHECK] [CHECK_OPTIONS <args>...] [MIN_COMPLETE <percent>]
 #                            [INSTALL_DESTINATION <dir>] [EMBED <target>]
 #                            [CHARSET <name>|AUTO|CUSTOM] [CHARSET_<code> <name>...]
-#                            [SUBSTITUTE] [DISPLAY_NAMES AUTO] [PLURALS]
+#                            [SUBSTITUTE] [DISPLAY_NAMES AUTO] [PLURALS] [PSEUDO <code>]
 #                            [VISUAL_ORDER] [VISUAL_ORDER_<code>...] [SHAPE])
 #
 # Defines the target <name>, built by default, that compiles the PO files and
@@ -65,13 +65,24 @@
 # so that the archive holds every form of each plural entry and the
 # language's Plural-Forms rule for mkt_lookup_plural.
 #
+# Fonts: a "--font [<code>=]<file>" in CHECK_OPTIONS draws each language in
+# the engine's font (missing-glyph, max-width); a relative <file> is taken
+# from the current source folder, and editing the font reruns the check.
+#
+# PSEUDO <code> adds a pseudo-language <code> for testing the screens:
+# "convtranslations --pseudo <code>" makes it from the first PO file (the
+# message IDs in accented look-alikes of the language's charset, lengthened
+# and bracketed) into <binary folder>/mktranslations/<name>/pseudo/, in the
+# charset of CHARSET_<code> when given (else the language's first map, or
+# iso-8859-1), with its map beside it, and both go to the compiler.
+#
 # Needs the imported or alias executables mktranslations::mktranslations (and
 # mktranslations::checktranslations for CHECK and MIN_COMPLETE, mktranslations::convtranslations
 # and MKTRANSLATIONS_CODEPAGE_DIR for CHARSET, mktranslations::convtranslations for PLURALS), which find_package() or
 # add_subdirectory() of mktranslations defines.
 function(mktranslations_add_archive name)
   cmake_parse_arguments(PARSE_ARGV 1 arg "CHECK;SUBSTITUTE;PLURALS;VISUAL_ORDER;SHAPE"
-                        "OUTPUT;INSTALL_DESTINATION;MIN_COMPLETE;EMBED;CHARSET;DISPLAY_NAMES"
+                        "OUTPUT;INSTALL_DESTINATION;MIN_COMPLETE;EMBED;CHARSET;DISPLAY_NAMES;PSEUDO"
                         "PO;CODEPAGES;CHECK_OPTIONS")
   # A ";" would split a path into two arguments on its way to the compiler,
   # and a backslash would come out as "/": refuse both here, not in the build,
@@ -158,6 +169,8 @@ function(mktranslations_add_archive name)
   # gettext layout is copied to <code>.po; inputs then names the copies and
   # the maps they need.
   _mktranslations_convert_po(${name})
+  _mktranslations_add_pseudo(${name})
+  _mktranslations_check_fonts(arg_CHECK_OPTIONS check_fonts)
 
   set(output "${arg_OUTPUT}")
   cmake_path(ABSOLUTE_PATH output BASE_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}" NORMALIZE)
@@ -243,7 +256,7 @@ endif()
   add_custom_command(
     OUTPUT "${output}"
     ${commands}
-    DEPENDS ${inputs} ${tool_files}
+    DEPENDS ${inputs} ${tool_files} ${check_fonts}
     WORKING_DIRECTORY "${work_dir}"
     COMMENT "Compiling translations into ${shown}"
     VERBATIM)
@@ -579,3 +592,80 @@ function(_mktranslations_plurals_only input copy shown)
     DEPENDS "${input}" "$<TARGET_FILE:mktranslations::convtranslations>"
     COMMENT "Preparing the plural forms of ${shown}" VERBATIM)
 endfunction()
+
+# --- Fonts and the pseudo-language ---
+
+# Makes the file of each "--font [<code>=]<file>" (or "--font=...") in the
+# list in list_var absolute from the current source folder, since the check
+# runs in a folder of the build; the font files go into out_var.
+function(_mktranslations_check_fonts list_var out_var)
+  set(options)
+  set(fonts)
+  set(next_is_font FALSE)
+  foreach(item IN LISTS ${list_var})
+    set(prefix "")
+    set(value "")
+    if(next_is_font)
+      set(value "${item}")
+      set(next_is_font FALSE)
+    elseif(item STREQUAL "--font")
+      set(next_is_font TRUE)
+      list(APPEND options "${item}")
+      continue()
+    elseif(item MATCHES "^--font=(.*)$")
+      set(prefix "--font=")
+      set(value "${CMAKE_MATCH_1}")
+    else()
+      list(APPEND options "${item}")
+      continue()
+    endif()
+    set(code "")
+    if(value MATCHES "^([^=/]+)=(.+)$" AND NOT EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${value}")
+      set(code "${CMAKE_MATCH_1}=")
+      set(value "${CMAKE_MATCH_2}")
+    endif()
+    cmake_path(ABSOLUTE_PATH value BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}" NORMALIZE)
+    list(APPEND options "${prefix}${code}${value}")
+    list(APPEND fonts "${value}")
+  endforeach()
+  set(${list_var} "${options}" PARENT_SCOPE)
+  set(${out_var} "${fonts}" PARENT_SCOPE)
+endfunction()
+
+# PSEUDO <code>: the pseudo-language's catalog and map, made from the first
+# PO file, added to inputs.
+macro(_mktranslations_add_pseudo target_name)
+  if(DEFINED arg_PSEUDO)
+    if(NOT TARGET mktranslations::convtranslations)
+      message(FATAL_ERROR "mktranslations_add_archive(${target_name}): PSEUDO needs the target "
+                          "mktranslations::convtranslations, which this mktranslations does not provide")
+    endif()
+    if(NOT arg_PSEUDO MATCHES "^[A-Za-z0-9_@-]+$")
+      message(FATAL_ERROR "mktranslations_add_archive(${target_name}): PSEUDO needs a language "
+                          "code, not \"${arg_PSEUDO}\"")
+    endif()
+    list(GET arg_PO 0 _mkt_source)
+    cmake_path(ABSOLUTE_PATH _mkt_source BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}" NORMALIZE)
+    set(_mkt_pseudo_dir "${CMAKE_CURRENT_BINARY_DIR}/mktranslations/${target_name}/pseudo")
+    file(MAKE_DIRECTORY "${_mkt_pseudo_dir}")
+    set(_mkt_pseudo_po "${_mkt_pseudo_dir}/${arg_PSEUDO}.po")
+    set(_mkt_pseudo_map "${_mkt_pseudo_dir}/pseudo-${arg_PSEUDO}.cp")
+    set(_mkt_pseudo_to)
+    if(DEFINED charset_override_${arg_PSEUDO})
+      set(_mkt_pseudo_to --to "${charset_override_${arg_PSEUDO}}")
+    endif()
+    set(_mkt_pseudo_maps)
+    if(IS_DIRECTORY "${MKTRANSLATIONS_CODEPAGE_DIR}")
+      set(_mkt_pseudo_maps --codepages "${MKTRANSLATIONS_CODEPAGE_DIR}")
+    endif()
+    cmake_path(RELATIVE_PATH _mkt_pseudo_po BASE_DIRECTORY "${CMAKE_BINARY_DIR}"
+               OUTPUT_VARIABLE _mkt_shown)
+    add_custom_command(OUTPUT "${_mkt_pseudo_po}" "${_mkt_pseudo_map}"
+      COMMAND mktranslations::convtranslations --pseudo "${arg_PSEUDO}" ${_mkt_pseudo_to}
+              ${_mkt_pseudo_maps} --quiet --cp-out "${_mkt_pseudo_map}" "${_mkt_source}"
+              -o "${_mkt_pseudo_po}"
+      DEPENDS "${_mkt_source}" "$<TARGET_FILE:mktranslations::convtranslations>"
+      COMMENT "Making the pseudo-language ${_mkt_shown}" VERBATIM)
+    list(APPEND inputs "${_mkt_pseudo_po}" "${_mkt_pseudo_map}")
+  endif()
+endmacro()

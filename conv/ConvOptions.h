@@ -11,6 +11,9 @@
 
 namespace mkt::conv {
 
+// The lengthening of --pseudo when --expand does not say: 30 % more.
+inline constexpr unsigned kDefaultExpand = 30;
+
 struct Options {
     std::string input;
     std::string output;
@@ -30,6 +33,11 @@ struct Options {
     bool visualOrder = false;
     bool shape = false;
     std::optional<ParagraphDirection> paragraph;
+    // --pseudo CODE: a pseudo-translation for CODE instead of a conversion,
+    // lengthened by --expand percent, in glyphs that --font has.
+    std::optional<std::string> pseudo;
+    unsigned expand = kDefaultExpand;
+    std::optional<std::string> font;
 };
 
 // The command line as given.
