@@ -31,6 +31,7 @@ struct CommandLine {
     std::vector<std::string> inputs;
     bool help = false;
     bool version = false;
+    bool listCodes = false;
 };
 
 // The --help text.
