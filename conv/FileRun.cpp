@@ -232,7 +232,7 @@ bool FileRun::convertFile() {
     if (!readInput())
         return false;
     Judge original(input_.lines.size(), options_.plurals);
-    judgeBytes(input_.bytes, original);
+    judgeBytes(input_.bytes, original, resources_.messageIds());
     input_.headers = original.headerLines();
     if (input_.headers.empty()) {
         report_.error("the file has no header entry that mktranslations reads (a fuzzy or empty "
@@ -311,7 +311,7 @@ Conversion FileRun::judged(const Plan& plan, const Target& chosen, SubstituteMod
     if (!always && conversion.misses.empty())
         return conversion;
     Judge again(input_.lines.size(), options_.plurals);
-    judgeBytes(conversion.text, again);
+    judgeBytes(conversion.text, again, resources_.messageIds());
     Conversion judgedConversion =
         plan.converter.convert(chosen, how, again, current, plan.charsetFor(chosen));
     judgedConversion.displayNameFellBack = fellBack;
@@ -477,7 +477,7 @@ bool FileRun::writeConverted(const Plan& plan) {
     const Target& target = *plan.target;
     Judge converted(input_.lines.size(), options_.plurals);
     if (options_.plurals)
-        judgeBytes(result.text, converted);
+        judgeBytes(result.text, converted, resources_.messageIds());
     std::string charset = plan.charsetFor(target);
     // The header as the compiler reads it must name the target: a value
     // split over string lines, or one the raw lines spell otherwise than the
