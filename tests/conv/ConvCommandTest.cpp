@@ -4,6 +4,7 @@
 #include "codepage/CodepageReader.h"
 #include "conv/CharsetNames.h"
 #include "conv/ConvCodes.h"
+#include "conv/ShippedMaps.h"
 #include "tests/conv/ConvRun.h"
 #include "tests/support/TestSupport.h"
 #include "text/Utf8.h"
@@ -409,6 +410,12 @@ TEST(ConvCommand, AutoTriesEveryShippedMap) {
         std::ostringstream diag;
         std::unique_ptr<CodepageMap> map = readCodepageFile(kMaps + "/" + name + ".cp", diag);
         ASSERT_TRUE(map) << diag.str();
+        // The program holds the map as the reader reads its file.
+        auto held = std::find_if(shippedMaps().begin(), shippedMaps().end(),
+                                 [&](const ShippedMap& shipped) { return shipped.name == name; });
+        ASSERT_NE(held, shippedMaps().end());
+        for (std::size_t b = 0; b < 256; ++b)
+            EXPECT_EQ(held->words[b], map->lookup(static_cast<std::uint8_t>(b))) << b;
         std::string text;
         for (int b = 0x80; b < 256; ++b) {
             std::uint32_t word = map->lookup(static_cast<std::uint8_t>(b));
