@@ -98,7 +98,7 @@ inline constexpr std::array kCodeKinds{
     CodeKind{{"reserved-context", Severity::Error, "--plurals: a kept context holds the byte 0x04"},
              Code::ReservedContext},
     CodeKind{{"plural-context-too-long", Severity::Error,
-              "--plurals: a form's context would pass 1023 characters"},
+              "--plurals: a form's context would pass the reader's field limit"},
              Code::PluralContextTooLong},
     CodeKind{{"plural-index", Severity::Error,
               "--plurals: the forms are not msgstr[0], msgstr[1], ... in order"},

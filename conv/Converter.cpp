@@ -151,7 +151,15 @@ void Converter::convertLine(std::string_view text, long number, LineRole role, c
                 continue;
             }
         }
-        convertCharacter(codePoint, number, at + 1, kept, target, mode, result);
+        // A character right after an escaping backslash is part of the
+        // escape: its byte, or the placeholder, but never a replacement,
+        // whose quote or backslash (or nothing, before a quote) would change
+        // where the string ends.
+        std::size_t slashes = 0;
+        while (slashes < at && text[at - slashes - 1] == '\\')
+            ++slashes;
+        convertCharacter(codePoint, number, at + 1, kept, target,
+                         slashes % 2 == 1 ? SubstituteMode::Never : mode, result);
         at += length;
     }
     // An empty value at the very end of the line.

@@ -396,5 +396,28 @@ TEST(ConvSafety, EveryHeaderNamesTheTargetAsTheCompilerReadsIt) {
     }
 }
 
+TEST(ConvSafety, ACharacterAfterAnEscapingBackslashIsNeverReplaced) {
+    // "\\" then U+201D: its replacement, a quote, would read as an escaped
+    // quote and the string would go on; the character is converted to its
+    // byte or kept out, never replaced. Elsewhere it is replaced.
+    TempDir dir;
+    const std::string tail = "msgid \"b\"\nmsgstr \"y\\\xc3\xa9 \xe2\x80\x9d\"\n";
+    writeFile(dir / "kept.po", kHeader + "msgid \"a\"\nmsgstr \"x\\\xe2\x80\x9d\"\n\n" + tail);
+    test::RunResult run =
+        convert(dir.path(), {"--quiet", "--to", "latin1", "--substitute", "kept.po", "-o", "x.po"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "kept.po:5:11: error: U+201D RIGHT DOUBLE QUOTATION MARK has no byte in "
+                       "iso-8859-1 [unmappable]\n");
+    EXPECT_FALSE(fs::exists(dir / "x.po"));
+    writeFile(dir / "fuzzy.po",
+              kHeader + "#, fuzzy\nmsgid \"a\"\nmsgstr \"x\\\xe2\x80\x9d\"\n\n" + tail);
+    run = convert(dir.path(),
+                  {"--quiet", "--to", "latin1", "--substitute", "fuzzy.po", "-o", "x.po"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(readFile(dir / "x.po"),
+              "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=iso-8859-1\\n\"\n\n#, fuzzy\n"
+              "msgid \"a\"\nmsgstr \"x\\?\"\n\nmsgid \"b\"\nmsgstr \"y\\\xe9 \\\"\"\n");
+}
+
 } // namespace
 } // namespace mkt
