@@ -11,8 +11,13 @@ namespace mkt::conv {
 
 std::vector<SourceLine> splitLines(std::string_view bytes) {
     std::vector<SourceLine> lines;
-    // Counted first: growing by doubling would copy the array again and again.
-    lines.reserve(static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
+    // Counted first: growing by doubling would copy the array again and
+    // again. Counted by find (memchr), not byte by byte: lines are long.
+    std::size_t count = 1;
+    for (std::size_t feed = bytes.find('\n'); feed != std::string_view::npos;
+         feed = bytes.find('\n', feed + 1))
+        ++count;
+    lines.reserve(count);
     std::size_t at = 0;
     while (at < bytes.size()) {
         std::size_t feed = bytes.find('\n', at);
