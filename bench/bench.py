@@ -366,6 +366,21 @@ class ConvPerFile:
         self.exe, self.pos, self.maps = exe, pos, maps
         self.failures = 0
 
+    def instructions(self, exe):
+        """Instructions (callgrind) of every file's process, summed: this
+        command's, and the compiler's own process on each file alone."""
+        work = tempfile.mkdtemp(prefix="mkt-bench-conv-vg-")
+        try:
+            conv = ours = 0
+            for i, po in enumerate(self.pos):
+                out = os.path.join(work, "%d-%s" % (i, os.path.basename(po)))
+                conv += instructions([self.exe] + CONV_OPTIONS +
+                                     ["--codepages", self.maps, po, "-o", out], work) or 0
+                ours += instructions([exe, po], None) or 0
+            return conv, ours
+        finally:
+            shutil.rmtree(work)
+
     def run(self):
         work = tempfile.mkdtemp(prefix="mkt-bench-conv-")
         try:
@@ -400,6 +415,20 @@ class ConvBatch:
             group.append(po)
         self.status = 0
 
+    def instructions(self):
+        """Instructions (callgrind) of the batch's processes, summed."""
+        work = tempfile.mkdtemp(prefix="mkt-bench-conv-batch-vg-")
+        try:
+            total = 0
+            for i, group in enumerate(self.groups):
+                out = os.path.join(work, str(i))
+                os.mkdir(out)
+                total += instructions([self.exe] + CONV_OPTIONS +
+                                      ["--codepages", self.maps] + group + ["-d", out], work) or 0
+            return total
+        finally:
+            shutil.rmtree(work)
+
     def run(self):
         work = tempfile.mkdtemp(prefix="mkt-bench-conv-batch-")
         try:
@@ -428,7 +457,7 @@ def bench_conv(args, exe, results):
     names = sorted(glob.glob(os.path.join(sets_dir, "*.txt")))
     if args.sets:
         names = [n for n in names if any(s in os.path.basename(n) for s in args.sets)]
-    rows, verdicts = [], []
+    rows, verdicts, instruction_rows = [], [], []
     for path in names:
         name = os.path.basename(path)[:-4]
         with open(path) as f:
@@ -443,10 +472,30 @@ def bench_conv(args, exe, results):
         valid = batch.status == expected
         met = valid and t_batch <= 2 * t_ours
         verdicts.append(met)
+        # Instructions, side by side: the batch against the compiler on the
+        # set (at most 1.5x), one process per file against the compiler's
+        # own process on each file (at most 1.2x).
+        i_ours = i_batch = i_file = i_ours_file = None
+        if args.instructions and shutil.which("valgrind"):
+            i_ours = instructions([exe] + files, None)
+            i_batch = batch.instructions()
+            i_file, i_ours_file = conv.instructions(exe)
+            batch_ratio = i_batch / i_ours if i_ours else None
+            file_ratio = i_file / i_ours_file if i_ours_file else None
+            instruction_rows.append([
+                name, "{:,}".format(i_ours), "{:,}".format(i_batch),
+                "%.2fx" % batch_ratio if batch_ratio else "-",
+                "met" if batch_ratio and batch_ratio <= 1.5 else "missed",
+                "{:,}".format(i_ours_file), "{:,}".format(i_file),
+                "%.2fx" % file_ratio if file_ratio else "-",
+                "met" if file_ratio and file_ratio <= 1.2 else "missed"])
         results["conv"].append({"set": name, "po": len(pos), "ours_ms": t_ours * 1e3,
                                 "conv_ms": t_conv * 1e3, "conv_failures": conv.failures,
                                 "batch_ms": t_batch * 1e3, "batch_processes": len(batch.groups),
-                                "batch_status": batch.status, "batch_met": met})
+                                "batch_status": batch.status, "batch_met": met,
+                                "ours_instructions": i_ours, "batch_instructions": i_batch,
+                                "per_file_instructions": i_file,
+                                "ours_per_file_instructions": i_ours_file})
         rows.append([name, len(pos), ms(t_ours), ms(t_conv), "%.2fx" % (t_conv / t_ours),
                      "%.2f" % (t_conv * 1e3 / len(pos)), ms(t_batch),
                      "%.2fx" % (t_batch / t_ours),
@@ -463,6 +512,14 @@ def bench_conv(args, exe, results):
                  "batch ms", "batch/ours", "batch <= 2x ours", "refused files", "batch status"],
                 rows))
     print()
+    if instruction_rows:
+        print("Instructions (callgrind): the batch against mktranslations on the set, and one "
+              "convtranslations process per PO file against one mktranslations process per "
+              "PO file, each summed over the set:")
+        print()
+        print(table(["set", "ours", "batch", "batch/ours", "<= 1.5x", "ours per file",
+                     "conv per file", "per file/ours", "<= 1.2x"], instruction_rows))
+        print()
     if verdicts:
         print("Target: convtranslations over a set (one batch) costs no more than 2x the "
               "compiler's time on it: %s (met on %d of %d sets)." %

@@ -4,8 +4,29 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace mkt::conv {
+
+namespace {
+
+// The first byte from at up to limit that is not ASCII, else limit; eight
+// bytes at a time, as most of a catalog's text is ASCII.
+std::size_t asciiRunEnd(std::string_view text, std::size_t at, std::size_t limit) {
+    constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+    while (at + 8 <= limit) {
+        std::uint64_t eight;
+        std::memcpy(&eight, text.data() + at, 8);
+        if (eight & kHighBits)
+            break;
+        at += 8;
+    }
+    while (at < limit && static_cast<unsigned char>(text[at]) < 0x80)
+        ++at;
+    return at;
+}
+
+} // namespace
 
 std::vector<std::uint32_t> Converter::keptCharacters(const Judge& judge,
                                                      const HeaderEdit& edit) const {
@@ -123,11 +144,12 @@ void Converter::convertLine(std::string_view text, long number, LineRole role, c
         unsigned char byte = static_cast<unsigned char>(text[at]);
         if (byte < 0x80) {
             // ASCII stays: up to the next other byte or place of an edit.
-            std::size_t end = at + 1;
-            while (end < text.size() && static_cast<unsigned char>(text[end]) < 0x80 &&
-                   !(charset && end == charset->begin) && !(language && end == language->begin) &&
-                   end != insertAt)
-                ++end;
+            std::size_t limit = text.size();
+            for (std::size_t place :
+                 {charset ? charset->begin : limit, language ? language->begin : limit, insertAt})
+                if (place > at && place < limit)
+                    limit = place;
+            std::size_t end = asciiRunEnd(text, at + 1, limit);
             result.text += text.substr(at, end - at);
             at = end;
             continue;

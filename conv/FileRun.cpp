@@ -21,6 +21,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -34,6 +35,50 @@ void setDisplayName(HeaderEdit& edit, const std::optional<std::string>& name) {
     edit.displayName = name;
     if (name && edit.language.line == 0)
         edit.insertLine = edit.charset.line;
+}
+
+// Where a kept character without a byte occurs: how often, and first.
+struct MissPlaces {
+    std::size_t count = 0;
+    long line = 0;
+    std::size_t column = 0;
+};
+
+// The refusal stops at a bound: a CJK catalog lacks thousands of characters
+// in tens of thousands of places.
+constexpr std::size_t kListedCharacters = 20;
+
+// One error per character at its first place, with its count when it occurs
+// more than once, for the first characters in the order of those places;
+// then, when a line stands for more than one place or characters are left
+// out, a line about the file that counts them all.
+void reportUnmappable(ConvReport& report, const std::map<std::uint32_t, MissPlaces>& unmappable,
+                      std::size_t places, const std::string& target) {
+    std::vector<std::pair<std::uint32_t, const MissPlaces*>> order;
+    order.reserve(unmappable.size());
+    for (const auto& [codePoint, seen] : unmappable)
+        order.emplace_back(codePoint, &seen);
+    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
+        return std::pair(a.second->line, a.second->column) <
+               std::pair(b.second->line, b.second->column);
+    });
+    const std::size_t listed = std::min(order.size(), kListedCharacters);
+    for (std::size_t i = 0; i < listed; ++i) {
+        const auto& [codePoint, seen] = order[i];
+        std::string what = text::describeCharacter(codePoint) + " has no byte in " + target;
+        if (seen->count > 1)
+            what += " (" + std::to_string(seen->count) + " times; the first here)";
+        report.error(what, Code::Unmappable, seen->line, seen->column);
+    }
+    if (places == listed)
+        return;
+    std::string summary = std::to_string(order.size()) +
+                          (order.size() == 1 ? " character" : " characters") + " in " +
+                          std::to_string(places) + " places of the kept translations " +
+                          (order.size() == 1 ? "has" : "have") + " no byte in " + target;
+    if (listed < order.size())
+        summary += "; the first " + std::to_string(listed) + " are listed";
+    report.error(summary, Code::Unmappable);
 }
 
 } // namespace
@@ -224,13 +269,13 @@ bool FileRun::convertFile() {
     if (!readInput())
         return false;
     Judge original(input_.lines.size(), options_.plurals);
-    judgeBytes(input_.bytes, original);
+    judgeBytes(input_.bytes, original, resources_.messageIds());
     // In visual order the file is converted as if it had been written so.
     if (options_.visualOrder) {
         if (!putInVisualOrder(original))
             return false;
         original = Judge(input_.lines.size(), options_.plurals);
-        judgeBytes(input_.bytes, original);
+        judgeBytes(input_.bytes, original, resources_.messageIds());
     }
     input_.headers = original.headerLines();
     if (input_.headers.empty()) {
@@ -322,7 +367,7 @@ Conversion FileRun::judged(const Plan& plan, const Target& chosen, SubstituteMod
     if (!always && conversion.misses.empty())
         return conversion;
     Judge again(input_.lines.size(), options_.plurals);
-    judgeBytes(conversion.text, again);
+    judgeBytes(conversion.text, again, resources_.messageIds());
     Conversion judgedConversion =
         plan.converter.convert(chosen, how, again, current, plan.charsetFor(chosen));
     judgedConversion.displayNameFellBack = fellBack;
@@ -436,19 +481,29 @@ bool FileRun::reportConversion(const Plan& plan) {
         report_.add(invalid);
         failed = true;
     }
+    std::map<std::uint32_t, MissPlaces> unmappable;
+    std::size_t places = 0;
     for (const Miss& miss : result.misses) {
-        // A note that --quiet would not show is not made.
-        if (!miss.kept && options_.quiet)
-            continue;
-        std::string what =
-            text::describeCharacter(miss.codePoint) + " has no byte in " + target.name;
         if (miss.kept) {
-            report_.error(what, Code::Unmappable, miss.line, miss.column);
-            failed = true;
-        } else {
-            report_.note(what + "; written as \"?\" in text that the archive does not hold",
-                         Code::UnmappableDropped, miss.line, miss.column);
+            MissPlaces& seen = unmappable[miss.codePoint];
+            if (seen.count++ == 0 ||
+                std::pair(miss.line, miss.column) < std::pair(seen.line, seen.column)) {
+                seen.line = miss.line;
+                seen.column = miss.column;
+            }
+            ++places;
+            continue;
         }
+        // A note that --quiet would not show is not made.
+        if (options_.quiet)
+            continue;
+        report_.note(text::describeCharacter(miss.codePoint) + " has no byte in " + target.name +
+                         "; written as \"?\" in text that the archive does not hold",
+                     Code::UnmappableDropped, miss.line, miss.column);
+    }
+    if (!unmappable.empty()) {
+        failed = true;
+        reportUnmappable(report_, unmappable, places, target.name);
     }
     if (result.displayNameFellBack)
         report_.note("the language's own name \"" + plan.displayName.value_or("") +
@@ -478,7 +533,7 @@ bool FileRun::writeConverted(const Plan& plan) {
     const Target& target = *plan.target;
     Judge converted(input_.lines.size(), options_.plurals);
     if (options_.plurals)
-        judgeBytes(result.text, converted);
+        judgeBytes(result.text, converted, resources_.messageIds());
     std::string charset = plan.charsetFor(target);
     // The header as the compiler reads it must name the target: a value
     // split over string lines, or one the raw lines spell otherwise than the

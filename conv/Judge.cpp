@@ -258,10 +258,17 @@ void Judge::noteReservedMark() {
 
 void judgeBytes(std::string_view bytes, Judge& judge, std::unique_ptr<LanguageCatalog>* keep) {
     MsgIdSet ids;
+    judgeBytes(bytes, judge, ids, keep);
+}
+
+void judgeBytes(std::string_view bytes, Judge& judge, MsgIdSet& ids,
+                std::unique_ptr<LanguageCatalog>* keep) {
     // Neither the IDs nor the catalog keep order while the file is read:
     // hash indexes instead of sorted insertion, whose moves cost the square
     // of the entries. The judge asks which entries are kept, never in which
-    // order, and the kept set is decided the same either way.
+    // order, and the kept set is decided the same either way. The catalog
+    // decides which entries it keeps by itself: the set only gathers the
+    // IDs, so IDs that earlier files brought change nothing.
     ids.stopSortingBeyond(0);
     std::ostringstream ignored;
     // The name gives the catalog its code, which nothing here reads.

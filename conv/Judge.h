@@ -6,6 +6,7 @@
 #include "catalog/CatalogObserver.h"
 #include "catalog/HeaderField.h"
 #include "catalog/LanguageCatalog.h"
+#include "catalog/MsgIdSet.h"
 #include "po/PoReadObserver.h"
 
 #include <algorithm>
@@ -207,6 +208,10 @@ private:
 // Reads the bytes through the compiler's reader, as it reads a file holding
 // them, with judge attached; the catalog read into *keep when keep is given.
 void judgeBytes(std::string_view bytes, Judge& judge,
+                std::unique_ptr<LanguageCatalog>* keep = nullptr);
+// The same with the IDs gathered into ids, which the files of a batch share:
+// an ID that an earlier file brought costs a hash probe, not a copy.
+void judgeBytes(std::string_view bytes, Judge& judge, MsgIdSet& ids,
                 std::unique_ptr<LanguageCatalog>* keep = nullptr);
 
 } // namespace mkt::conv

@@ -2,22 +2,43 @@
 
 #include "codepage/CodepageReader.h"
 #include "conv/CharsetNames.h"
+#include "conv/ShippedMaps.h"
 
 #include <filesystem>
+#include <optional>
 #include <sstream>
 
 namespace mkt::conv {
 
-std::string defaultCodepageFolder() {
+namespace {
+
+// The folder of the installed maps beside the executable, when there is one.
+std::optional<std::filesystem::path> installedCodepageFolder() {
     std::error_code error;
     std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (!error) {
-        std::filesystem::path installed =
-            self.parent_path().parent_path() / MKT_CODEPAGE_INSTALL_SUBDIR;
-        if (std::filesystem::is_directory(installed, error))
-            return installed.string();
-    }
+    if (error)
+        return std::nullopt;
+    std::filesystem::path installed =
+        self.parent_path().parent_path() / MKT_CODEPAGE_INSTALL_SUBDIR;
+    if (!std::filesystem::is_directory(installed, error))
+        return std::nullopt;
+    return installed;
+}
+
+} // namespace
+
+std::string defaultCodepageFolder() {
+    if (std::optional<std::filesystem::path> installed = installedCodepageFolder())
+        return installed->string();
     return MKT_CODEPAGE_SOURCE_DIR;
+}
+
+bool isShippedCodepageFolder(const std::string& folder) {
+    std::error_code error;
+    if (std::filesystem::equivalent(folder, MKT_CODEPAGE_SOURCE_DIR, error))
+        return true;
+    std::optional<std::filesystem::path> installed = installedCodepageFolder();
+    return installed && std::filesystem::equivalent(folder, *installed, error);
 }
 
 const Target* MapShelf::find(std::string_view charset, std::string& why) {
@@ -52,6 +73,15 @@ std::unique_ptr<Target> MapShelf::load(std::string_view charset, std::string& wh
     // other one is looked up without an exception: one too long for a file
     // name is simply not there.
     if (charset.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos) {
+        // The shipped folder's maps are in the program, read by the build.
+        if (shipped_) {
+            for (std::string_view candidate :
+                 {charset, std::string_view(exact), std::string_view(name)})
+                for (const ShippedMap& map : shippedMaps())
+                    if (map.name == candidate)
+                        return checked(std::string(map.name), map.words,
+                                       folder_ + "/" + std::string(map.name) + ".cp", why);
+        }
         for (const std::string& candidate : {std::string(charset), exact, name}) {
             std::string path = folder_ + "/" + candidate + ".cp";
             std::error_code error;
@@ -81,6 +111,11 @@ std::unique_ptr<Target> MapShelf::read(const std::string& path, std::string& why
     CodepageMap::Table words{};
     for (std::size_t b = 0; b < 256; ++b)
         words[b] = map->lookup(static_cast<std::uint8_t>(b));
+    return checked(map->name(), words, path, why);
+}
+
+std::unique_ptr<Target> MapShelf::checked(std::string name, const CodepageMap::Table& words,
+                                          const std::string& path, std::string& why) const {
     for (std::size_t b = 0; b < 0x80; ++b) {
         if ((words[b] & MKT_FORMAT_MAPPING_VALUE) != b) {
             why = "the map " + path +
@@ -88,7 +123,7 @@ std::unique_ptr<Target> MapShelf::read(const std::string& path, std::string& why
             return nullptr;
         }
     }
-    return targetFromWords(map->name(), words);
+    return targetFromWords(std::move(name), words);
 }
 
 } // namespace mkt::conv

@@ -15,10 +15,16 @@ namespace mkt::conv {
 // else the maps of the source tree it was built from.
 std::string defaultCodepageFolder();
 
+// Whether folder is that of the installed maps or of the source tree's: its
+// maps are the shipped ones, which the program holds as the build read them.
+bool isShippedCodepageFolder(const std::string& folder);
+
 class MapShelf {
 public:
-    MapShelf(std::string folder, std::vector<std::string> files)
-        : folder_(std::move(folder)), files_(std::move(files)) {}
+    // shipped: folder holds the shipped maps, taken from the program
+    // instead of their files (a --map file still comes first).
+    MapShelf(std::string folder, std::vector<std::string> files, bool shipped = false)
+        : folder_(std::move(folder)), files_(std::move(files)), shipped_(shipped) {}
 
     const std::string& folder() const { return folder_; }
 
@@ -29,9 +35,13 @@ public:
 private:
     std::unique_ptr<Target> load(std::string_view charset, std::string& why) const;
     std::unique_ptr<Target> read(const std::string& path, std::string& why) const;
+    // The target of words, which must keep ASCII; path names them in why.
+    std::unique_ptr<Target> checked(std::string name, const CodepageMap::Table& words,
+                                    const std::string& path, std::string& why) const;
 
     std::string folder_;
     std::vector<std::string> files_;
+    bool shipped_ = false;
     // Each map read once a process: --to auto tries them in two rounds.
     std::map<std::string, std::unique_ptr<Target>> cache_;
     std::map<std::string, std::string> failures_;

@@ -5,9 +5,12 @@
 namespace mkt::conv {
 
 MapShelf& Resources::shelf() {
-    if (!shelf_)
+    if (!shelf_) {
+        // The default folder is always a shipped one; one given may be too.
+        bool shipped = !options_.codepages || isShippedCodepageFolder(*options_.codepages);
         shelf_.emplace(options_.codepages ? *options_.codepages : defaultCodepageFolder(),
-                       options_.maps);
+                       options_.maps, shipped);
+    }
     return *shelf_;
 }
 

@@ -1,6 +1,7 @@
 // What the files of one command line share.
 #pragma once
 
+#include "catalog/MsgIdSet.h"
 #include "conv/ConvOptions.h"
 #include "conv/MapShelf.h"
 #include "conv/Substitutions.h"
@@ -13,7 +14,7 @@ namespace mkt::conv {
 // What the files of one command line share, each loaded when a file first
 // needs it and at most once a process: the folder of maps (found from the
 // executable's place only when --codepages is not given), the maps read from
-// it, and the substitution table.
+// it, and the substitution table; and the message IDs of every file judged.
 class Resources {
 public:
     explicit Resources(const Options& options) : options_(options) {}
@@ -24,6 +25,9 @@ public:
     // over it; nothing after adding the table reader's messages to errors.
     const SubstitutionTable* substitutions(std::string& errors);
 
+    // The message IDs that every file's judging gathers into.
+    MsgIdSet& messageIds() { return messageIds_; }
+
 private:
     const Options& options_;
     std::optional<MapShelf> shelf_;
@@ -31,6 +35,7 @@ private:
     bool tableRead_ = true;
     SubstitutionTable table_;
     std::string tableErrors_;
+    MsgIdSet messageIds_;
 };
 
 } // namespace mkt::conv

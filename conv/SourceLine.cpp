@@ -11,8 +11,13 @@ namespace mkt::conv {
 
 std::vector<SourceLine> splitLines(std::string_view bytes) {
     std::vector<SourceLine> lines;
-    // Counted first: growing by doubling would copy the array again and again.
-    lines.reserve(static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
+    // Counted first: growing by doubling would copy the array again and
+    // again. Counted by find (memchr), not byte by byte: lines are long.
+    std::size_t count = 1;
+    for (std::size_t feed = bytes.find('\n'); feed != std::string_view::npos;
+         feed = bytes.find('\n', feed + 1))
+        ++count;
+    lines.reserve(count);
     std::size_t at = 0;
     while (at < bytes.size()) {
         std::size_t feed = bytes.find('\n', at);
@@ -45,10 +50,17 @@ TextSpan stringSpan(std::string_view line) {
     std::size_t quote = line.find('"', start);
     if (quote == std::string_view::npos)
         return {};
-    std::size_t end = quote + 1;
-    while (end < line.size() && line[end] != '"')
-        end += line[end] == '\\' && end + 1 < line.size() ? std::size_t{2} : std::size_t{1};
-    return {quote + 1, std::min(end, line.size())};
+    // The closing quote: the first one after it that an odd run of
+    // backslashes does not escape, found by find (memchr).
+    std::size_t end = line.find('"', quote + 1);
+    for (; end != std::string_view::npos; end = line.find('"', end + 1)) {
+        std::size_t slashes = 0;
+        while (end - slashes > quote + 1 && line[end - slashes - 1] == '\\')
+            ++slashes;
+        if (slashes % 2 == 0)
+            break;
+    }
+    return {quote + 1, end == std::string_view::npos ? line.size() : end};
 }
 
 FieldSpot findField(const std::vector<SourceLine>& lines, const std::vector<long>& entryLines,

@@ -4,6 +4,7 @@
 #include "codepage/CodepageReader.h"
 #include "conv/CharsetNames.h"
 #include "conv/ConvCodes.h"
+#include "conv/ShippedMaps.h"
 #include "tests/conv/ConvRun.h"
 #include "tests/support/TestSupport.h"
 #include "text/Utf8.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <sstream>
 
@@ -70,6 +72,73 @@ TEST(ConvCommand, UnmappableCharactersInKeptTextFailAndWriteNothing) {
         "in.po:16:19: note: U+2013 EN DASH has no byte in iso-8859-1; written as \"?\" in text "
         "that the archive does not hold [unmappable-dropped]\n");
     EXPECT_EQ(test::entriesOf(dir.path()), std::vector<std::string>{"in.po"});
+}
+
+// A refusal is bounded: one line per character at its first place, with
+// its count, then a line about the file; --quiet shows the same errors.
+TEST(ConvCommand, RefusalListsEachCharacterOnceWithinABound) {
+    // Greek small letters alpha (U+03B1) onward, none of them in latin1.
+    auto greek = [](std::size_t count, std::size_t from = 0) {
+        std::string text;
+        for (std::size_t i = from; i < from + count; ++i) {
+            const std::size_t codePoint = 0x3B1 + i;
+            text += static_cast<char>(0xC0 | (codePoint >> 6));
+            text += static_cast<char>(0x80 | (codePoint & 0x3F));
+        }
+        return text;
+    };
+    const std::string header = "msgid \"\"\nmsgstr \"\"\n"
+                               "\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n";
+    struct Case {
+        const char* name;
+        std::string entries;
+        std::string err;
+    };
+    const std::vector<Case> cases = {
+        {"repeated",
+         "msgid \"a\"\nmsgstr \"" + greek(1) + "x" + greek(1) + "\"\n\nmsgid \"b\"\nmsgstr \"" +
+             greek(2) + "\"\n",
+         "in.po:6:9: error: U+03B1 GREEK SMALL LETTER ALPHA has no byte in iso-8859-1 (3 times; "
+         "the first here) [unmappable]\n"
+         "in.po:9:11: error: U+03B2 GREEK SMALL LETTER BETA has no byte in iso-8859-1 "
+         "[unmappable]\n"
+         "in.po: error: 2 characters in 4 places of the kept translations have no byte in "
+         "iso-8859-1 [unmappable]\n"},
+        {"beyond the bound",
+         "msgid \"a\"\nmsgstr \"" + greek(22) + "\"\n\nmsgid \"b\"\nmsgstr \"" + greek(1, 21) +
+             "\"\n",
+         [] {
+             std::string err;
+             const char* names[] = {"ALPHA", "BETA", "GAMMA",       "DELTA", "EPSILON",
+                                    "ZETA",  "ETA",  "THETA",       "IOTA",  "KAPPA",
+                                    "LAMDA", "MU",   "NU",          "XI",    "OMICRON",
+                                    "PI",    "RHO",  "FINAL SIGMA", "SIGMA", "TAU"};
+             for (std::size_t i = 0; i < 20; ++i) {
+                 char code[8];
+                 std::snprintf(code, sizeof code, "%04X", static_cast<unsigned>(0x3B1 + i));
+                 err += "in.po:6:" + std::to_string(9 + 2 * i) + ": error: U+" + code +
+                        " GREEK SMALL LETTER " + names[i] +
+                        " has no byte in iso-8859-1 "
+                        "[unmappable]\n";
+             }
+             return err + "in.po: error: 22 characters in 23 places of the kept translations "
+                          "have no byte in iso-8859-1; the first 20 are listed [unmappable]\n";
+         }()},
+    };
+    for (const Case& c : cases) {
+        for (const char* quiet : {"--quiet", "--to"}) {
+            SCOPED_TRACE(std::string(c.name) + " " + quiet);
+            TempDir dir;
+            writeFile(dir / "in.po", header + c.entries);
+            std::vector<std::string> args = {"--to", "latin1", "in.po", "-o", "out.po"};
+            if (std::string(quiet) == "--quiet")
+                args.insert(args.begin(), quiet);
+            test::RunResult run = convert(dir, args);
+            EXPECT_EQ(run.exitCode, 1);
+            EXPECT_EQ(run.err, c.err);
+            EXPECT_EQ(test::entriesOf(dir.path()), std::vector<std::string>{"in.po"});
+        }
+    }
 }
 
 TEST(ConvCommand, SubstituteKeepsEveryOtherByteAndLine) {
@@ -341,6 +410,12 @@ TEST(ConvCommand, AutoTriesEveryShippedMap) {
         std::ostringstream diag;
         std::unique_ptr<CodepageMap> map = readCodepageFile(kMaps + "/" + name + ".cp", diag);
         ASSERT_TRUE(map) << diag.str();
+        // The program holds the map as the reader reads its file.
+        auto held = std::find_if(shippedMaps().begin(), shippedMaps().end(),
+                                 [&](const ShippedMap& shipped) { return shipped.name == name; });
+        ASSERT_NE(held, shippedMaps().end());
+        for (std::size_t b = 0; b < 256; ++b)
+            EXPECT_EQ(held->words[b], map->lookup(static_cast<std::uint8_t>(b))) << b;
         std::string text;
         for (int b = 0x80; b < 256; ++b) {
             std::uint32_t word = map->lookup(static_cast<std::uint8_t>(b));

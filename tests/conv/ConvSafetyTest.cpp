@@ -4,6 +4,7 @@
 // names without a language code, an unreadable standard output and maps
 // named as their files. Each refusal leaves the input, the old output and
 // the folder as they were.
+#include "conv/SourceLine.h"
 #include "tests/conv/ConvRun.h"
 #include "tests/support/TestSupport.h"
 
@@ -279,6 +280,29 @@ TEST(ConvSafety, OnlyTheTextOfMsgstrLinesIsConverted) {
         EXPECT_EQ(run.exitCode, 0) << c.name << ": " << run.err;
         EXPECT_EQ(run.err, "") << c.name;
         EXPECT_EQ(readFile(dir / "x.po"), c.output) << c.name;
+    }
+}
+
+// The inside of a line's string ends at the first quote that an odd run of
+// backslashes does not escape, or at the end of an unclosed line.
+TEST(ConvSafety, AStringEndsAtItsFirstUnescapedQuote) {
+    struct Case {
+        std::string_view line;
+        std::size_t begin, end;
+    };
+    const Case cases[] = {
+        {"msgstr \"abc\"", 8, 11},  {"  \"x\" # after", 3, 4}, {"\"a\\\"b\"", 1, 5}, // "a\"b"
+        {"\"a\\\\\"x\"", 1, 4},                                                      // "a\\"x"
+        {"\"a\\\\\\\"b\"", 1, 7},                                                    // "a\\\"b"
+        {"\"\\\\\\\\\"", 1, 5},                                                      // "\\\\"
+        {"\"abc\\", 1, 5}, // unclosed, a backslash last
+        {"msgstr[1] \"\"", 11, 11}, {"# \"x\"", 0, 0},         {"msgid \"x\"", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.line));
+        conv::TextSpan span = conv::stringSpan(c.line);
+        EXPECT_EQ(span.begin, c.begin);
+        EXPECT_EQ(span.end, c.end);
     }
 }
 
