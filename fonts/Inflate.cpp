@@ -143,7 +143,9 @@ private:
         std::string_view data = in_.data();
         if (data.size() - at < 4)
             return fail("the compressed data ends early");
-        auto byte = [&](std::size_t i) { return static_cast<unsigned char>(data[at + i]); };
+        auto byte = [&](std::size_t i) {
+            return unsigned{static_cast<unsigned char>(data[at + i])};
+        };
         unsigned length = byte(0) | (byte(1) << 8);
         unsigned complement = byte(2) | (byte(3) << 8);
         if ((length ^ 0xFFFFu) != complement)
@@ -313,7 +315,7 @@ std::optional<std::string> gunzip(std::string_view data, std::size_t limit, std:
             error = at == 0 ? "no gzip data" : "trailing bytes after the gzip data";
             return std::nullopt;
         }
-        auto byte = [&](std::size_t i) { return static_cast<unsigned char>(member[i]); };
+        auto byte = [&](std::size_t i) { return unsigned{static_cast<unsigned char>(member[i])}; };
         if (byte(2) != 8) {
             error = "a gzip compression method other than deflate";
             return std::nullopt;
