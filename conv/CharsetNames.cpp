@@ -90,10 +90,6 @@ std::string canonicalCharsetName(std::string_view charset) {
     return name;
 }
 
-bool isUtf8CharsetName(std::string_view charset) {
-    return canonicalCharsetName(charset) == "utf-8";
-}
-
 std::vector<std::string_view> preferredMapsFor(std::string_view languageCode) {
     std::string language = lowerAscii(languageCode.substr(0, languageCode.find_first_of("_-@.")));
     // Constant data, set up at no start: the languages of each list, one

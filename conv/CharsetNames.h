@@ -21,9 +21,6 @@ std::string canonicalCharsetName(std::string_view charset);
 // is, as charset and map names are compared.
 std::string lowerAscii(std::string_view text);
 
-// True for the names of UTF-8 ("utf-8", "utf8"), case aside.
-bool isUtf8CharsetName(std::string_view charset);
-
 // The maps that --to auto tries first for a language code ("pl", "pt_BR",
 // "sr@latin": the part before '_', '-', '@' or '.' decides), best first; empty
 // for a language without a list of its own.

@@ -1,7 +1,7 @@
 // The substitution tables of convtranslations.
 #include "conv/Substitutions.h"
 
-#include "conv/Utf8.h"
+#include "text/Utf8.h"
 
 #include <fstream>
 #include <ostream>
@@ -103,7 +103,7 @@ bool parseCharacter(std::string_view text, std::size_t& length, std::uint32_t& c
         codePoint = value;
         return true;
     }
-    length = decodeUtf8(text, 0, codePoint);
+    length = text::decodeUtf8(text, 0, codePoint);
     return length != 0;
 }
 
@@ -137,7 +137,7 @@ bool readSubstitutions(const std::string& path, SubstitutionTable& table, std::o
         std::string to = length < line.size() ? line.substr(length + 1) : std::string();
         std::uint32_t ignored;
         for (std::size_t at = 0; at < to.size();) {
-            std::size_t step = decodeUtf8(to, at, ignored);
+            std::size_t step = text::decodeUtf8(to, at, ignored);
             if (step == 0) {
                 diag << path << ':' << number << ':' << length + 2 + at
                      << ": error: invalid UTF-8 sequence [invalid-utf8]\n";

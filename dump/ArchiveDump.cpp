@@ -4,6 +4,8 @@
 #include "catalog/HeaderField.h"
 #include "loader/HexDigits.h"
 #include "po/PoLimits.h"
+#include "po/PoWriter.h"
+#include "text/Utf8.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -44,84 +46,6 @@ std::string quoted(Text text) {
         }
     }
     return out + "\"";
-}
-
-// Lines stay within gettext's usual width; the PO reader's limit of 1023
-// characters per line is far above it.
-constexpr std::size_t kLineWidth = 79;
-constexpr std::size_t kPieceWidth = kLineWidth - 2;
-
-// The PO escape of one byte. Everything but quote, backslash, line feed and
-// tab goes in raw: the reader copies any other byte, a carriage return too,
-// since the closing quote always stands between it and the line feed.
-std::string escapeByte(char c) {
-    switch (c) {
-    case '"':
-        return "\\\"";
-    case '\\':
-        return "\\\\";
-    case '\n':
-        return "\\n";
-    case '\t':
-        return "\\t";
-    default:
-        return std::string(1, c);
-    }
-}
-
-bool isHighByte(char c) {
-    return static_cast<unsigned char>(c) >= 0x80;
-}
-bool isContinuationByte(char c) {
-    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-}
-
-// The escaped text cut into quoted pieces: after each line feed, and where a
-// piece would grow past kPieceWidth, after its last space or else between
-// two escapes, moved back so as not to split a UTF-8 sequence.
-std::vector<std::string> wrap(std::string_view text) {
-    std::vector<std::string> pieces;
-    std::string piece;
-    std::size_t lastSpace = 0; // piece length right after its last space, or 0
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        std::string token = escapeByte(text[i]);
-        if (piece.size() + token.size() > kPieceWidth) {
-            std::size_t cut = lastSpace;
-            if (cut == 0) {
-                cut = piece.size();
-                auto at = [&](std::size_t k) { return k < piece.size() ? piece[k] : token[0]; };
-                for (int step = 0; step < 3 && cut > 1 && isContinuationByte(at(cut)) &&
-                                   isHighByte(piece[cut - 1]);
-                     ++step)
-                    --cut;
-            }
-            pieces.push_back(piece.substr(0, cut));
-            piece.erase(0, cut);
-            lastSpace = 0;
-        }
-        piece += token;
-        if (text[i] == ' ')
-            lastSpace = piece.size();
-        if (text[i] == '\n' && i + 1 < text.size()) {
-            pieces.push_back(piece);
-            piece.clear();
-            lastSpace = 0;
-        }
-    }
-    if (!piece.empty() || pieces.empty())
-        pieces.push_back(piece);
-    return pieces;
-}
-
-void writeField(std::string& out, std::string_view keyword, std::string_view text) {
-    std::vector<std::string> pieces = wrap(text);
-    if (pieces.size() == 1 && keyword.size() + 3 + pieces[0].size() <= kLineWidth) {
-        out.append(keyword).append(" \"").append(pieces[0]).append("\"\n");
-        return;
-    }
-    out.append(keyword).append(" \"\"\n");
-    for (const std::string& piece : pieces)
-        out.append("\"").append(piece).append("\"\n");
 }
 
 // What the compiler makes of a header text: the display name and charset
@@ -327,42 +251,19 @@ std::string entryName(std::size_t index) {
 
 constexpr std::uint32_t kReplacementCharacter = 0xFFFD;
 
-bool isScalarValue(std::uint32_t codePoint) {
-    return codePoint <= 0x10FFFF && (codePoint < 0xD800 || codePoint > 0xDFFF);
-}
-
 // Adds the code points of a UTF-8 text to used; false, with the offset of the
 // first byte of the faulty sequence in bad, when the text is no UTF-8
 // (overlong forms, surrogates and values past U+10FFFF included).
 bool addUtf8CodePoints(std::string_view text, std::set<std::uint32_t>& used, std::size_t& bad) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        auto lead = static_cast<unsigned char>(text[i]);
-        std::size_t length = lead < 0x80                    ? 1
-                             : lead >= 0xC2 && lead <= 0xDF ? 2
-                             : lead >= 0xE0 && lead <= 0xEF ? 3
-                             : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                                            : 0;
-        if (length == 0 || text.size() - i < length) {
-            bad = i;
-            return false;
-        }
-        std::uint32_t codePoint = length == 1 ? lead : lead & (0x7Fu >> length);
-        for (std::size_t k = 1; k < length; ++k) {
-            auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80) {
-                bad = i;
-                return false;
-            }
-            codePoint = codePoint << 6 | (next & 0x3Fu);
-        }
-        bool overlong = (length == 3 && codePoint < 0x800) || (length == 4 && codePoint < 0x10000);
-        if (overlong || !isScalarValue(codePoint)) {
-            bad = i;
+    for (std::size_t at = 0; at < text.size();) {
+        std::uint32_t codePoint = 0;
+        std::size_t length = text::decodeUtf8(text, at, codePoint);
+        if (length == 0) {
+            bad = at;
             return false;
         }
         used.insert(codePoint);
-        i += length;
+        at += length;
     }
     return true;
 }
@@ -421,8 +322,8 @@ bool formatPo(const TranslationArchive& archive, std::size_t index, std::string&
     }
 
     std::string text = "# Written by dumptranslations from a translation archive.\n";
-    writeField(text, "msgid", "");
-    writeField(text, "msgstr", *header);
+    appendPoField(text, "msgid", "", PoLayout::Gettext);
+    appendPoField(text, "msgstr", *header, PoLayout::Gettext);
     // The entries of the plural convention, written after all others.
     std::string convention;
     // The translation of the current message's entry without context, if any.
@@ -457,15 +358,16 @@ bool formatPo(const TranslationArchive& archive, std::size_t index, std::string&
         std::string& target = plurals.reserved[i] ? convention : text;
         target += "\n";
         if (entry.context)
-            writeField(target, "msgctxt", *entry.context);
+            appendPoField(target, "msgctxt", *entry.context, PoLayout::Gettext);
         if (const std::optional<PluralEntry>& plural = plurals.folded[i]) {
-            writeField(target, "msgid", plural->singular);
-            writeField(target, "msgid_plural", msgid);
+            appendPoField(target, "msgid", plural->singular, PoLayout::Gettext);
+            appendPoField(target, "msgid_plural", msgid, PoLayout::Gettext);
             for (std::size_t form = 0; form < plural->forms.size(); ++form)
-                writeField(target, "msgstr[" + std::to_string(form) + "]", plural->forms[form]);
+                appendPoField(target, "msgstr[" + std::to_string(form) + "]", plural->forms[form],
+                              PoLayout::Gettext);
         } else {
-            writeField(target, "msgid", msgid);
-            writeField(target, "msgstr", *entry.translation);
+            appendPoField(target, "msgid", msgid, PoLayout::Gettext);
+            appendPoField(target, "msgstr", *entry.translation, PoLayout::Gettext);
         }
     }
     if (!convention.empty())
@@ -524,7 +426,7 @@ bool formatGlyphs(const TranslationArchive& archive, std::size_t index, std::str
             if (!seen[c])
                 continue;
             std::uint32_t codePoint = map->word(static_cast<std::uint8_t>(c)) & 0x7FFFFFFFu;
-            used.insert(isScalarValue(codePoint) ? codePoint : kReplacementCharacter);
+            used.insert(text::isScalarValue(codePoint) ? codePoint : kReplacementCharacter);
         }
     }
     std::string text;

@@ -115,4 +115,27 @@ bool TextFile::readLineView(std::string_view& line, std::size_t maxKeep, LineInf
     return got;
 }
 
+TextBytes::TextBytes(std::string_view bytes)
+    : bytes_(bytes), holdsNul_(bytes.find('\0') != std::string_view::npos) {}
+
+bool TextBytes::readLineView(std::string_view& line, std::size_t maxKeep, LineInfo& info) {
+    info = LineInfo{};
+    if (at_ >= bytes_.size()) {
+        line = {};
+        return false;
+    }
+    std::string_view rest = bytes_.substr(at_);
+    std::size_t feed = rest.find('\n');
+    std::size_t count = feed == std::string_view::npos ? rest.size() : feed;
+    at_ += feed == std::string_view::npos ? count : count + 1;
+    // Only a carriage return right before a line feed goes.
+    if (feed != std::string_view::npos && count > 0 && rest[count - 1] == '\r')
+        --count;
+    info.length = count;
+    info.newline = feed != std::string_view::npos;
+    info.mayHoldNul = holdsNul_;
+    line = rest.substr(0, std::min(count, maxKeep));
+    return true;
+}
+
 } // namespace mkt

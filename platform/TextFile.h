@@ -65,4 +65,22 @@ private:
     std::string spill_;
 };
 
+// The lines of bytes held in memory, exactly as TextFile gives the lines of a
+// file holding them. The bytes must outlive it.
+class TextBytes {
+public:
+    explicit TextBytes(std::string_view bytes);
+
+    // As TextFile::readLineView; the view points into the bytes.
+    bool readLineView(std::string_view& line, std::size_t maxKeep, LineInfo& info);
+
+    // Bytes in memory never fail to read.
+    bool failed() const { return false; }
+
+private:
+    std::string_view bytes_;
+    std::size_t at_ = 0;
+    bool holdsNul_;
+};
+
 } // namespace mkt

@@ -189,7 +189,8 @@ public:
         : path_(path), catalog_(catalog), ids_(ids), diag_(diag), observer_(observer) {}
 
     // False when a read failed; the IDs added so far are then taken back.
-    bool read(TextFile& file) {
+    // Lines: a TextFile or TextBytes.
+    template <typename Lines> bool read(Lines& file) {
         LineInfo info;
         std::string_view kept;
         long lineNumber = 0;
@@ -346,6 +347,30 @@ private:
 
 } // namespace
 
+namespace {
+
+// Reads lines into a new catalog named after path; nothing when a read failed.
+template <typename Lines>
+std::unique_ptr<LanguageCatalog> readCatalog(Lines& lines, const std::string& path, MsgIdSet& ids,
+                                             std::ostream& diag, PoReadObserver* observer) {
+    auto catalog = std::make_unique<LanguageCatalog>(languageCodeFromPath(path));
+    // A run that stops sorting the IDs once their block cannot fit the
+    // archive stops sorting each language's block at the same limit.
+    catalog->stopSortingBeyond(ids.sortLimit());
+    if (observer)
+        observer->catalogCreated(*catalog);
+    bool read = observer ? PoReader<true>(path, *catalog, ids, diag, observer).read(lines)
+                         : PoReader<false>(path, *catalog, ids, diag, nullptr).read(lines);
+    if (!read) {
+        diag << "ERROR: Reading from file \"" << path << "\" failed!\n";
+        return nullptr;
+    }
+    catalog->endInput();
+    return catalog;
+}
+
+} // namespace
+
 std::unique_ptr<LanguageCatalog> readPoCatalog(const std::string& path, MsgIdSet& ids,
                                                std::ostream& diag, PoReadStatus& status,
                                                PoReadObserver* observer) {
@@ -354,22 +379,16 @@ std::unique_ptr<LanguageCatalog> readPoCatalog(const std::string& path, MsgIdSet
         status = PoReadStatus::NotOpened;
         return nullptr;
     }
-    auto catalog = std::make_unique<LanguageCatalog>(languageCodeFromPath(path));
-    // A run that stops sorting the IDs once their block cannot fit the
-    // archive stops sorting each language's block at the same limit.
-    catalog->stopSortingBeyond(ids.sortLimit());
-    if (observer)
-        observer->catalogCreated(*catalog);
-    bool read = observer ? PoReader<true>(path, *catalog, ids, diag, observer).read(*file)
-                         : PoReader<false>(path, *catalog, ids, diag, nullptr).read(*file);
-    if (!read) {
-        diag << "ERROR: Reading from file \"" << path << "\" failed!\n";
-        status = PoReadStatus::ReadFailed;
-        return nullptr;
-    }
-    catalog->endInput();
-    status = PoReadStatus::Read;
+    std::unique_ptr<LanguageCatalog> catalog = readCatalog(*file, path, ids, diag, observer);
+    status = catalog ? PoReadStatus::Read : PoReadStatus::ReadFailed;
     return catalog;
+}
+
+std::unique_ptr<LanguageCatalog> readPoCatalog(std::string_view bytes, const std::string& path,
+                                               MsgIdSet& ids, std::ostream& diag,
+                                               PoReadObserver* observer) {
+    TextBytes lines(bytes);
+    return readCatalog(lines, path, ids, diag, observer);
 }
 
 std::unique_ptr<LanguageCatalog> readPoCatalog(const std::string& path, MsgIdSet& ids,

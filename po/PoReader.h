@@ -36,6 +36,13 @@ std::unique_ptr<LanguageCatalog> readPoCatalog(const std::string& path, MsgIdSet
                                                std::ostream& diag, PoReadStatus& status,
                                                PoReadObserver* observer = nullptr);
 
+// Reads the PO text bytes as readPoCatalog reads a file holding them; path
+// only names the text (the catalog's code comes from it, and the messages
+// name it), nothing is opened. Returns a catalog, possibly without entries.
+std::unique_ptr<LanguageCatalog> readPoCatalog(std::string_view bytes, const std::string& path,
+                                               MsgIdSet& ids, std::ostream& diag,
+                                               PoReadObserver* observer = nullptr);
+
 // Rewrites the NUL-terminated line in place into the unescaped content of its
 // first quoted string and returns it. An unsupported escape is reported on
 // diag and dropped.

@@ -34,19 +34,48 @@ inline std::size_t utf8SequenceLength(std::string_view text, std::size_t at) {
     return length;
 }
 
+// True for a Unicode scalar value: at most U+10FFFF and no surrogate.
+inline bool isScalarValue(std::uint32_t code) {
+    return code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
+}
+
+// Decodes the well-formed sequence at text[at] into code and returns its
+// length in bytes, or returns 0 (code untouched) when none starts there.
+// REQUIRES: at < text.size().
+inline std::size_t decodeUtf8(std::string_view text, std::size_t at, std::uint32_t& code) {
+    std::size_t length = utf8SequenceLength(text, at);
+    if (length == 0)
+        return 0;
+    auto lead = static_cast<unsigned char>(text[at]);
+    std::uint32_t value = length == 1 ? lead : lead & (0x7Fu >> length);
+    for (std::size_t k = 1; k < length; ++k)
+        value = (value << 6) | (static_cast<unsigned char>(text[at + k]) & 0x3Fu);
+    code = value;
+    return length;
+}
+
+// The offset of the first byte of text that begins no well-formed sequence,
+// or text.size() when text is UTF-8 throughout.
+inline std::size_t firstInvalidUtf8(std::string_view text) {
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t length = utf8SequenceLength(text, at);
+        if (length == 0)
+            return at;
+        at += length;
+    }
+    return text.size();
+}
+
 // Calls add(code point) for each well-formed sequence of text; a byte that
 // begins none is skipped (the encoding check reports it).
 template <typename Add> void decodeUtf8(std::string_view text, Add add) {
     for (std::size_t at = 0; at < text.size();) {
-        std::size_t length = utf8SequenceLength(text, at);
+        std::uint32_t code = 0;
+        std::size_t length = decodeUtf8(text, at, code);
         if (length == 0) {
             ++at;
             continue;
         }
-        auto lead = static_cast<unsigned char>(text[at]);
-        std::uint32_t code = length == 1 ? lead : lead & (0x7Fu >> length);
-        for (std::size_t k = 1; k < length; ++k)
-            code = (code << 6) | (static_cast<unsigned char>(text[at + k]) & 0x3Fu);
         add(code);
         at += length;
     }

@@ -2,9 +2,9 @@
 // its messages word for word, its exit statuses, and every shipped map
 // against the host's iconv.
 #include "codepage/CodepageReader.h"
-#include "conv/Utf8.h"
 #include "tests/conv/ConvRun.h"
 #include "tests/support/TestSupport.h"
+#include "text/Utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -238,6 +238,59 @@ TEST(ConvCommand, RefusalsAndUsage) {
     EXPECT_EQ(version.out, "convtranslations (mktranslations) 1.0.0\n");
 }
 
+// The command reads its input once and writes its outputs and nothing else:
+// with TMPDIR naming no folder, each run gives what it gives with a usable
+// one, byte for byte, and the folder holds only the input and the outputs.
+TEST(ConvCommand, WritesNothingButItsOutputs) {
+    const std::string plural = "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n"
+                               "\"Plural-Forms: nplurals=2; plural=n != 1;\\n\"\n\n"
+                               "msgid \"%d file\"\nmsgid_plural \"%d files\"\n"
+                               "msgstr[0] \"%d Dat\xc3\xa9i\"\nmsgstr[1] \"%d Dat\xc3\xa9ien\"\n";
+    struct Case {
+        std::string input;
+        std::vector<std::string> args;
+        int status;
+        std::vector<std::string> files; // the folder afterwards
+    };
+    const Case cases[] = {
+        {kGerman,
+         {"--to", "custom", "in.po", "-o", "de.po"},
+         0,
+         {"custom-de.cp", "de.po", "in.po"}},
+        // A character without a byte in text the archive drops: judged again.
+        {kGerman, {"--to", "windows-1252", "in.po", "-o", "de.po"}, 0, {"de.po", "in.po"}},
+        {kGerman, {"--to", "iso-8859-1", "in.po", "-o", "de.po"}, 1, {"in.po"}},
+        // --plurals reads its output back before writing it.
+        {plural,
+         {"--plurals", "--to", "iso-8859-1", "in.po", "-o", "de.po"},
+         0,
+         {"de.po", "in.po"}},
+        {plural, {"--plurals", "in.po", "-o", "de.po"}, 0, {"de.po", "in.po"}},
+    };
+    for (const Case& c : cases) {
+        TempDir usual;
+        TempDir bare;
+        writeFile(usual / "in.po", c.input);
+        writeFile(bare / "in.po", c.input);
+        test::RunResult expected = convert(usual, c.args);
+        std::vector<std::string> args = {"/usr/bin/env",
+                                         "TMPDIR=" + (bare / "no-such-folder").string(),
+                                         MKT_CONV_EXECUTABLE, "--codepages", kMaps};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        test::RunOptions options;
+        options.workingDirectory = bare.path();
+        test::RunResult run = test::runProgram("/usr/bin/env", args, options);
+        SCOPED_TRACE(c.args.front() + " " + c.args[1]);
+        EXPECT_EQ(run.exitCode, c.status) << run.err;
+        EXPECT_EQ(run.exitCode, expected.exitCode);
+        EXPECT_EQ(run.err, expected.err);
+        EXPECT_EQ(test::entriesOf(bare.path()), c.files);
+        EXPECT_EQ(test::entriesOf(usual.path()), c.files);
+        for (const std::string& name : c.files)
+            EXPECT_EQ(readFile(bare / name), readFile(usual / name)) << name;
+    }
+}
+
 TEST(ConvCommand, EveryShippedMapConvertsAsIconvDoes) {
     if (!std::filesystem::exists("/usr/bin/iconv"))
         GTEST_SKIP() << "no iconv";
@@ -258,12 +311,12 @@ TEST(ConvCommand, EveryShippedMapConvertsAsIconvDoes) {
             if ((word >> 31) || (name == "macintosh" && (b == 0xC6 || b == 0xF0)) || word == '"' ||
                 word == '\\')
                 continue;
-            appendUtf8(text, word);
+            text::appendUtf8(text, word);
         }
         for (int b = 0x80; b < 0xA0; ++b) {
             std::uint32_t word = map->lookup(static_cast<std::uint8_t>(b));
             if (!(word >> 31))
-                appendUtf8(text, word);
+                text::appendUtf8(text, word);
         }
         TempDir dir;
         writeFile(dir / "text.txt", text);

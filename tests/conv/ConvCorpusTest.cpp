@@ -5,10 +5,10 @@
 #include "catalog/MsgIdSet.h"
 #include "conv/CharsetNames.h"
 #include "conv/Substitutions.h"
-#include "conv/Utf8.h"
 #include "loader/mkt_loader.h"
 #include "po/PoReader.h"
 #include "tests/support/TestSupport.h"
+#include "text/Utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +38,7 @@ std::string expectedText(std::string_view source,
     std::string out;
     for (std::size_t at = 0; at < source.size();) {
         std::uint32_t c = 0;
-        std::size_t length = decodeUtf8(source, at, c);
+        std::size_t length = text::decodeUtf8(source, at, c);
         if (length == 0)
             return "<invalid UTF-8>";
         at += length;
@@ -46,7 +46,7 @@ std::string expectedText(std::string_view source,
         if (c >= 0x80 && substitution != table.end() && (always || !held.count(c)))
             out += substitution->second;
         else
-            appendUtf8(out, c);
+            text::appendUtf8(out, c);
     }
     return out;
 }
@@ -63,7 +63,7 @@ TEST(ConvCorpus, EveryUtf8CatalogConvertsAndReadsBackExactly) {
             if (file.path().extension() != ".po")
                 continue;
             std::unique_ptr<LanguageCatalog> source = readCatalog(path);
-            if (!source || !isUtf8CharsetName(source->charsetName()))
+            if (!source || !text::isUtf8Charset(source->charsetName()))
                 continue;
             SCOPED_TRACE(path);
             TempDir dir;
@@ -149,7 +149,8 @@ TEST(ConvCorpus, EveryUtf8CatalogConvertsAndReadsBackExactly) {
                 ASSERT_TRUE(text) << msgid;
                 std::string decoded;
                 for (std::size_t k = 0; k < length; ++k)
-                    appendUtf8(decoded, words[static_cast<unsigned char>(text[k])] & 0x7FFFFFFFu);
+                    text::appendUtf8(decoded,
+                                     words[static_cast<unsigned char>(text[k])] & 0x7FFFFFFFu);
                 // The loader's own UTF-8 lookup gives the same text.
                 const char* contextArg = context.empty() ? nullptr : context.c_str();
                 std::string viaLoader(mkt_lookup_code_utf8(archive, code.c_str(), msgid.c_str(),
@@ -285,7 +286,7 @@ TEST(ConvCorpus, EveryFormOfThreeFormPluralsIsFoundThroughTheLoader) {
             TempDir dir;
             std::string code = languageCodeFromPath(path);
             std::string output = (dir / (code + ".po")).string();
-            bool utf8 = isUtf8CharsetName(source->charsetName());
+            bool utf8 = text::isUtf8Charset(source->charsetName());
             std::vector<std::string> args = {MKT_CONV_EXECUTABLE, "--quiet", "--plurals",
                                              "--codepages", maps};
             // An 8-bit file is converted into its own charset, under the map's name.
@@ -345,7 +346,8 @@ TEST(ConvCorpus, EveryFormOfThreeFormPluralsIsFoundThroughTheLoader) {
                 text.clear();
                 for (std::size_t k = 0; k < length; ++k) {
                     if (utf8)
-                        appendUtf8(text, words[static_cast<unsigned char>(found[k])] & 0x7FFFFFFFu);
+                        text::appendUtf8(text,
+                                         words[static_cast<unsigned char>(found[k])] & 0x7FFFFFFFu);
                     else
                         text += found[k];
                 }

@@ -1,6 +1,7 @@
-# Reruns conv/generate_tables.py into WORK_DIR and compares with the
-# checked-in tables; skipped without /usr/bin/python3 and babel (the test
-# matches the word "skipped": CMake 3.25 has no exit code for a script).
+# Reruns text/generate_character_names.py and conv/generate_tables.py into
+# WORK_DIR and compares with the checked-in tables; skipped without
+# /usr/bin/python3 and babel (the test matches the word "skipped": CMake 3.25
+# has no exit code for a script).
 if(NOT EXISTS /usr/bin/python3)
   message("no /usr/bin/python3: skipped")
   return()
@@ -11,15 +12,19 @@ if(NOT has_babel EQUAL 0)
   return()
 endif()
 file(REMOVE_RECURSE "${WORK_DIR}")
-execute_process(COMMAND /usr/bin/python3 -B "${SOURCE_DIR}/conv/generate_tables.py" "${WORK_DIR}"
-                RESULT_VARIABLE generated)
-if(NOT generated EQUAL 0)
-  message(FATAL_ERROR "generate_tables.py failed")
-endif()
-foreach(name CharacterNames.cpp Endonyms.cpp)
-  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${WORK_DIR}/${name}" "${SOURCE_DIR}/conv/${name}"
+foreach(table text/generate_character_names.py:text/CharacterNameData.cpp conv/generate_tables.py:conv/Endonyms.cpp)
+  string(REPLACE ":" ";" parts "${table}")
+  list(GET parts 0 script)
+  list(GET parts 1 output)
+  get_filename_component(name "${output}" NAME)
+  execute_process(COMMAND /usr/bin/python3 -B "${SOURCE_DIR}/${script}" "${WORK_DIR}"
+                  RESULT_VARIABLE generated)
+  if(NOT generated EQUAL 0)
+    message(FATAL_ERROR "${script} failed")
+  endif()
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${WORK_DIR}/${name}" "${SOURCE_DIR}/${output}"
                   RESULT_VARIABLE differs)
   if(NOT differs EQUAL 0)
-    message(FATAL_ERROR "conv/${name} differs from what generate_tables.py makes now")
+    message(FATAL_ERROR "${output} differs from what ${script} makes now")
   endif()
 endforeach()

@@ -31,7 +31,21 @@ std::ostream& operator<<(std::ostream& out, const Line& line) {
                << " bytes), length " << line.length << ", newline " << line.newline << "}";
 }
 
-// Every line of a file with the given bytes, read with maxKeep.
+// Every line of bytes in memory, read with maxKeep.
+std::vector<Line> readAllBytes(const std::string& bytes, std::size_t maxKeep) {
+    TextBytes text(bytes);
+    std::vector<Line> lines;
+    std::string_view line = "stale";
+    LineInfo info;
+    while (text.readLineView(line, maxKeep, info))
+        lines.push_back({std::string(line), info.length, info.newline});
+    EXPECT_EQ(line, "");
+    EXPECT_FALSE(text.readLineView(line, maxKeep, info));
+    return lines;
+}
+
+// Every line of a file with the given bytes, read with maxKeep; the same
+// bytes in memory give the same lines.
 std::vector<Line> readAll(const std::string& bytes, std::size_t maxKeep = kKeepAll) {
     TempDir dir;
     writeFile(dir / "f.txt", bytes);
@@ -48,6 +62,7 @@ std::vector<Line> readAll(const std::string& bytes, std::size_t maxKeep = kKeepA
     EXPECT_FALSE(file->failed());
     // The end stays the end.
     EXPECT_FALSE(file->readLine(line, maxKeep, info));
+    EXPECT_EQ(readAllBytes(bytes, maxKeep), lines) << "read from memory";
     return lines;
 }
 

@@ -29,6 +29,7 @@ inline PoResult readPoText(const std::string& bytes, MsgIdSet& ids,
     result.path = (dir / name).string();
     writeFile(result.path, bytes);
     std::ostringstream diag;
+    std::int32_t idsBefore = ids.count();
     auto catalog = readPoCatalog(result.path, ids, diag);
     result.messages = diag.str();
     if (catalog) {
@@ -37,6 +38,18 @@ inline PoResult readPoText(const std::string& bytes, MsgIdSet& ids,
         result.dump = dumpCatalog(*catalog);
     }
     result.dump += dumpIds(ids);
+    // The same text read from memory reads the same, when nothing else was
+    // read into ids before.
+    if (catalog && idsBefore == 0) {
+        MsgIdSet fromMemoryIds;
+        std::ostringstream fromMemoryDiag;
+        auto fromMemory =
+            readPoCatalog(std::string_view(bytes), result.path, fromMemoryIds, fromMemoryDiag);
+        EXPECT_TRUE(fromMemory &&
+                    dumpCatalog(*fromMemory) + dumpIds(fromMemoryIds) == result.dump &&
+                    fromMemoryDiag.str() == result.messages)
+            << "read from memory, it reads otherwise";
+    }
     return result;
 }
 

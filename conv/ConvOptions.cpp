@@ -1,0 +1,147 @@
+#include "conv/ConvOptions.h"
+
+#include "conv/CharsetNames.h"
+#include "conv/ConvertRun.h"
+
+#include <filesystem>
+#include <ostream>
+
+namespace mkt::conv {
+
+const char kUsage[] =
+    "Usage: convtranslations [OPTIONS] INPUT.po -o OUTPUT.po\n"
+    "       convtranslations [OPTIONS] INPUT.po... -d DIR\n"
+    "Converts the translations (msgstr texts) of a PO file to an 8-bit charset and\n"
+    "writes a PO file that mktranslations takes: every other byte and every line\n"
+    "stays as it is, the header's charset= names the map.\n"
+    "\n"
+    "Options:\n"
+    "  -o, --output FILE      the converted PO file\n"
+    "  -d, --output-dir DIR   convert every INPUT into DIR under its own file name,\n"
+    "                         with the messages and status of one run per file\n"
+    "  --to CHARSET           the target: a map's name or alias (windows-1251, latin2)\n"
+    "  --to auto              the first map that holds every kept character\n"
+    "  --to custom            a map made for this file (at most 128 non-ASCII characters)\n"
+    "  --codepages DIR        the folder of maps (default: the installed maps)\n"
+    "  --map FILE.cp          use this map (the target when --to is not given)\n"
+    "  --substitute           replace characters the target lacks by ASCII fallbacks\n"
+    "  --substitutions FILE   a table of \"FROM TO\" lines that extends the fallbacks\n"
+    "  --cp-out FILE.cp       write the map there; charset= then names that file\n"
+    "                         (--to custom: default custom-CODE.cp beside the output)\n"
+    "  --display-name TEXT    the header's Language: value; \"auto\": the language's\n"
+    "                         own name from CLDR\n"
+    "  --plurals              append one entry per plural form and the Plural-Forms\n"
+    "                         rule (alone, without --to: the charset stays)\n"
+    "  --json                 one JSON document on standard output\n"
+    "  --quiet                errors only\n"
+    "  --help                 this text\n"
+    "  --version              the version\n"
+    "\n"
+    "Exit status: 0 converted, 1 something could not be converted (nothing\n"
+    "written), 2 wrong usage. Diagnostics: FILE:LINE[:COL]: error|note: TEXT [CODE].\n";
+
+std::optional<CommandLine> parseCommandLine(int argc, const char* const* argv, std::ostream& err) {
+    CommandLine line;
+    Options& options = line.options;
+    bool& help = line.help;
+    bool& version = line.version;
+    std::vector<std::string>& inputs = line.inputs;
+    auto usage = [&](const std::string& text) -> std::optional<CommandLine> {
+        usageError(err, text);
+        return std::nullopt;
+    };
+    for (int i = 1; i < argc; ++i) {
+        std::string argument = argv[i];
+        std::optional<std::string> attached;
+        if (argument.starts_with("--")) {
+            std::size_t equals = argument.find('=');
+            if (equals != std::string::npos) {
+                attached = argument.substr(equals + 1);
+                argument.resize(equals);
+            }
+        }
+        auto value = [&](std::string& into) {
+            if (attached) {
+                into = *attached;
+                return true;
+            }
+            if (i + 1 >= argc)
+                return false;
+            into = argv[++i];
+            return true;
+        };
+        std::string text;
+        if (argument == "-o" || argument == "--output" || argument == "--to" ||
+            argument == "--codepages" || argument == "--map" || argument == "--substitutions" ||
+            argument == "--cp-out" || argument == "--display-name" || argument == "-d" ||
+            argument == "--output-dir") {
+            if (!value(text))
+                return usage("option \"" + argument + "\" needs a value");
+            if (argument == "-o" || argument == "--output")
+                options.output = text;
+            else if (argument == "--to")
+                options.to = text;
+            else if (argument == "--codepages")
+                options.codepages = text;
+            else if (argument == "--map")
+                options.maps.push_back(text);
+            else if (argument == "--substitutions")
+                options.substitutions = text;
+            else if (argument == "--cp-out")
+                options.cpOut = text;
+            else if (argument == "-d" || argument == "--output-dir")
+                options.outputDir = text;
+            else
+                options.displayName = text;
+            continue;
+        }
+        if (attached)
+            return usage("option \"" + argument + "\" takes no value");
+        if (argument == "--substitute")
+            options.substitute = true;
+        else if (argument == "--json")
+            options.json = true;
+        else if (argument == "--quiet")
+            options.quiet = true;
+        else if (argument == "--plurals")
+            options.plurals = true;
+        else if (argument == "--help")
+            help = true;
+        else if (argument == "--version")
+            version = true;
+        else if (argument.size() > 1 && argument[0] == '-')
+            return usage("unknown option \"" + argument + "\"");
+        else
+            inputs.push_back(argument);
+    }
+    return line;
+}
+
+int usageError(std::ostream& err, const std::string& text) {
+    err << "convtranslations: " << text << "\nTry \"convtranslations --help\".\n";
+    return kStatusUsage;
+}
+
+// What is wrong with --map and --cp-out, if anything.
+std::optional<std::string> mapOptionProblem(const Options& options) {
+    for (const std::string& map : options.maps)
+        if (!lowerAscii(map).ends_with("cp"))
+            return "the map \"" + map + "\" does not end in \"cp\"";
+    if (options.cpOut && !lowerAscii(*options.cpOut).ends_with("cp"))
+        return "--cp-out \"" + *options.cpOut +
+               "\" does not end in \"cp\", so mktranslations would not read it";
+    return std::nullopt;
+}
+
+// What is wrong with the output of one file, if anything.
+std::optional<std::string> outputProblem(const Options& options) {
+    if (!lowerAscii(options.output).ends_with("po"))
+        return "the output \"" + options.output +
+               "\" does not end in \"po\", so mktranslations would not read it";
+    if (std::filesystem::path(options.input).lexically_normal() ==
+        std::filesystem::path(options.output).lexically_normal())
+        return std::string("the output must not be the input");
+    return std::nullopt;
+}
+
+} // namespace mkt::conv

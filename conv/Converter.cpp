@@ -1,0 +1,247 @@
+#include "conv/Converter.h"
+
+#include "text/Utf8.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace mkt::conv {
+
+std::vector<std::uint32_t> Converter::keptCharacters(const Judge& judge,
+                                                     const HeaderEdit& edit) const {
+    Conversion result;
+    for (std::size_t i = 0; i < input_.lines.size(); ++i) {
+        long number = static_cast<long>(i) + 1;
+        LineRole role = judge.roleOf(number);
+        // Of a header, only the Language: value is kept.
+        if (role != LineRole::KeptText &&
+            !(role == LineRole::HeaderText && edit.language.line == number))
+            continue;
+        std::string_view text = input_.lines[i].text;
+        bool charset = edit.charset.line == number;
+        for (std::size_t at = 0; at < text.size();) {
+            if (charset && at == edit.charset.begin) {
+                at = edit.charset.end;
+                charset = false;
+                continue;
+            }
+            if (static_cast<unsigned char>(text[at]) < 0x80) {
+                ++at;
+                continue;
+            }
+            std::uint32_t codePoint = 0;
+            std::size_t length = 1;
+            if (input_.source) {
+                codePoint =
+                    input_.source->words[static_cast<unsigned char>(text[at])] & 0x7FFFFFFFu;
+            } else {
+                // Invalid UTF-8 keeps nothing.
+                length = std::max<std::size_t>(text::decodeUtf8(text, at, codePoint), 1);
+                if (length == 1) {
+                    ++at;
+                    continue;
+                }
+            }
+            if (role == LineRole::KeptText || (at >= edit.language.begin && at < edit.language.end))
+                keepCharacter(codePoint, result);
+            at += length;
+        }
+    }
+    std::sort(result.keptCharacters.begin(), result.keptCharacters.end());
+    return std::move(result.keptCharacters);
+}
+
+Conversion Converter::convert(const Target& target, SubstituteMode mode, const Judge& judge,
+                              const HeaderEdit& edit, std::string_view charsetName) const {
+    Conversion result;
+    result.text.reserve(input_.bytes.size());
+    for (std::size_t i = 0; i < input_.lines.size(); ++i) {
+        long number = static_cast<long>(i) + 1;
+        const SourceLine& line = input_.lines[i];
+        LineRole role = judge.roleOf(number);
+        if (role == LineRole::Other) {
+            result.text += line.text;
+        } else {
+            convertLine(line.text, number, role, target, mode, edit, charsetName, result);
+        }
+        result.text += line.end;
+    }
+    // Gathered once each as met; in code-point order.
+    std::sort(result.keptCharacters.begin(), result.keptCharacters.end());
+    return result;
+}
+
+void Converter::convertLine(std::string_view text, long number, LineRole role, const Target& target,
+                            SubstituteMode mode, const HeaderEdit& edit,
+                            std::string_view charsetName, Conversion& result) const {
+    const FieldSpot* charset = edit.charset.line == number ? &edit.charset : nullptr;
+    const FieldSpot* language =
+        edit.displayName && edit.language.line == number ? &edit.language : nullptr;
+    // Where a Language: field is added: right after the line's first quote.
+    std::size_t insertAt = std::string_view::npos;
+    if (edit.displayName && edit.insertLine == number && text.find('"') != std::string_view::npos)
+        insertAt = text.find('"') + 1;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        // Each field is replaced once, also where its value is empty.
+        if (charset && at == charset->begin) {
+            result.text += charsetName;
+            at = charset->end;
+            charset = nullptr;
+            continue;
+        }
+        if (language && at == language->begin) {
+            convertText(*edit.displayName, number, at + 1, true, target, mode, result);
+            at = language->end;
+            language = nullptr;
+            continue;
+        }
+        if (edit.displayName && edit.insertLine == number && at > 0 && text[at - 1] == '"' &&
+            text.find('"') == at - 1) {
+            result.text += "Language: ";
+            convertText(*edit.displayName, number, at + 1, true, target, mode, result);
+            result.text += "\\n";
+        }
+        unsigned char byte = static_cast<unsigned char>(text[at]);
+        if (byte < 0x80) {
+            // ASCII stays: up to the next other byte or place of an edit.
+            std::size_t end = at + 1;
+            while (end < text.size() && static_cast<unsigned char>(text[end]) < 0x80 &&
+                   !(charset && end == charset->begin) && !(language && end == language->begin) &&
+                   end != insertAt)
+                ++end;
+            result.text += text.substr(at, end - at);
+            at = end;
+            continue;
+        }
+        bool kept = role == LineRole::KeptText ||
+                    (role == LineRole::HeaderText && edit.language.line == number &&
+                     at >= edit.language.begin && at < edit.language.end);
+        std::uint32_t codePoint = 0;
+        std::size_t length = 1;
+        if (input_.source) {
+            codePoint = input_.source->words[byte] & 0x7FFFFFFFu;
+        } else {
+            length = text::decodeUtf8(text, at, codePoint);
+            if (length == 0) {
+                char detail[64];
+                std::snprintf(detail, sizeof detail, "invalid UTF-8 sequence (byte 0x%02X)", byte);
+                result.invalid.push_back({number, at + 1, Severity::Error, detail, "invalid-utf8"});
+                result.text += kPlaceholder;
+                ++at;
+                continue;
+            }
+        }
+        convertCharacter(codePoint, number, at + 1, kept, target, mode, result);
+        at += length;
+    }
+    // An empty value at the very end of the line.
+    if (charset && at == charset->begin)
+        result.text += charsetName;
+    if (language && at == language->begin)
+        convertText(*edit.displayName, number, at + 1, true, target, mode, result);
+}
+
+void Converter::convertText(std::string_view text, long number, std::size_t column, bool kept,
+                            const Target& target, SubstituteMode mode, Conversion& result) const {
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::uint32_t codePoint = 0;
+        std::size_t length = text::decodeUtf8(text, at, codePoint);
+        if (length == 0) {
+            codePoint = 0xFFFD;
+            length = 1;
+        }
+        if (codePoint == '"' || codePoint == '\\')
+            result.text += '\\';
+        if (codePoint < 0x80)
+            result.text += static_cast<char>(codePoint);
+        else
+            convertCharacter(codePoint, number, column, kept, target, mode, result);
+        at += length;
+    }
+}
+
+void Converter::keepCharacter(std::uint32_t codePoint, Conversion& result) {
+    std::size_t word = codePoint / 64;
+    std::uint64_t bit = std::uint64_t{1} << (codePoint % 64);
+    if (word >= result.keptSeen.size())
+        result.keptSeen.resize(word + 1);
+    if (!(result.keptSeen[word] & bit)) {
+        result.keptSeen[word] |= bit;
+        result.keptCharacters.push_back(codePoint);
+    }
+}
+
+void Converter::convertCharacter(std::uint32_t codePoint, long number, std::size_t column,
+                                 bool kept, const Target& target, SubstituteMode mode,
+                                 Conversion& result) const {
+    bool fits = target.universal || target.byteFor(codePoint).has_value();
+    if (mode == SubstituteMode::Always || (mode == SubstituteMode::Missing && !fits)) {
+        auto found = table_.find(codePoint);
+        if (found != table_.end() && canHold(target, found->second)) {
+            SubstitutionUse& use = result.substitutions[codePoint];
+            if (use.count++ == 0) {
+                use.to = found->second;
+                use.line = number;
+                use.column = column;
+            }
+            convertText(found->second, number, column, kept, target, SubstituteMode::Never, result);
+            return;
+        }
+    }
+    if (!fits) {
+        result.misses.push_back({number, column, codePoint, kept});
+        result.text += kPlaceholder;
+        return;
+    }
+    if (kept)
+        keepCharacter(codePoint, result);
+    result.text += target.universal ? kPlaceholder : static_cast<char>(*target.byteFor(codePoint));
+}
+
+bool Converter::substitutes(const Target& target, SubstituteMode mode,
+                            std::uint32_t codePoint) const {
+    if (mode == SubstituteMode::Never)
+        return false;
+    auto found = table_.find(codePoint);
+    return found != table_.end() && canHold(target, found->second);
+}
+
+bool Converter::fits(const Target& target, SubstituteMode mode, std::string_view text) const {
+    std::uint32_t codePoint = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t length = text::decodeUtf8(text, at, codePoint);
+        if (length == 0)
+            return false;
+        at += length;
+        if (target.universal || target.byteFor(codePoint))
+            continue;
+        auto found = table_.find(codePoint);
+        if (mode == SubstituteMode::Never || found == table_.end() ||
+            !canHold(target, found->second))
+            return false;
+    }
+    return true;
+}
+
+bool Converter::canHold(const Target& target, std::string_view text) const {
+    if (target.universal)
+        return true;
+    std::uint32_t codePoint = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t length = text::decodeUtf8(text, at, codePoint);
+        if (length == 0 || !target.byteFor(codePoint))
+            return false;
+        at += length;
+    }
+    return true;
+}
+
+std::size_t keptMisses(const Conversion& conversion) {
+    return static_cast<std::size_t>(std::count_if(conversion.misses.begin(),
+                                                  conversion.misses.end(),
+                                                  [](const Miss& miss) { return miss.kept; }));
+}
+
+} // namespace mkt::conv

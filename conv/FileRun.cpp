@@ -1,0 +1,433 @@
+// The conversion: read the PO file through the compiler's own reader to learn
+// which lines hold translations and which of those the archive keeps, rewrite
+// those lines' characters into the target charset, judge the result through
+// the reader again, and write the file and its map only when every kept
+// character found a byte.
+#include "conv/FileRun.h"
+
+#include "codepage/CodepageReader.h"
+#include "conv/CharsetNames.h"
+#include "conv/ConvertRun.h"
+#include "conv/Endonyms.h"
+#include "conv/MapFile.h"
+#include "conv/PluralAppendix.h"
+#include "platform/ReplaceFile.h"
+#include "po/PoReader.h"
+#include "text/CharacterNames.h"
+#include "text/Utf8.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <sstream>
+
+namespace mkt::conv {
+
+namespace {
+
+// Replaces path by text, in one piece.
+bool replaceWith(const std::string& path, const std::string& text) {
+    return replaceFile(path, [&](const WritePiece& write) { return write(text); });
+}
+
+void setDisplayName(HeaderEdit& edit, const std::optional<std::string>& name) {
+    edit.displayName = name;
+    if (name && edit.language.line == 0)
+        edit.insertLine = edit.charset.line;
+}
+
+} // namespace
+
+// What one conversion works from, and the target it chose.
+struct FileRun::Plan {
+    Plan(const Judge& judge, const Converter& usedConverter)
+        : original(judge), converter(usedConverter) {}
+
+    const Judge& original;
+    const Converter& converter;
+    SubstituteMode mode = SubstituteMode::Never; // for a named target or --to auto
+    bool substitutions = false;                  // the table is not empty
+    HeaderEdit edit;
+    std::string code; // the output's language code
+    std::string to;
+    std::optional<std::string> cpOut;
+    std::optional<std::string> displayName;
+    bool autoName = false;
+
+    const Target* target = nullptr;
+    std::unique_ptr<Target> custom; // the map made for --to custom
+    std::optional<Conversion> result;
+
+    // An input already in the target keeps its own spelling of the name
+    // (the compiler compares names with case folded), so it is copied.
+    std::string charsetFor(const Target& chosen) const {
+        if (cpOut)
+            return codepageNameFromPath(*cpOut);
+        return lowerAscii(original.charset) == chosen.name ? original.charset : chosen.name;
+    }
+};
+
+int FileRun::run() {
+    bool converted = convertFile();
+    report_.write({options_.input, options_.output, chosen_}, options_.json, options_.quiet, out_,
+                  err_);
+    return converted ? kStatusConverted : kStatusFailed;
+}
+
+bool FileRun::readInput() {
+    std::ifstream file(options_.input, std::ios::binary);
+    if (!file) {
+        report_.error("cannot open the file", "io");
+        return false;
+    }
+    std::ostringstream contents;
+    contents << file.rdbuf();
+    if (file.bad()) {
+        report_.error("reading the file failed", "io");
+        return false;
+    }
+    input_.bytes = contents.str();
+    input_.lines = splitLines(input_.bytes);
+    return true;
+}
+
+// The map of the input's own charset, unless it is UTF-8.
+bool FileRun::findSource(const Judge& original) {
+    if (text::isUtf8Charset(original.charset))
+        return true;
+    if (original.charset.empty()) {
+        report_.error("the header has no charset= field", "no-charset");
+        return false;
+    }
+    std::string why;
+    input_.source = resources_.shelf().find(original.charset, why);
+    if (!input_.source) {
+        report_.error("the input's charset \"" + original.charset + "\" has no map: " + why,
+                      "unknown-charset");
+        return false;
+    }
+    return true;
+}
+
+bool FileRun::findHeaderFields(HeaderEdit& edit) {
+    for (const std::vector<long>& header : input_.headers) {
+        if (edit.charset.line == 0)
+            edit.charset = findField(input_.lines, header, "charset=");
+        if (edit.language.line == 0)
+            edit.language = findField(input_.lines, header, "Language:");
+    }
+    if (edit.charset.line == 0) {
+        report_.error("the header has no charset= field", "no-charset");
+        return false;
+    }
+    return true;
+}
+
+bool FileRun::convertFile() {
+    if (!readInput())
+        return false;
+    Judge original(input_.lines.size(), options_.plurals);
+    judgeBytes(input_.bytes, original);
+    input_.headers = original.headerLines();
+    if (input_.headers.empty()) {
+        report_.error("the file has no header entry that mktranslations reads (a fuzzy or empty "
+                      "header is left out), so there is no charset= to name the map",
+                      "no-header");
+        return false;
+    }
+    if (options_.plurals && !checkPlurals(original, input_.lines, report_))
+        return false;
+    // --plurals alone: the file stays in its charset, byte for byte.
+    if (options_.plurals && options_.to.empty() && options_.maps.empty()) {
+        if (!writeOutput(input_.bytes, original))
+            return false;
+        chosen_ = original.charset;
+        report_.note("copied into " + options_.output, "converted");
+        return true;
+    }
+    if (!findSource(original))
+        return false;
+    const SubstitutionTable* table = resources_.substitutions(report_.rawErrors());
+    if (!table)
+        return false;
+    HeaderEdit edit;
+    if (!findHeaderFields(edit))
+        return false;
+    // The original judge knows which lines are the Language: value only
+    // through edit, so it stays fixed from here on.
+    Converter converter(input_, *table);
+    Plan plan(original, converter);
+    plan.substitutions = !table->empty();
+    plan.mode = plan.substitutions ? SubstituteMode::Missing : SubstituteMode::Never;
+    plan.edit = edit;
+    plan.code = languageCodeFromPath(options_.output);
+    plan.cpOut = options_.cpOut;
+    plan.to = options_.to;
+    if (plan.to.empty() && !options_.maps.empty())
+        plan.to = codepageNameFromPath(options_.maps.front());
+    if (plan.to.empty()) {
+        report_.error("no target charset: give --to CHARSET, auto or custom", "usage");
+        return false;
+    }
+    plan.displayName = chooseDisplayName(plan.code);
+    plan.autoName = options_.displayName == "auto";
+
+    if (plan.to == "custom") {
+        if (!chooseCustom(plan))
+            return false;
+    } else if (plan.to == "auto") {
+        if (!chooseAuto(plan))
+            return false;
+    } else {
+        std::string why;
+        plan.target = resources_.shelf().find(plan.to, why);
+        if (!plan.target) {
+            report_.error(why, "unknown-charset");
+            return false;
+        }
+        plan.result = judged(plan, *plan.target, plan.mode, plan.displayName);
+    }
+    if (!reportConversion(plan))
+        return false;
+    return writeConverted(plan);
+}
+
+// The conversion into chosen, judged again on the converted text when it
+// missed characters (or always): conversion changes lengths and texts, and
+// the converted text decides what the archive keeps.
+Conversion FileRun::judged(const Plan& plan, const Target& chosen, SubstituteMode how,
+                           const std::optional<std::string>& name, bool always) {
+    HeaderEdit current = plan.edit;
+    // An endonym that the target cannot hold gives way to the code.
+    bool fellBack = plan.autoName && name && !plan.converter.fits(chosen, how, *name);
+    setDisplayName(current, fellBack ? std::optional<std::string>(plan.code) : name);
+    Conversion conversion =
+        plan.converter.convert(chosen, how, plan.original, current, plan.charsetFor(chosen));
+    conversion.displayNameFellBack = fellBack;
+    if (!always && conversion.misses.empty())
+        return conversion;
+    Judge again(input_.lines.size(), options_.plurals);
+    judgeBytes(conversion.text, again);
+    Conversion judgedConversion =
+        plan.converter.convert(chosen, how, again, current, plan.charsetFor(chosen));
+    judgedConversion.displayNameFellBack = fellBack;
+    return judgedConversion;
+}
+
+// --to custom: the kept characters gathered into a map of their own.
+bool FileRun::chooseCustom(Plan& plan) {
+    if (!plan.cpOut) {
+        std::filesystem::path beside =
+            std::filesystem::path(options_.output).parent_path() / ("custom-" + plan.code + ".cp");
+        plan.cpOut = beside.string();
+    }
+    auto gather = std::make_unique<Target>();
+    gather->universal = true;
+    gather->name = codepageNameFromPath(*plan.cpOut);
+    SubstituteMode how = plan.substitutions ? SubstituteMode::Always : SubstituteMode::Never;
+    Conversion gathered = judged(plan, *gather, how, plan.displayName, true);
+    if (!gathered.invalid.empty()) {
+        // Reported against the gathering target, which holds every character.
+        plan.custom = std::move(gather);
+        plan.target = plan.custom.get();
+        plan.result = std::move(gathered);
+        return true;
+    }
+    if (gathered.keptCharacters.size() > 128) {
+        report_.error("the kept translations use " +
+                          std::to_string(gathered.keptCharacters.size()) +
+                          " characters beyond ASCII; a custom map holds at most 128",
+                      "custom-too-large");
+        return false;
+    }
+    plan.custom = targetFromWords(gather->name, customWords(gathered.keptCharacters));
+    plan.target = plan.custom.get();
+    plan.result = judged(plan, *plan.target, how, plan.displayName, true);
+    return true;
+}
+
+// --to auto: the first map that holds every kept character, the language's
+// own maps first, without substitutions first; else the closest is reported.
+bool FileRun::chooseAuto(Plan& plan) {
+    MapShelf& shelf = resources_.shelf();
+    std::vector<std::string_view> candidates = preferredMapsFor(plan.code);
+    for (std::string_view name : shippedMapNames())
+        if (std::find(candidates.begin(), candidates.end(), name) == candidates.end())
+            candidates.push_back(name);
+    std::vector<SubstituteMode> modes = {SubstituteMode::Never};
+    if (plan.mode != SubstituteMode::Never)
+        modes.push_back(plan.mode);
+    // Screened on the original reading first: a map that lacks a character
+    // of a kept translation is judged no further.
+    const std::vector<std::uint32_t> keptBefore =
+        plan.converter.keptCharacters(plan.original, plan.edit);
+    // How many distinct kept characters the candidate lacks.
+    auto lacking = [&](const Target& candidate, SubstituteMode how) {
+        std::size_t count = 0;
+        for (std::uint32_t c : keptBefore)
+            if (!candidate.byteFor(c) && !plan.converter.substitutes(candidate, how, c))
+                ++count;
+        return count;
+    };
+    std::size_t closestLacking = 0;
+    const Target* closest = nullptr;
+    SubstituteMode closestMode = SubstituteMode::Never;
+    std::string why;
+    for (SubstituteMode how : modes) {
+        for (std::string_view name : candidates) {
+            const Target* candidate = shelf.find(name, why);
+            if (!candidate)
+                continue;
+            std::size_t count = lacking(*candidate, how);
+            if (!closest || count < closestLacking) {
+                closestLacking = count;
+                closest = candidate;
+                closestMode = how;
+            }
+            if (count > 0)
+                continue;
+            Conversion conversion = judged(plan, *candidate, how, plan.displayName);
+            if (keptMisses(conversion) == 0) {
+                plan.target = candidate;
+                plan.result = std::move(conversion);
+                report_.note("--to auto chose " + candidate->name, "auto-chosen");
+                return true;
+            }
+        }
+    }
+    if (!closest) {
+        report_.error("no map found in " + shelf.folder(), "no-map");
+        return false;
+    }
+    plan.result = judged(plan, *closest, closestMode, plan.displayName);
+    std::set<std::uint32_t> missing;
+    for (const Miss& miss : plan.result->misses)
+        if (miss.kept)
+            missing.insert(miss.codePoint);
+    report_.error("no map holds every character of the kept translations; the closest, " +
+                      closest->name + ", lacks " + std::to_string(missing.size()) +
+                      (missing.size() == 1 ? " character" : " characters"),
+                  "no-map-fits");
+    plan.target = closest;
+    return true;
+}
+
+// The diagnostics of the conversion; false when it failed.
+bool FileRun::reportConversion(const Plan& plan) {
+    const Conversion& result = *plan.result;
+    const Target& target = *plan.target;
+    bool failed = false;
+    for (const Diagnostic& invalid : result.invalid) {
+        report_.add(invalid);
+        failed = true;
+    }
+    for (const Miss& miss : result.misses) {
+        // A note that --quiet would not show is not made.
+        if (!miss.kept && options_.quiet)
+            continue;
+        std::string what =
+            text::describeCharacter(miss.codePoint) + " has no byte in " + target.name;
+        if (miss.kept) {
+            report_.error(what, "unmappable", miss.line, miss.column);
+            failed = true;
+        } else {
+            report_.note(what + "; written as \"?\" in text that the archive does not hold",
+                         "unmappable-dropped", miss.line, miss.column);
+        }
+    }
+    if (result.displayNameFellBack)
+        report_.note("the language's own name \"" + plan.displayName.value_or("") +
+                         "\" has no bytes in " + target.name + "; the display name is the code \"" +
+                         plan.code + "\"",
+                     "display-name-code",
+                     plan.edit.language.line ? plan.edit.language.line : plan.edit.charset.line);
+    for (const auto& [codePoint, use] : result.substitutions) {
+        report_.note(text::describeCharacter(codePoint) + " written as \"" + use.to + "\" (" +
+                         std::to_string(use.count) + (use.count == 1 ? " time)" : " times)"),
+                     "substituted", use.line, use.column);
+    }
+    for (const EntryFacts& entry : plan.original.entries()) {
+        if (entry.kept && entry.nonAsciiId && entry.idLine > 0)
+            report_.note("the message ID is not ASCII: the archive keeps it and every language is "
+                         "looked "
+                         "up by these bytes",
+                         "non-ascii-msgid", entry.idLine);
+    }
+    return !failed && !report_.hasErrors();
+}
+
+// The converted file and, where one is asked for or made, its map.
+bool FileRun::writeConverted(const Plan& plan) {
+    const Conversion& result = *plan.result;
+    const Target& target = *plan.target;
+    Judge converted(input_.lines.size(), options_.plurals);
+    if (options_.plurals)
+        judgeBytes(result.text, converted);
+    if (!writeOutput(result.text, converted))
+        return false;
+    if (plan.cpOut) {
+        std::string description = plan.to == "custom"
+                                      ? "A map made by convtranslations --to custom for " +
+                                            options_.input + ", to Unicode."
+                                      : "The map " + target.name + " to Unicode.";
+        if (!replaceWith(*plan.cpOut, mapFileText(description, target.words))) {
+            report_.error("could not write " + *plan.cpOut, "io");
+            return false;
+        }
+    }
+    chosen_ = plan.charsetFor(target);
+    report_.note("converted to " + chosen_ + " into " + options_.output, "converted");
+    return true;
+}
+
+// Writes text, with --plurals the entries appended that facts (text's own
+// reading) gives. False after reporting.
+bool FileRun::writeOutput(const std::string& text, const Judge& facts) {
+    std::optional<std::string> output = text;
+    if (options_.plurals) {
+        std::string_view lineEnd = input_.lines.empty() || input_.lines.front().end.empty()
+                                       ? "\n"
+                                       : input_.lines.front().end;
+        output = withPlurals(text, facts, lineEnd, report_);
+        if (!output)
+            return false;
+    }
+    if (!replaceWith(options_.output, *output)) {
+        report_.error("could not write " + options_.output, "io");
+        return false;
+    }
+    return true;
+}
+
+// The display name to write, UTF-8, for the option's value.
+std::optional<std::string> FileRun::chooseDisplayName(const std::string& code) {
+    if (!options_.displayName)
+        return std::nullopt;
+    if (*options_.displayName != "auto")
+        return *options_.displayName;
+    std::string key = lowerAscii(code);
+    std::replace(key.begin(), key.end(), '-', '_');
+    std::size_t at = key.find('@');
+    if (at != std::string::npos) {
+        std::string modifier = key.substr(at + 1);
+        key = key.substr(0, at) + (modifier == "latin"      ? "_latn"
+                                   : modifier == "cyrillic" ? "_cyrl"
+                                                            : "");
+    }
+    for (;;) {
+        if (std::optional<std::string_view> name = findEndonym(key))
+            return std::string(*name);
+        std::size_t cut = key.rfind('_');
+        if (cut == std::string::npos)
+            break;
+        key.resize(cut);
+    }
+    report_.note("no endonym known for the language code \"" + code +
+                     "\"; the display name stays as it is",
+                 "no-endonym");
+    return std::nullopt;
+}
+
+} // namespace mkt::conv

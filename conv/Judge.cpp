@@ -1,0 +1,162 @@
+#include "conv/Judge.h"
+
+#include "catalog/MsgIdSet.h"
+#include "po/PoReader.h"
+
+#include <sstream>
+
+namespace mkt::conv {
+
+void Judge::keywordLine(PoField field, std::string_view text) {
+    if (field == PoField::MsgStr) {
+        // A new msgstr keyword (the next plural form) replaces the field.
+        pendingDropped_.insert(pendingDropped_.end(), pendingText_.begin(), pendingText_.end());
+        pendingText_.assign(1, line_);
+        if (plurals_)
+            addForm(text);
+    } else if (field == PoField::MsgId) {
+        idLine_ = line_;
+        if (!plurals_)
+            return;
+        if (text_.starts_with("msgid_plural")) {
+            if (!pendingPlural_.plural)
+                pendingPlural_.singular = msgid_;
+            pendingPlural_.plural = true;
+        } else {
+            // A msgid line starts the entry's facts afresh, also one that
+            // replaces a msgid left without msgstr.
+            pendingPlural_.singularLine = line_;
+            pendingPlural_.plural = false;
+            pendingPlural_.forms.clear();
+            pendingPlural_.misindexedLine = 0;
+        }
+        msgid_ = text;
+    } else if (plurals_) {
+        pendingPlural_.contextLine = line_;
+        noteReservedMark();
+    }
+}
+
+void Judge::continuationLine(PoField field, std::string_view text) {
+    if (field == PoField::MsgStr) {
+        pendingText_.push_back(line_);
+        if (!pendingPlural_.forms.empty())
+            pendingPlural_.forms.back().text = text;
+    } else if (!plurals_) {
+        return;
+    } else if (field == PoField::MsgId) {
+        msgid_ = text;
+    } else {
+        noteReservedMark();
+    }
+}
+
+void Judge::headerApplied(std::string_view text) {
+    if (std::optional<std::string> rule = extractHeaderField(text, "Plural-Forms:")) {
+        rule_ = *rule;
+        ruleHeader_ = current_;
+    }
+}
+
+void Judge::entryCommitted(PoEntryFate fate, std::string_view msgid, std::string_view msgctxt,
+                           std::string_view) {
+    EntryFacts facts;
+    facts.idLine = idLine_;
+    auto nonAscii = [](std::string_view text) {
+        return std::any_of(text.begin(), text.end(),
+                           [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    };
+    facts.nonAsciiId = nonAscii(msgid) || nonAscii(msgctxt);
+    if (plurals_) {
+        facts.plural = std::move(pendingPlural_);
+        facts.plural.context = msgctxt;
+        pendingPlural_ = PluralFacts{};
+    }
+    msgid_.clear();
+    bool header = fate == PoEntryFate::Passed && msgid.empty();
+    entries_.push_back(std::move(facts));
+    lines_.push_back(std::move(pendingText_));
+    dropped_.push_back(std::move(pendingDropped_));
+    headers_.push_back(header);
+    pendingText_.clear();
+    pendingDropped_.clear();
+    current_ = entries_.size() - 1;
+    if (header)
+        entries_[current_].kept = true;
+}
+
+void Judge::entryStored(const CatalogEntry& entry) {
+    stored_[&entry] = current_;
+    entries_[current_].kept = true;
+}
+
+void Judge::entryPurged(const CatalogEntry& removed) {
+    auto found = stored_.find(&removed);
+    if (found != stored_.end()) {
+        entries_[found->second].kept = false;
+        stored_.erase(found);
+    }
+}
+
+void Judge::finish() {
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        LineRole formsRole = writesForms(i) ? LineRole::KeptText : LineRole::DroppedText;
+        for (long line : dropped_[i])
+            role(line) = formsRole;
+    }
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        LineRole kind = headers_[i]        ? LineRole::HeaderText
+                        : entries_[i].kept ? LineRole::KeptText
+                                           : LineRole::DroppedText;
+        for (long line : lines_[i])
+            role(line) = kind;
+    }
+}
+
+bool Judge::writesForms(std::size_t index) const {
+    const EntryFacts& entry = entries_[index];
+    const PluralFacts& plural = entry.plural;
+    return plurals_ && !rule_.empty() && entry.kept && plural.plural && !plural.singular.empty() &&
+           !plural.forms.empty() && plural.misindexedLine == 0 &&
+           std::none_of(plural.forms.begin(), plural.forms.end(),
+                        [](const PluralForm& form) { return form.text.empty(); });
+}
+
+std::vector<std::vector<long>> Judge::headerLines() const {
+    std::vector<std::vector<long>> result;
+    for (std::size_t i = 0; i < entries_.size(); ++i)
+        if (headers_[i])
+            result.push_back(lines_[i]);
+    return result;
+}
+
+void Judge::addForm(std::string_view text) {
+    PluralFacts& plural = pendingPlural_;
+    std::string expected = "msgstr[" + std::to_string(plural.forms.size()) + "]";
+    if (!text_.starts_with(expected) && plural.misindexedLine == 0)
+        plural.misindexedLine = line_;
+    plural.forms.push_back({line_, std::string(text)});
+}
+
+void Judge::noteReservedMark() {
+    std::size_t at = text_.find(kReservedMark);
+    if (at != std::string_view::npos && pendingPlural_.reservedLine == 0) {
+        pendingPlural_.reservedLine = line_;
+        pendingPlural_.reservedColumn = at + 1;
+    }
+}
+
+void judgeBytes(std::string_view bytes, Judge& judge, std::unique_ptr<LanguageCatalog>* keep) {
+    MsgIdSet ids;
+    std::ostringstream ignored;
+    // The name gives the catalog its code, which nothing here reads.
+    static const std::string kName = "input.po";
+    std::unique_ptr<LanguageCatalog> catalog = readPoCatalog(bytes, kName, ids, ignored, &judge);
+    catalog->setObserver(nullptr);
+    judge.charset = catalog->charsetName();
+    judge.finish();
+    if (keep)
+        *keep = std::move(catalog);
+}
+
+} // namespace mkt::conv
