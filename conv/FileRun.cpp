@@ -7,6 +7,7 @@
 
 #include "codepage/CodepageReader.h"
 #include "conv/CharsetNames.h"
+#include "conv/Compose.h"
 #include "conv/ConvertRun.h"
 #include "conv/Endonyms.h"
 #include "conv/MapFile.h"
@@ -149,6 +150,15 @@ bool FileRun::convertFile() {
     }
     if (!findSource(original))
         return false;
+    // Line numbers stay, so the original judge still tells every line.
+    Composed composed = composeTranslations(input_, original);
+    if (composed.lines > 0)
+        report_.note("translations brought to NFC: " + std::to_string(composed.marks) +
+                         (composed.marks == 1 ? " combining mark" : " combining marks") +
+                         " joined to the letters before them, in " +
+                         std::to_string(composed.lines) +
+                         (composed.lines == 1 ? " line" : " lines"),
+                     "composed");
     const SubstitutionTable* table = resources_.substitutions(report_.rawErrors());
     if (!table)
         return false;
@@ -267,7 +277,7 @@ bool FileRun::chooseAuto(Plan& plan) {
     auto lacking = [&](const Target& candidate, SubstituteMode how) {
         std::size_t count = 0;
         for (std::uint32_t c : keptBefore)
-            if (!candidate.byteFor(c) && !plan.converter.substitutes(candidate, how, c))
+            if (!Converter::holds(candidate, c) && !plan.converter.substitutes(candidate, how, c))
                 ++count;
         return count;
     };
@@ -343,6 +353,13 @@ bool FileRun::reportConversion(const Plan& plan) {
                          plan.code + "\"",
                      "display-name-code",
                      plan.edit.language.line ? plan.edit.language.line : plan.edit.charset.line);
+    if (result.spelledWithMarks > 0)
+        report_.note(std::to_string(result.spelledWithMarks) +
+                         (result.spelledWithMarks == 1 ? " letter" : " letters") + " (" +
+                         std::to_string(result.spelledLetters.size()) +
+                         " distinct) written as base letter and combining marks, as " +
+                         target.name + " holds them",
+                     "decomposed");
     for (const auto& [codePoint, use] : result.substitutions) {
         report_.note(text::describeCharacter(codePoint) + " written as \"" + use.to + "\" (" +
                          std::to_string(use.count) + (use.count == 1 ? " time)" : " times)"),

@@ -48,21 +48,29 @@ void decomposeRaw(std::uint32_t codePoint, std::vector<std::uint32_t>& out) {
         decomposeRaw(row->second, out);
 }
 
+// A character of a decomposition, with the stretch of input characters it
+// comes from.
+struct Part {
+    std::uint32_t codePoint;
+    std::size_t first;
+    std::size_t last;
+    bool escaped;
+};
+
 // Sorts each run of marks by combining class, keeping the order of equals.
-void reorder(std::vector<std::uint32_t>& points, std::size_t from, std::vector<bool>* escaped) {
-    for (std::size_t i = from + 1; i < points.size(); ++i) {
-        std::uint8_t ccc = combiningClass(points[i]);
+template <typename Item, typename Point>
+void reorder(std::vector<Item>& items, std::size_t from, Point point) {
+    for (std::size_t i = from + 1; i < items.size(); ++i) {
+        std::uint8_t ccc = combiningClass(point(items[i]));
         if (ccc == 0)
             continue;
-        for (std::size_t j = i; j > from && combiningClass(points[j - 1]) > ccc; --j) {
-            std::swap(points[j], points[j - 1]);
-            if (escaped) {
-                bool moved = (*escaped)[j];
-                (*escaped)[j] = (*escaped)[j - 1];
-                (*escaped)[j - 1] = moved;
-            }
-        }
+        for (std::size_t j = i; j > from && combiningClass(point(items[j - 1])) > ccc; --j)
+            std::swap(items[j], items[j - 1]);
     }
+}
+
+void reorderParts(std::vector<Part>& parts) {
+    reorder(parts, 0, [](const Part& part) { return part.codePoint; });
 }
 
 } // namespace
@@ -83,7 +91,7 @@ std::uint8_t combiningClass(std::uint32_t codePoint) {
 void decompose(std::uint32_t codePoint, std::vector<std::uint32_t>& out) {
     std::size_t from = out.size();
     decomposeRaw(codePoint, out);
-    reorder(out, from, nullptr);
+    reorder(out, from, [](std::uint32_t point) { return point; });
 }
 
 std::optional<std::uint32_t> compose(std::uint32_t first, std::uint32_t second) {
@@ -111,53 +119,75 @@ std::optional<std::string> toNfc(std::string_view text, std::size_t& marks) {
         return std::nullopt;
     if (firstInvalidUtf8(text) != text.size())
         return std::nullopt;
-    // Decomposed, with a flag on each character that follows an escaping
-    // backslash.
-    std::vector<std::uint32_t> points;
-    std::vector<bool> escaped;
-    std::size_t inputCount = 0;
+    // The input's characters, then their decompositions, each part with the
+    // index of the character it came from and a flag on each character that
+    // follows an escaping backslash.
+    std::vector<std::uint32_t> input;
+    decodeUtf8(text, [&](std::uint32_t codePoint) { input.push_back(codePoint); });
+    std::vector<Part> parts;
     bool backslash = false;
-    decodeUtf8(text, [&](std::uint32_t codePoint) {
-        ++inputCount;
-        std::size_t from = points.size();
-        decomposeRaw(codePoint, points);
-        escaped.resize(points.size(), false);
-        if (backslash)
-            escaped[from] = true;
-        backslash = codePoint == '\\' && !backslash;
-    });
-    reorder(points, 0, &escaped);
-    std::vector<std::uint32_t> out;
-    out.reserve(points.size());
+    for (std::size_t k = 0; k < input.size(); ++k) {
+        std::vector<std::uint32_t> pieces;
+        decomposeRaw(input[k], pieces);
+        for (std::size_t p = 0; p < pieces.size(); ++p)
+            parts.push_back({pieces[p], k, k, p == 0 && backslash});
+        backslash = input[k] == '\\' && !backslash;
+    }
+    reorderParts(parts);
+    std::vector<Part> out;
+    out.reserve(parts.size());
     std::size_t starter = std::string::npos;
     std::uint8_t lastClass = 0;
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        std::uint32_t codePoint = points[i];
-        std::uint8_t ccc = combiningClass(codePoint);
+    for (const Part& part : parts) {
+        std::uint8_t ccc = combiningClass(part.codePoint);
         bool adjacent = starter != std::string::npos && starter + 1 == out.size();
-        if (starter != std::string::npos && !escaped[i] &&
+        if (starter != std::string::npos && !part.escaped &&
             (adjacent || (lastClass != 0 && lastClass < ccc))) {
-            if (std::optional<std::uint32_t> composite = compose(out[starter], codePoint)) {
-                out[starter] = *composite;
+            if (std::optional<std::uint32_t> composite =
+                    compose(out[starter].codePoint, part.codePoint)) {
+                out[starter].codePoint = *composite;
+                out[starter].first = std::min(out[starter].first, part.first);
+                out[starter].last = std::max(out[starter].last, part.last);
                 continue;
             }
         }
         if (ccc == 0) {
             // An escaped character composes with nothing after it either.
-            starter = escaped[i] ? std::string::npos : out.size();
+            starter = part.escaped ? std::string::npos : out.size();
             lastClass = 0;
         } else {
             lastClass = ccc;
         }
-        out.push_back(codePoint);
+        out.push_back(part);
     }
+    // The output in clusters of characters that come from one stretch of the
+    // input; a cluster replaces its stretch only where it is shorter, so that
+    // marks are composed but never merely reordered or respelt.
     std::string result;
     result.reserve(text.size());
-    for (std::uint32_t codePoint : out)
-        appendUtf8(result, codePoint);
+    marks = 0;
+    for (std::size_t begin = 0; begin < out.size();) {
+        std::size_t first = out[begin].first;
+        std::size_t last = out[begin].last;
+        std::size_t end = begin + 1;
+        for (; end < out.size() && out[end].first <= last; ++end) {
+            first = std::min(first, out[end].first);
+            last = std::max(last, out[end].last);
+        }
+        std::size_t inputCount = last - first + 1;
+        std::size_t outputCount = end - begin;
+        if (outputCount < inputCount) {
+            marks += inputCount - outputCount;
+            for (std::size_t k = begin; k < end; ++k)
+                appendUtf8(result, out[k].codePoint);
+        } else {
+            for (std::size_t k = first; k <= last; ++k)
+                appendUtf8(result, input[k]);
+        }
+        begin = end;
+    }
     if (result == text)
         return std::nullopt;
-    marks = inputCount - out.size();
     return result;
 }
 

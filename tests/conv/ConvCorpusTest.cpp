@@ -8,6 +8,7 @@
 #include "loader/mkt_loader.h"
 #include "po/PoReader.h"
 #include "tests/support/TestSupport.h"
+#include "text/Composition.h"
 #include "text/Utf8.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +29,13 @@ std::unique_ptr<LanguageCatalog> readCatalog(const std::string& path) {
     MsgIdSet ids;
     std::ostringstream ignored;
     return readPoCatalog(path, ids, ignored);
+}
+
+// text with its marks composed, as convtranslations composes translations
+// (and as a letter written as base letter and marks reads back).
+std::string composed(std::string_view text) {
+    std::size_t marks = 0;
+    return text::toNfc(text, marks).value_or(std::string(text));
 }
 
 // The UTF-8 text that the archive should hold for source: each character the
@@ -166,7 +174,8 @@ TEST(ConvCorpus, EveryUtf8CatalogConvertsAndReadsBackExactly) {
                     ++fitOnlyConverted;
                     continue;
                 }
-                ASSERT_EQ(decoded, expectedText(found->second, held, table, isCustom))
+                ASSERT_EQ(composed(decoded),
+                          composed(expectedText(composed(found->second), held, table, isCustom)))
                     << "msgid: " << msgid;
                 ++entries;
             }

@@ -25,10 +25,16 @@ TEST(Composition, BringsTextToNfc) {
         {"e\xcc\x82\xcc\x81", "\xe1\xba\xbf", 2},
         {"a\xcc\x86\xcc\xa3", "\xe1\xba\xb7", 2},
         {"a\xcc\xa3\xcc\x86", "\xe1\xba\xb7", 2},
-        // ANGSTROM SIGN is a singleton: A WITH RING ABOVE, as many characters.
-        {"\xe2\x84\xab", "\xc3\x85", 0},
-        // A mark with nothing to join keeps its place.
+        // A singleton (ANGSTROM SIGN) saves no character: it stays.
+        {"\xe2\x84\xab", nullptr, 0},
+        // A mark with nothing to join keeps its place; marks out of
+        // canonical order that compose into nothing stay in theirs, and a
+        // letter is not respelt where composing saves no character
+        // (n WITH TILDE + DOT BELOW stays, not n WITH DOT BELOW + TILDE).
         {"q\xcc\x88", nullptr, 0},
+        {"\xe0\xb8\x81\xe0\xb8\xb8\xe0\xb8\xba", nullptr, 0},
+        {"\xc3\xb1\xcc\xa3", nullptr, 0},
+        {"x\xc3\xb1\xcc\xa3" "e\xcc\xa8", "x\xc3\xb1\xcc\xa3\xc4\x99", 1},
         // Hangul jamo compose by rule.
         {"\xe1\x84\x80\xe1\x85\xa1\xe1\x86\xa8", "\xea\xb0\x81", 2},
         // The letter of an escape stays apart from a following mark.
