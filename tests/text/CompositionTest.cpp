@@ -34,7 +34,9 @@ TEST(Composition, BringsTextToNfc) {
         {"q\xcc\x88", nullptr, 0},
         {"\xe0\xb8\x81\xe0\xb8\xb8\xe0\xb8\xba", nullptr, 0},
         {"\xc3\xb1\xcc\xa3", nullptr, 0},
-        {"x\xc3\xb1\xcc\xa3" "e\xcc\xa8", "x\xc3\xb1\xcc\xa3\xc4\x99", 1},
+        {"x\xc3\xb1\xcc\xa3"
+         "e\xcc\xa8",
+         "x\xc3\xb1\xcc\xa3\xc4\x99", 1},
         // Hangul jamo compose by rule.
         {"\xe1\x84\x80\xe1\x85\xa1\xe1\x86\xa8", "\xea\xb0\x81", 2},
         // The letter of an escape stays apart from a following mark.
