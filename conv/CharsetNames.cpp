@@ -1,9 +1,12 @@
 // Charset names and the per-language order of --to auto.
 #include "conv/CharsetNames.h"
 
+#include "conv/ShippedMaps.h"
 #include "loader/AsciiCase.h"
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 #include <utility>
 
 namespace mkt {
@@ -35,6 +38,19 @@ constexpr std::pair<std::string_view, std::string_view> kAliases[] = {
     {"ansi_x3.4-1968", "ascii"}, {"utf8", "utf-8"},
 };
 
+// The order of the shipped maps for --to auto, after a language's own list:
+// the Western maps first, then the other Latin ones, Cyrillic, Greek,
+// Hebrew, Arabic, Vietnamese, Thai and the DOS and Mac maps. A shipped map
+// not named here is tried after these, in the order of its name.
+constexpr std::string_view kAutoOrder[] = {
+    "iso-8859-1",   "iso-8859-15",  "windows-1252", "iso-8859-2",   "windows-1250", "iso-8859-16",
+    "iso-8859-3",   "iso-8859-4",   "iso-8859-9",   "windows-1254", "iso-8859-10",  "iso-8859-13",
+    "windows-1257", "iso-8859-14",  "windows-1251", "koi8-r",       "koi8-u",       "iso-8859-5",
+    "iso-8859-7",   "windows-1253", "iso-8859-8",   "windows-1255", "iso-8859-6",   "windows-1256",
+    "windows-1258", "tis-620",      "iso-8859-11",  "cp437",        "cp850",        "cp852",
+    "cp866",        "macintosh",
+};
+
 bool allDigits(std::string_view text) {
     if (text.empty())
         return false;
@@ -47,16 +63,19 @@ bool allDigits(std::string_view text) {
 } // namespace
 
 std::span<const std::string_view> shippedMapNames() {
-    static constexpr std::string_view kNames[] = {
-        "iso-8859-1",  "iso-8859-15",  "windows-1252", "iso-8859-2",   "windows-1250",
-        "iso-8859-16", "iso-8859-3",   "iso-8859-4",   "iso-8859-9",   "windows-1254",
-        "iso-8859-10", "iso-8859-13",  "windows-1257", "iso-8859-14",  "windows-1251",
-        "koi8-r",      "koi8-u",       "iso-8859-5",   "iso-8859-7",   "windows-1253",
-        "iso-8859-8",  "windows-1255", "iso-8859-6",   "windows-1256", "windows-1258",
-        "tis-620",     "iso-8859-11",  "cp437",        "cp850",        "cp852",
-        "cp866",       "macintosh",
-    };
-    return kNames;
+    static const std::vector<std::string_view> names = [] {
+        std::vector<std::string_view> ordered;
+        std::span<const std::string_view> files = shippedMapFiles();
+        for (std::string_view name : kAutoOrder)
+            if (std::find(files.begin(), files.end(), name) != files.end())
+                ordered.push_back(name);
+        for (std::string_view name : files)
+            if (std::find(std::begin(kAutoOrder), std::end(kAutoOrder), name) ==
+                std::end(kAutoOrder))
+                ordered.push_back(name);
+        return ordered;
+    }();
+    return names;
 }
 
 std::string lowerAscii(std::string_view text) {

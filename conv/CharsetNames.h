@@ -8,8 +8,8 @@
 
 namespace mkt {
 
-// The names of the shipped maps (codepage/maps/NAME.cp), in the order that
-// --to auto tries them after a language's own list.
+// The names of the shipped maps (every codepage/maps/NAME.cp the build
+// found), in the order that --to auto tries them after a language's own list.
 std::span<const std::string_view> shippedMapNames();
 
 // The map name for a charset name or one of its common aliases, ASCII case

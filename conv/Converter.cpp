@@ -45,8 +45,8 @@ std::vector<std::uint32_t> Converter::keptCharacters(const Judge& judge,
             std::uint32_t codePoint = 0;
             std::size_t length = 1;
             if (input_.source) {
-                codePoint =
-                    input_.source->words[static_cast<unsigned char>(text[at])] & 0x7FFFFFFFu;
+                codePoint = input_.source->words[static_cast<unsigned char>(text[at])] &
+                            MKT_FORMAT_MAPPING_VALUE;
             } else {
                 // Invalid UTF-8 keeps nothing.
                 length = std::max<std::size_t>(text::decodeUtf8(text, at, codePoint), 1);
@@ -133,7 +133,7 @@ void Converter::convertLine(std::string_view text, long number, LineRole role, c
         std::uint32_t codePoint = 0;
         std::size_t length = 1;
         if (input_.source) {
-            codePoint = input_.source->words[byte] & 0x7FFFFFFFu;
+            codePoint = input_.source->words[byte] & MKT_FORMAT_MAPPING_VALUE;
         } else {
             length = text::decodeUtf8(text, at, codePoint);
             if (length == 0) {

@@ -1,6 +1,7 @@
 #include "conv/Judge.h"
 
 #include "catalog/MsgIdSet.h"
+#include "loader/mkt_format.h"
 #include "po/PoReader.h"
 
 #include <sstream>
@@ -139,7 +140,7 @@ void Judge::addForm(std::string_view text) {
 }
 
 void Judge::noteReservedMark() {
-    std::size_t at = text_.find(kReservedMark);
+    std::size_t at = text_.find(MKT_FORMAT_PLURAL_MARK);
     if (at != std::string_view::npos && pendingPlural_.reservedLine == 0) {
         pendingPlural_.reservedLine = line_;
         pendingPlural_.reservedColumn = at + 1;

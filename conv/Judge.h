@@ -55,9 +55,6 @@ struct EntryFacts {
     PluralFacts plural;
 };
 
-// The byte that starts every reserved context of the plural convention.
-constexpr char kReservedMark = '\x04';
-
 // Watches the compiler's reader and catalog and tells, per line, which field
 // it extends and whether the archive keeps that field's text.
 //

@@ -1,6 +1,7 @@
 #include "conv/MapFile.h"
 
 #include "conv/Target.h"
+#include "loader/mkt_format.h"
 #include "text/CharacterNames.h"
 
 #include <cstdio>
@@ -16,8 +17,8 @@ std::string mapFileText(std::string_view description, const CodepageMap::Table& 
     char line[64];
     for (std::size_t b = 0; b < 256; ++b) {
         std::uint32_t word = words[b];
-        std::uint32_t codePoint = word & 0x7FFFFFFFu;
-        unsigned flag = word >> 31;
+        std::uint32_t codePoint = word & MKT_FORMAT_MAPPING_VALUE;
+        unsigned flag = (word & MKT_FORMAT_MAPPING_FLAG) ? 1u : 0u;
         if (word == kUndefinedWord) {
             std::snprintf(line, sizeof line, "65533 1 # 0x%02X undefined\n",
                           static_cast<unsigned>(b));
@@ -40,7 +41,7 @@ std::string mapFileText(std::string_view description, const CodepageMap::Table& 
 CodepageMap::Table customWords(const std::vector<std::uint32_t>& characters) {
     CodepageMap::Table words{};
     for (std::uint32_t b = 0; b < 0x80; ++b)
-        words[b] = b < 0x20 || b == 0x7F ? (b | 0x80000000u) : b;
+        words[b] = b < 0x20 || b == 0x7F ? (b | MKT_FORMAT_MAPPING_FLAG) : b;
     std::size_t next = 0x80;
     for (std::uint32_t c : characters)
         words[next++] = c;

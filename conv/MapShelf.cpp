@@ -68,7 +68,7 @@ std::unique_ptr<Target> MapShelf::read(const std::string& path, std::string& why
     for (std::size_t b = 0; b < 256; ++b)
         words[b] = map->lookup(static_cast<std::uint8_t>(b));
     for (std::size_t b = 0; b < 0x80; ++b) {
-        if ((words[b] & 0x7FFFFFFFu) != b) {
+        if ((words[b] & MKT_FORMAT_MAPPING_VALUE) != b) {
             why = "the map " + path +
                   " does not keep ASCII at bytes 0-127, which the PO syntax needs";
             return nullptr;

@@ -1,6 +1,7 @@
 #include "conv/PluralAppendix.h"
 
 #include "catalog/LanguageCatalog.h"
+#include "loader/mkt_format.h"
 #include "loader/plural/mkt_plural.h"
 #include "po/PoReader.h"
 #include "po/PoTextColumn.h"
@@ -13,9 +14,6 @@
 namespace mkt::conv {
 
 namespace {
-
-// The rule entry's message ID; its context is kReservedMark alone.
-constexpr std::string_view kRuleMsgid = "Plural-Forms";
 
 using EntryMap = std::map<std::pair<std::string, std::string>, std::string>;
 
@@ -86,9 +84,9 @@ std::pair<long, std::size_t> rulePlace(const Judge& facts, const std::vector<Sou
 } // namespace
 
 std::string formContext(std::size_t form, std::string_view context) {
-    std::string text(1, kReservedMark);
+    std::string text(1, MKT_FORMAT_PLURAL_MARK);
     text += std::to_string(form);
-    text += kReservedMark;
+    text += MKT_FORMAT_PLURAL_MARK;
     text += context;
     return text;
 }
@@ -101,7 +99,7 @@ std::vector<AppendedEntry> pluralEntries(const Judge& facts) {
         const PluralFacts& plural = facts.entries()[i].plural;
         if (entries.empty())
             entries.push_back(
-                {std::string(1, kReservedMark), std::string(kRuleMsgid), facts.rule()});
+                {MKT_FORMAT_PLURAL_RULE_CONTEXT, MKT_FORMAT_PLURAL_RULE_MSGID, facts.rule()});
         for (std::size_t form = 0; form < plural.forms.size(); ++form)
             entries.push_back(
                 {formContext(form, plural.context), plural.singular, plural.forms[form].text});

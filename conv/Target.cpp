@@ -8,9 +8,9 @@ std::unique_ptr<Target> targetFromWords(std::string name, const CodepageMap::Tab
     target->words = words;
     for (std::size_t b = 0x80; b < 256; ++b) {
         std::uint32_t word = words[b];
-        if (word == kUndefinedWord || (word & 0x7FFFFFFFu) < 0x80)
+        if (word == kUndefinedWord || (word & MKT_FORMAT_MAPPING_VALUE) < 0x80)
             continue;
-        target->addByte(word & 0x7FFFFFFFu, static_cast<std::uint8_t>(b));
+        target->addByte(word & MKT_FORMAT_MAPPING_VALUE, static_cast<std::uint8_t>(b));
     }
     return target;
 }

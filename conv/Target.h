@@ -3,6 +3,7 @@
 #pragma once
 
 #include "codepage/CodepageMap.h"
+#include "loader/mkt_format.h"
 
 #include <array>
 #include <cstddef>
@@ -14,7 +15,7 @@
 namespace mkt::conv {
 
 // The word of a byte that a map leaves undefined.
-inline constexpr std::uint32_t kUndefinedWord = 0x80000000u | 0xFFFDu;
+inline constexpr std::uint32_t kUndefinedWord = MKT_FORMAT_MAPPING_FLAG | 0xFFFDu;
 
 struct Target {
     std::string name; // the map's name, as charset= will say

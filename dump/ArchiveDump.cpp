@@ -3,6 +3,7 @@
 
 #include "catalog/HeaderField.h"
 #include "loader/HexDigits.h"
+#include "loader/mkt_format.h"
 #include "po/PoLimits.h"
 #include "po/PoWriter.h"
 #include "text/Utf8.h"
@@ -103,16 +104,13 @@ std::optional<std::string> fieldProblem(Text text, std::string_view what) {
     return std::nullopt;
 }
 
-// The archive's plural convention (docs/archive-format.md): form entries of
-// message ID S with the context EOT, the form index in decimal, EOT and the
-// real context, and the rule as the translation of "Plural-Forms" with the
-// context EOT alone.
-constexpr char kEot = '\x04';
-constexpr std::string_view kRuleContext = "\x04";
-constexpr std::string_view kRuleId = "Plural-Forms";
+// The archive's plural convention (docs/archive-format.md, loader/mkt_format.h):
+// form entries of message ID S with the context MARK, the form index in
+// decimal, MARK and the real context, and the rule as the translation of
+// "Plural-Forms" with the context MARK alone.
 
 bool isReservedContext(Text context) {
-    return context && !context->empty() && context->front() == kEot;
+    return context && !context->empty() && context->front() == MKT_FORMAT_PLURAL_MARK;
 }
 
 // A form context parsed: the real context, and the form index, or nothing
@@ -126,12 +124,12 @@ struct FormContext {
 constexpr std::size_t kMaxFormDigits = 4;
 
 std::optional<FormContext> parseFormContext(std::string_view context) {
-    if (context.size() < 3 || context[0] != kEot)
+    if (context.size() < 3 || context[0] != MKT_FORMAT_PLURAL_MARK)
         return std::nullopt;
     std::size_t end = 1;
     while (end < context.size() && context[end] >= '0' && context[end] <= '9')
         ++end;
-    if (end == 1 || end == context.size() || context[end] != kEot)
+    if (end == 1 || end == context.size() || context[end] != MKT_FORMAT_PLURAL_MARK)
         return std::nullopt;
     FormContext form{std::nullopt, context.substr(end + 1)};
     if (end - 1 <= kMaxFormDigits && (context[1] != '0' || end == 2)) {
@@ -185,7 +183,8 @@ PluralLayout findPlurals(const TranslationArchive& archive, std::size_t index) {
             continue;
         layout.reserved[i] = true;
         std::string_view msgid = archive.messageId(entry.messageIndex);
-        if (*entry.context == kRuleContext && msgid == kRuleId && entry.translation)
+        if (*entry.context == MKT_FORMAT_PLURAL_RULE_CONTEXT &&
+            msgid == MKT_FORMAT_PLURAL_RULE_MSGID && entry.translation)
             layout.rule = *entry.translation;
         auto form = parseFormContext(*entry.context);
         if (!form || !entry.translation)
@@ -385,8 +384,8 @@ std::string formatCodepage(const loader::CodepageTable& map) {
                       "# then 1 when bit 31 is set, else 0.\n";
     for (unsigned c = 0; c < 256; ++c) {
         std::uint32_t word = map.word(static_cast<std::uint8_t>(c));
-        out += std::to_string(word & 0x7FFFFFFFu);
-        out += (word & 0x80000000u) ? " 1" : " 0";
+        out += std::to_string(word & MKT_FORMAT_MAPPING_VALUE);
+        out += (word & MKT_FORMAT_MAPPING_FLAG) ? " 1" : " 0";
         out += "  # 0x";
         loader::appendHexDigits(out, static_cast<unsigned char>(c), loader::HexCase::Upper);
         out += "\n";
@@ -425,7 +424,8 @@ bool formatGlyphs(const TranslationArchive& archive, std::size_t index, std::str
         for (unsigned c = 0; c < 256; ++c) {
             if (!seen[c])
                 continue;
-            std::uint32_t codePoint = map->word(static_cast<std::uint8_t>(c)) & 0x7FFFFFFFu;
+            std::uint32_t codePoint =
+                map->word(static_cast<std::uint8_t>(c)) & MKT_FORMAT_MAPPING_VALUE;
             used.insert(text::isScalarValue(codePoint) ? codePoint : kReplacementCharacter);
         }
     }

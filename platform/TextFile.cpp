@@ -16,11 +16,16 @@ std::unique_ptr<TextFile> TextFile::open(const std::string& path) {
     return std::make_unique<TextFile>(Key{}, fd);
 }
 
-TextFile::TextFile(Key, int fd)
-    : fd_(fd), buffer_(std::make_unique_for_overwrite<char[]>(kBufferSize)) {}
+std::unique_ptr<TextFile> TextFile::fromBytes(std::string_view bytes) {
+    return std::make_unique<TextFile>(Key{}, -1, bytes);
+}
+
+TextFile::TextFile(Key, int fd, std::string_view bytes)
+    : fd_(fd), memory_(bytes), buffer_(std::make_unique_for_overwrite<char[]>(kBufferSize)) {}
 
 TextFile::~TextFile() {
-    ::close(fd_);
+    if (fd_ >= 0)
+        ::close(fd_);
 }
 
 bool TextFile::fill() {
@@ -28,6 +33,18 @@ bool TextFile::fill() {
     end_ = 0;
     if (atEnd_ || failed_)
         return false;
+    if (fd_ < 0) {
+        // Memory loads as a file does, one buffer at a time.
+        end_ = std::min(kBufferSize, memory_.size());
+        if (end_ == 0) {
+            atEnd_ = true;
+            return false;
+        }
+        std::memcpy(buffer_.get(), memory_.data(), end_);
+        memory_.remove_prefix(end_);
+        bufferHoldsNul_ = std::memchr(buffer_.get(), '\0', end_) != nullptr;
+        return true;
+    }
     for (;;) {
         ssize_t got = ::read(fd_, buffer_.get(), kBufferSize);
         if (got > 0) {
@@ -113,29 +130,6 @@ bool TextFile::readLineView(std::string_view& line, std::size_t maxKeep, LineInf
     bool got = readLine(spill_, maxKeep, info);
     line = spill_;
     return got;
-}
-
-TextBytes::TextBytes(std::string_view bytes)
-    : bytes_(bytes), holdsNul_(bytes.find('\0') != std::string_view::npos) {}
-
-bool TextBytes::readLineView(std::string_view& line, std::size_t maxKeep, LineInfo& info) {
-    info = LineInfo{};
-    if (at_ >= bytes_.size()) {
-        line = {};
-        return false;
-    }
-    std::string_view rest = bytes_.substr(at_);
-    std::size_t feed = rest.find('\n');
-    std::size_t count = feed == std::string_view::npos ? rest.size() : feed;
-    at_ += feed == std::string_view::npos ? count : count + 1;
-    // Only a carriage return right before a line feed goes.
-    if (feed != std::string_view::npos && count > 0 && rest[count - 1] == '\r')
-        --count;
-    info.length = count;
-    info.newline = feed != std::string_view::npos;
-    info.mayHoldNul = holdsNul_;
-    line = rest.substr(0, std::min(count, maxKeep));
-    return true;
 }
 
 } // namespace mkt

@@ -22,6 +22,9 @@ class TextFile {
 public:
     // Opens path for reading; returns nothing when it cannot be opened.
     static std::unique_ptr<TextFile> open(const std::string& path);
+    // Reads bytes held in memory, line for line as a file holding them; the
+    // bytes must outlive it. Such a read never fails.
+    static std::unique_ptr<TextFile> fromBytes(std::string_view bytes);
 
     ~TextFile();
     TextFile(const TextFile&) = delete;
@@ -46,15 +49,16 @@ private:
     struct Key {};
 
 public:
-    // Use open(); the private key keeps construction to it.
-    TextFile(Key, int fd);
+    // Use open() or fromBytes(); the private key keeps construction to them.
+    TextFile(Key, int fd, std::string_view bytes = {});
 
 private:
     bool fill();
 
     static constexpr std::size_t kBufferSize = 64 * 1024;
 
-    int fd_;
+    int fd_;                  // -1: reading memory_
+    std::string_view memory_; // the bytes not yet loaded, when reading memory
     std::unique_ptr<char[]> buffer_;
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
@@ -63,24 +67,6 @@ private:
     bool failed_ = false;
     // The kept bytes of a line that ran across the end of a buffer load.
     std::string spill_;
-};
-
-// The lines of bytes held in memory, exactly as TextFile gives the lines of a
-// file holding them. The bytes must outlive it.
-class TextBytes {
-public:
-    explicit TextBytes(std::string_view bytes);
-
-    // As TextFile::readLineView; the view points into the bytes.
-    bool readLineView(std::string_view& line, std::size_t maxKeep, LineInfo& info);
-
-    // Bytes in memory never fail to read.
-    bool failed() const { return false; }
-
-private:
-    std::string_view bytes_;
-    std::size_t at_ = 0;
-    bool holdsNul_;
 };
 
 } // namespace mkt

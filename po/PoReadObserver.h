@@ -23,10 +23,10 @@ enum class PoEntryFate {
 // about the line last announced by lineRead, except catalogCreated, the
 // commit at the end of the input and readFailed. Views are valid only during
 // the call, except lineRead's text, which stays valid until the next line is
-// read. The reader makes no call at all when it is given no observer.
-// Observers are the exception to plain classes without virtuals: the
-// readers cannot know the tools that watch them, and a run without one pays
-// a null test per hook, never a virtual call.
+// read. Observers are the exception to plain classes without virtuals: the
+// readers cannot know the tools that watch them. A read without an observer
+// pays nothing for them: it runs an instance of the reader compiled without
+// any hook, which makes no call and tests no pointer.
 class PoReadObserver {
 public:
     virtual ~PoReadObserver() = default;

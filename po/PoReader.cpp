@@ -22,13 +22,11 @@ void reportUnsupported(char escaped, std::ostream& diag) {
 // of bytes written, at most the length of the line; out may be the line
 // itself. The line is text, followed by a line feed when lineFeed is set; its
 // first skip bytes are known to hold no quote (a keyword's letters).
-// Only the observed instance tells observer what it does, so that the
-// compiler's own reading pays nothing for it.
+// Only the observed instance tells observer (never null there) what it
+// does, so that the compiler's own reading pays nothing for it.
 template <bool kObserved = false>
 std::size_t unquoteText(std::string_view text, std::size_t skip, bool lineFeed, char* out,
                         std::ostream& diag, PoReadObserver* observer = nullptr) {
-    if constexpr (!kObserved)
-        observer = nullptr;
     const char* read = text.data();
     const char* end = read + text.size();
     // The opening quote stands within the first few bytes of a keyword or
@@ -41,7 +39,7 @@ std::size_t unquoteText(std::string_view text, std::size_t skip, bool lineFeed, 
         quote =
             static_cast<const char*>(std::memchr(near, '"', static_cast<std::size_t>(end - near)));
         if (!quote) {
-            if (observer)
+            if constexpr (kObserved)
                 observer->noString();
             return 0;
         }
@@ -59,12 +57,12 @@ std::size_t unquoteText(std::string_view text, std::size_t skip, bool lineFeed, 
         if (read == end) {
             if (lineFeed)
                 *write++ = '\n';
-            if (observer)
+            if constexpr (kObserved)
                 observer->stringUnterminated();
             break;
         }
         if (*read == '"') {
-            if (observer)
+            if constexpr (kObserved)
                 observer->stringClosed(static_cast<std::size_t>(read - text.data()) + 1);
             break;
         }
@@ -73,7 +71,7 @@ std::size_t unquoteText(std::string_view text, std::size_t skip, bool lineFeed, 
             // is no supported escape; without a line feed it ends the text.
             if (lineFeed)
                 reportUnsupported('\n', diag);
-            if (observer)
+            if constexpr (kObserved)
                 observer->escapeDropped(static_cast<std::size_t>(read - text.data()) + 1,
                                         lineFeed ? '\n' : '\0');
             break;
@@ -98,7 +96,7 @@ std::size_t unquoteText(std::string_view text, std::size_t skip, bool lineFeed, 
             break;
         default:
             reportUnsupported(escaped, diag);
-            if (observer)
+            if constexpr (kObserved)
                 observer->escapeDropped(static_cast<std::size_t>(read - text.data()) - 1, escaped);
             break;
         }
@@ -177,8 +175,8 @@ struct PoLine {
     }
 };
 
-// kObserved: the instance that tells an observer what it decides. The
-// compiler's instance drops every hook at compile time: one instance testing
+// kObserved: the instance that tells an observer (never null) what it
+// decides. The compiler's instance has no hooks at all: one instance testing
 // observer_ for null at each hook costs 2.6 % to 4.3 % more instructions on
 // every project set (callgrind, bench.py --reference-build, Release), far
 // above the noise of instruction counts (under 0.1 % from run to run).
@@ -189,8 +187,7 @@ public:
         : path_(path), catalog_(catalog), ids_(ids), diag_(diag), observer_(observer) {}
 
     // False when a read failed; the IDs added so far are then taken back.
-    // Lines: a TextFile or TextBytes.
-    template <typename Lines> bool read(Lines& file) {
+    bool read(TextFile& file) {
         LineInfo info;
         std::string_view kept;
         long lineNumber = 0;
@@ -198,7 +195,7 @@ public:
         // there, which makes the line exactly as long as the limit.
         while (file.readLineView(kept, kPoTextLimit + 1, info)) {
             ++lineNumber;
-            if (observed())
+            if constexpr (kObserved)
                 observer_->lineRead(lineNumber, kept);
             std::size_t length = info.length;
             // The text of a line ends at its first NUL.
@@ -206,7 +203,7 @@ public:
                 info.mayHoldNul ? std::memchr(kept.data(), '\0', kept.size()) : nullptr;
             if (nul) {
                 length = static_cast<std::size_t>(static_cast<const char*>(nul) - kept.data());
-                if (observed())
+                if constexpr (kObserved)
                     observer_->nulByte(length + 1);
             }
             // A line that fits is seen with its line feed; one of exactly the
@@ -217,7 +214,7 @@ public:
             handleLine(line, length > kPoTextLimit, lineNumber);
         }
         if (file.failed()) {
-            if (observed())
+            if constexpr (kObserved)
                 observer_->readFailed(lineNumber);
             ids_.truncate(idsBefore_);
             return false;
@@ -234,7 +231,7 @@ private:
             char second = line.at(1);
             if (second == ',' && line.text.find("fuzzy") != std::string_view::npos) {
                 s_.fuzzyPending = true;
-                if (observed())
+                if constexpr (kObserved)
                     observer_->fuzzyFlag();
             }
             // Flags written above an obsolete entry belong to it, not to the
@@ -267,7 +264,7 @@ private:
         target.size = unquoteText<kObserved>(line.text, keywordLength, line.lineFeed, target.text,
                                              diag_, observer_);
         s_.current = which;
-        if (observed())
+        if constexpr (kObserved)
             observer_->keywordLine(which, target.view());
     }
 
@@ -282,12 +279,12 @@ private:
             markOverlong(lineNumber);
         }
         target.size += length;
-        if (observed())
+        if constexpr (kObserved)
             observer_->continuationLine(s_.current, target.view());
     }
 
     void markOverlong(long lineNumber) {
-        if (observed())
+        if constexpr (kObserved)
             observer_->overlong();
         if (s_.overlongLine == 0)
             s_.overlongLine = lineNumber;
@@ -311,7 +308,7 @@ private:
                 // too, stops keeping order.
                 if (ids_.sorted() || s_.msgid.empty()) {
                     catalog_.insertEntry(s_.msgstr.view(), s_.msgid.view(), s_.msgctxt.view());
-                } else if (observed()) {
+                } else if constexpr (kObserved) {
                     catalog_.stopSorting();
                     catalog_.insertEntry(s_.msgstr.view(), s_.msgid.view(), s_.msgctxt.view());
                 }
@@ -327,11 +324,8 @@ private:
         s_.fuzzyPending = false;
     }
 
-    // Constant false in the compiler's instance, so its hooks vanish.
-    bool observed() const { return kObserved && observer_ != nullptr; }
-
     void notifyCommit(PoEntryFate fate) {
-        if (observed())
+        if constexpr (kObserved)
             observer_->entryCommitted(fate, s_.msgid.view(), s_.msgctxt.view(), s_.msgstr.view());
     }
 
@@ -349,23 +343,15 @@ private:
 
 namespace {
 
-// Reads lines into a new catalog named after path; nothing when a read failed.
-template <typename Lines>
-std::unique_ptr<LanguageCatalog> readCatalog(Lines& lines, const std::string& path, MsgIdSet& ids,
-                                             std::ostream& diag, PoReadObserver* observer) {
+// The catalog that a read of path fills, told to observer.
+std::unique_ptr<LanguageCatalog> newCatalog(const std::string& path, const MsgIdSet& ids,
+                                            PoReadObserver* observer) {
     auto catalog = std::make_unique<LanguageCatalog>(languageCodeFromPath(path));
     // A run that stops sorting the IDs once their block cannot fit the
     // archive stops sorting each language's block at the same limit.
     catalog->stopSortingBeyond(ids.sortLimit());
     if (observer)
         observer->catalogCreated(*catalog);
-    bool read = observer ? PoReader<true>(path, *catalog, ids, diag, observer).read(lines)
-                         : PoReader<false>(path, *catalog, ids, diag, nullptr).read(lines);
-    if (!read) {
-        diag << "ERROR: Reading from file \"" << path << "\" failed!\n";
-        return nullptr;
-    }
-    catalog->endInput();
     return catalog;
 }
 
@@ -379,16 +365,31 @@ std::unique_ptr<LanguageCatalog> readPoCatalog(const std::string& path, MsgIdSet
         status = PoReadStatus::NotOpened;
         return nullptr;
     }
-    std::unique_ptr<LanguageCatalog> catalog = readCatalog(*file, path, ids, diag, observer);
-    status = catalog ? PoReadStatus::Read : PoReadStatus::ReadFailed;
+    std::unique_ptr<LanguageCatalog> catalog = newCatalog(path, ids, observer);
+    bool read = observer ? PoReader<true>(path, *catalog, ids, diag, observer).read(*file)
+                         : PoReader<false>(path, *catalog, ids, diag, nullptr).read(*file);
+    if (!read) {
+        diag << "ERROR: Reading from file \"" << path << "\" failed!\n";
+        status = PoReadStatus::ReadFailed;
+        return nullptr;
+    }
+    catalog->endInput();
+    status = PoReadStatus::Read;
     return catalog;
 }
 
+// Text from memory never fails to read.
 std::unique_ptr<LanguageCatalog> readPoCatalog(std::string_view bytes, const std::string& path,
                                                MsgIdSet& ids, std::ostream& diag,
                                                PoReadObserver* observer) {
-    TextBytes lines(bytes);
-    return readCatalog(lines, path, ids, diag, observer);
+    std::unique_ptr<TextFile> text = TextFile::fromBytes(bytes);
+    std::unique_ptr<LanguageCatalog> catalog = newCatalog(path, ids, observer);
+    if (observer)
+        PoReader<true>(path, *catalog, ids, diag, observer).read(*text);
+    else
+        PoReader<false>(path, *catalog, ids, diag, nullptr).read(*text);
+    catalog->endInput();
+    return catalog;
 }
 
 std::unique_ptr<LanguageCatalog> readPoCatalog(const std::string& path, MsgIdSet& ids,

@@ -2,12 +2,15 @@
 // its messages word for word, its exit statuses, and every shipped map
 // against the host's iconv.
 #include "codepage/CodepageReader.h"
+#include "conv/CharsetNames.h"
 #include "tests/conv/ConvRun.h"
 #include "tests/support/TestSupport.h"
 #include "text/Utf8.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <sstream>
 
 namespace mkt {
@@ -288,6 +291,43 @@ TEST(ConvCommand, WritesNothingButItsOutputs) {
         EXPECT_EQ(test::entriesOf(usual.path()), c.files);
         for (const std::string& name : c.files)
             EXPECT_EQ(readFile(bare / name), readFile(usual / name)) << name;
+    }
+}
+
+// --to auto tries every map of the folder: a catalog that holds every
+// character of one map converts to that map, which no map tried before it
+// holds them all.
+TEST(ConvCommand, AutoTriesEveryShippedMap) {
+    std::vector<std::string> files;
+    for (const auto& file : std::filesystem::directory_iterator(kMaps))
+        if (file.path().extension() == ".cp")
+            files.push_back(file.path().stem().string());
+    std::sort(files.begin(), files.end());
+    std::vector<std::string> tried(shippedMapNames().begin(), shippedMapNames().end());
+    std::sort(tried.begin(), tried.end());
+    EXPECT_EQ(tried, files);
+    for (const std::string& name : files) {
+        SCOPED_TRACE(name);
+        std::ostringstream diag;
+        std::unique_ptr<CodepageMap> map = readCodepageFile(kMaps + "/" + name + ".cp", diag);
+        ASSERT_TRUE(map) << diag.str();
+        std::string text;
+        for (int b = 0x80; b < 256; ++b) {
+            std::uint32_t word = map->lookup(static_cast<std::uint8_t>(b));
+            if (word != 0x8000FFFDu)
+                text::appendUtf8(text, word & 0x7FFFFFFFu);
+        }
+        TempDir dir;
+        writeFile(dir / "in.po",
+                  "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
+                  "msgid \"a\"\nmsgstr \"" +
+                      text + "\"\n");
+        test::RunResult run = convert(dir, {"--to", "auto", "in.po", "-o", "xx.po"});
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.err, "in.po: note: --to auto chose " + name +
+                               " [auto-chosen]\n"
+                               "in.po: note: converted to " +
+                               name + " into xx.po [converted]\n");
     }
 }
 

@@ -33,14 +33,15 @@ std::ostream& operator<<(std::ostream& out, const Line& line) {
 
 // Every line of bytes in memory, read with maxKeep.
 std::vector<Line> readAllBytes(const std::string& bytes, std::size_t maxKeep) {
-    TextBytes text(bytes);
+    std::unique_ptr<TextFile> text = TextFile::fromBytes(bytes);
     std::vector<Line> lines;
     std::string_view line = "stale";
     LineInfo info;
-    while (text.readLineView(line, maxKeep, info))
+    while (text->readLineView(line, maxKeep, info))
         lines.push_back({std::string(line), info.length, info.newline});
     EXPECT_EQ(line, "");
-    EXPECT_FALSE(text.readLineView(line, maxKeep, info));
+    EXPECT_FALSE(text->readLineView(line, maxKeep, info));
+    EXPECT_FALSE(text->failed());
     return lines;
 }
 
