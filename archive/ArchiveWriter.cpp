@@ -153,7 +153,7 @@ public:
         storeU8(at_++, value);
     }
     void u16(std::uint32_t value) {
-        room(2);
+        room(format::kU16Size);
         store16(value);
     }
     void u32(std::uint32_t value) {
@@ -177,7 +177,7 @@ public:
             u16(0);
             return;
         }
-        if (free() < text->size() + 3) {
+        if (free() < format::stringRecordSize(text)) {
             u16(static_cast<std::uint32_t>(text->size() + 1));
             bytes(*text);
             u8(0);
@@ -206,7 +206,7 @@ private:
     }
     void store16(std::uint32_t value) {
         storeU16BE(at_, value);
-        at_ += 2;
+        at_ += format::kU16Size;
     }
     void drain() {
         std::size_t size = static_cast<std::size_t>(at_ - chunk_);

@@ -1,7 +1,8 @@
 // The "translations.dat" archive and its writer.
 //
 // The byte layout, its magic, version and field sizes are written once, in
-// loader/ArchiveFormat.h, which the loader reads archives by as well.
+// loader/mkt_format.h, which the C loader reads archives by as well; this
+// writer takes them from loader/ArchiveFormat.h, their C++ names.
 #pragma once
 
 #include "catalog/LanguageCatalog.h"

@@ -10,9 +10,9 @@
 #include "codepage/CodepageReader.h"
 #include "codepage/CompareNoCase.h"
 #include "loader/AsciiCase.h"
-#include "loader/HexDigits.h"
 #include "loader/mkt_format.h"
 #include "po/PoReader.h"
+#include "text/HexDigits.h"
 #include "text/Utf8.h"
 
 #include <algorithm>
@@ -347,7 +347,7 @@ private:
             if (!ascii && (codepage.lookup(byte) & kMarkBit) == 0)
                 continue;
             std::string hex;
-            loader::appendHexDigits(hex, byte, loader::HexCase::Upper);
+            text::appendHexDigits(hex, byte, text::HexCase::Upper);
             input.diagnostics.add(
                 place.line, place.column, Code::UndefinedByte,
                 "byte 0x" + hex + " (" + std::to_string(place.count) +

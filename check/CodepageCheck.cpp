@@ -1,7 +1,7 @@
 // Turning what the codepage reader decides into diagnostics.
 #include "check/CodepageCheck.h"
 
-#include "loader/HexDigits.h"
+#include "text/HexDigits.h"
 
 #include <string>
 
@@ -56,8 +56,8 @@ void CodepageFileCheck::mappingScanned(int numbers, const MappingScanDetail& det
         else
             message += " (the word is 0x";
         for (int shift = 24; shift >= 0; shift -= 8)
-            loader::appendHexDigits(message, static_cast<unsigned char>(word >> shift),
-                                    loader::HexCase::Upper);
+            text::appendHexDigits(message, static_cast<unsigned char>(word >> shift),
+                                  text::HexCase::Upper);
         message += ")";
         diagnostics_.add(line_, end + 1, Code::GluedNumber, message);
     }

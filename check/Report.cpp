@@ -2,7 +2,7 @@
 #include "check/Report.h"
 
 #include "archive/ArchiveWriter.h"
-#include "loader/HexDigits.h"
+#include "text/HexDigits.h"
 #include "text/JsonString.h"
 #include "text/Utf8.h"
 
@@ -304,7 +304,7 @@ std::string uriOf(std::string_view path) {
             continue;
         }
         out += '%';
-        loader::appendHexDigits(out, b, loader::HexCase::Upper);
+        text::appendHexDigits(out, b, text::HexCase::Upper);
     }
     return out;
 }

@@ -1,6 +1,7 @@
 // The codepage mapping file reader and its messages.
 #include "codepage/CodepageReader.h"
 
+#include "loader/ArchiveFormat.h"
 #include "platform/TextFile.h"
 
 #include <algorithm>
@@ -119,7 +120,7 @@ std::unique_ptr<CodepageMap> readCodepageFile(const std::string& path, std::ostr
             second = 1;
         std::uint32_t word = first == -1 ? count : static_cast<std::uint32_t>(first);
         if (second != 0)
-            word |= 0x80000000u;
+            word |= format::kMappingFlag;
         if (observer)
             observer->mappingScanned(numbers, detail, word);
         words[count++] = word;

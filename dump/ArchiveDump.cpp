@@ -2,10 +2,10 @@
 #include "dump/ArchiveDump.h"
 
 #include "catalog/HeaderField.h"
-#include "loader/HexDigits.h"
 #include "loader/mkt_format.h"
 #include "po/PoLimits.h"
 #include "po/PoWriter.h"
+#include "text/HexDigits.h"
 #include "text/Utf8.h"
 
 #include <algorithm>
@@ -41,7 +41,7 @@ std::string quoted(Text text) {
             out += "\\t";
         } else if (byte < 0x20 || byte == 0x7F) {
             out += "\\x";
-            loader::appendHexDigits(out, byte, loader::HexCase::Lower);
+            text::appendHexDigits(out, byte, text::HexCase::Lower);
         } else {
             out += c;
         }
@@ -387,7 +387,7 @@ std::string formatCodepage(const loader::CodepageTable& map) {
         out += std::to_string(word & MKT_FORMAT_MAPPING_VALUE);
         out += (word & MKT_FORMAT_MAPPING_FLAG) ? " 1" : " 0";
         out += "  # 0x";
-        loader::appendHexDigits(out, static_cast<unsigned char>(c), loader::HexCase::Upper);
+        text::appendHexDigits(out, static_cast<unsigned char>(c), text::HexCase::Upper);
         out += "\n";
     }
     return out;

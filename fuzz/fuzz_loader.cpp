@@ -7,7 +7,9 @@
 // and then only the length it implies. Plural lookups, for the entries'
 // message IDs and the contexts the plural convention's form entries hold,
 // answer with a translation of the language or nothing, alike in C and C++.
+// A catalog of the one-call path answers as the chained lookups do.
 #include "loader/TranslationArchive.h"
+#include "loader/mkt_format.h"
 #include "loader/mkt_loader.h"
 
 #include "fuzz/FuzzSupport.h"
@@ -29,12 +31,12 @@ void check(bool condition) {
 // Counts where rules part ways: small ones, the 32-bit edges, the largest.
 const unsigned long kCounts[] = {0, 1, 2, 5, 11, 22, 101, 4294967295UL, 4294967297UL, ULONG_MAX};
 
-// The real context of a plural convention's form context EOT digits EOT C,
+// The real context of a plural convention's form context MARK digits MARK C,
 // or the context itself.
 std::string_view realContext(std::string_view context) {
-    if (context.size() < 3 || context[0] != '\x04')
+    if (context.size() < 3 || context[0] != MKT_FORMAT_PLURAL_MARK)
         return context;
-    std::size_t end = context.find('\x04', 1);
+    std::size_t end = context.find(MKT_FORMAT_PLURAL_MARK, 1);
     return end == std::string_view::npos ? context : context.substr(end + 1);
 }
 
@@ -189,6 +191,49 @@ void exerciseC(const mkt::loader::TranslationArchive* archive, const mkt::loader
     }
 }
 
+// A C string against the text it stands for, which ends at its first zero
+// byte: a map may give U+0000 to a byte.
+bool sameCString(const char* text, std::string_view expected) {
+    return text && std::string_view(text) == expected.substr(0, expected.find('\0'));
+}
+
+// The one-call path against the archive's chained lookups: a catalog with
+// every language's code in preference order, viewed on the same bytes.
+void exerciseCatalog(const mkt::loader::TranslationArchive* archive, const std::uint8_t* data,
+                     std::size_t size) {
+    std::string preferences;
+    for (std::size_t l = 0; archive && l < archive->languageCount(); ++l)
+        preferences += std::string(archive->language(l).code.value_or("")) + ":";
+    mkt::loader::Catalog catalog = mkt::loader::Catalog::fromView(data, size, preferences.c_str());
+    check(catalog.loaded() == (archive != nullptr));
+    const char* msgid = "msgid";
+    if (!archive) {
+        check(catalog.gettext(msgid) == msgid && catalog.languages().empty());
+        return;
+    }
+    const std::vector<std::size_t> chain = catalog.languages();
+    check(chain == archive->negotiate(preferences));
+    for (std::size_t l : chain) {
+        for (std::size_t e = 0; e < archive->language(l).entryCount; ++e) {
+            mkt::loader::Entry entry = archive->entry(l, e);
+            std::string id(archive->messageId(entry.messageIndex));
+            std::string context(realContext(entry.context.value_or("")));
+            auto hit = archive->lookupChain(chain, id, context);
+            check(sameCString(catalog.pgettext(context.c_str(), id.c_str()),
+                              hit ? hit->translation : std::string_view(id)));
+            check(sameCString(catalog.pgettextUtf8(context.c_str(), id.c_str()),
+                              archive->translateChainUtf8(chain, id, context)));
+            for (unsigned long n : {0UL, 1UL, 5UL}) {
+                auto plural = archive->lookupPluralChain(chain, id, id, n, context);
+                check(sameCString(catalog.npgettext(context.c_str(), id.c_str(), id.c_str(), n),
+                                  plural ? plural->translation : std::string_view(id)));
+                check(sameCString(catalog.npgettextUtf8(context.c_str(), id.c_str(), id.c_str(), n),
+                                  archive->translatePluralChainUtf8(chain, id, id, n, context)));
+            }
+        }
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -216,10 +261,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!archive) {
         check(error.offset.has_value() && *error.offset <= size && !error.what.empty());
         exerciseC(nullptr, error, data, size);
+        exerciseCatalog(nullptr, data, size);
         return 0;
     }
     check(archive->bytes().size() == size);
     exercise(*archive);
     exerciseC(archive.get(), error, data, size);
+    exerciseCatalog(archive.get(), data, size);
     return 0;
 }

@@ -1,21 +1,9 @@
-// The facts of the "translations.dat" format, named once for its writer, its
-// readers and the tests that build archives by hand. Standard library only;
-// docs/archive-format.md is the same in prose.
-//
-// All numbers are unsigned big-endian; nothing is aligned or padded.
-//   string record : u16 length (bytes + 1, 0 when absent), bytes, one zero byte
-//   header        : "TRANSLATIONS", u8 version 3, u16 languages L,
-//                   u16 codepage maps M, u16 language-names size,
-//                   u16 codepage-names size, u16 message block size,
-//                   L x u16 language block size
-//   language names: L x (code record, display name record)
-//   codepage names: M x name record
-//   message block : u16 N, N x message ID record (sorted; index = position)
-//   language block: u16 E, charset record,
-//                   E x (u16 message index, translation record, context record)
-//   codepage block: M x 256 x u32 mapping word
-// The file ends with the last codepage block.
+// The facts of the "translations.dat" format for C++: each constant is
+// defined from the macro of mkt_format.h, their one home, which also gives
+// the layout in a comment. docs/archive-format.md is the same in prose.
 #pragma once
+
+#include "mkt_format.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -24,49 +12,55 @@
 
 namespace mkt::format {
 
-inline constexpr std::size_t kU8Size = 1;
-inline constexpr std::size_t kU16Size = 2;
-inline constexpr std::size_t kU32Size = 4;
+inline constexpr std::size_t kU8Size = MKT_FORMAT_U8_SIZE;
+inline constexpr std::size_t kU16Size = MKT_FORMAT_U16_SIZE;
+inline constexpr std::size_t kU32Size = MKT_FORMAT_U32_SIZE;
 
 // Every count, size, message index and string length field is a u16.
-inline constexpr std::uint32_t kFieldLimit = 65535;
+inline constexpr std::uint32_t kFieldLimit = MKT_FORMAT_FIELD_LIMIT;
 
-inline constexpr std::string_view kMagic = "TRANSLATIONS";
-inline constexpr std::uint8_t kVersion = 3;
+inline constexpr std::string_view kMagic = MKT_FORMAT_MAGIC;
+inline constexpr std::uint8_t kVersion = MKT_FORMAT_VERSION;
+static_assert(kMagic.size() == MKT_FORMAT_MAGIC_SIZE);
 
 // The fixed header, field by field.
 inline constexpr std::size_t kMagicOffset = 0;
-inline constexpr std::size_t kVersionOffset = kMagicOffset + kMagic.size();
-inline constexpr std::size_t kLanguageCountOffset = kVersionOffset + kU8Size;
-inline constexpr std::size_t kCodepageCountOffset = kLanguageCountOffset + kU16Size;
-inline constexpr std::size_t kLanguageNamesSizeOffset = kCodepageCountOffset + kU16Size;
-inline constexpr std::size_t kCodepageNamesSizeOffset = kLanguageNamesSizeOffset + kU16Size;
-inline constexpr std::size_t kMessageBlockSizeOffset = kCodepageNamesSizeOffset + kU16Size;
-inline constexpr std::size_t kHeaderSize = kMessageBlockSizeOffset + kU16Size;
-static_assert(kHeaderSize == 23);
-
-// The directory of language block sizes follows the fixed header.
-constexpr std::size_t languageBlockSizeOffset(std::size_t language) {
-    return kHeaderSize + kU16Size * language;
-}
-constexpr std::size_t directoryEnd(std::size_t languageCount) {
-    return languageBlockSizeOffset(languageCount);
-}
+inline constexpr std::size_t kVersionOffset = MKT_FORMAT_VERSION_OFFSET;
+inline constexpr std::size_t kLanguageCountOffset = MKT_FORMAT_LANGUAGE_COUNT_OFFSET;
+inline constexpr std::size_t kCodepageCountOffset = MKT_FORMAT_CODEPAGE_COUNT_OFFSET;
+inline constexpr std::size_t kLanguageNamesSizeOffset = MKT_FORMAT_LANGUAGE_NAMES_SIZE_OFFSET;
+inline constexpr std::size_t kCodepageNamesSizeOffset = MKT_FORMAT_CODEPAGE_NAMES_SIZE_OFFSET;
+inline constexpr std::size_t kMessageBlockSizeOffset = MKT_FORMAT_MESSAGE_BLOCK_SIZE_OFFSET;
+inline constexpr std::size_t kHeaderSize = MKT_FORMAT_HEADER_SIZE;
+// The fields follow one another without a gap.
+static_assert(kVersionOffset == kMagicOffset + kMagic.size());
+static_assert(kLanguageCountOffset == kVersionOffset + kU8Size);
+static_assert(kCodepageCountOffset == kLanguageCountOffset + kU16Size);
+static_assert(kLanguageNamesSizeOffset == kCodepageCountOffset + kU16Size);
+static_assert(kCodepageNamesSizeOffset == kLanguageNamesSizeOffset + kU16Size);
+static_assert(kMessageBlockSizeOffset == kCodepageNamesSizeOffset + kU16Size);
+static_assert(kHeaderSize == kMessageBlockSizeOffset + kU16Size);
 
 // A string record: the length field, then the bytes and their zero byte.
-inline constexpr std::size_t kAbsentStringRecordSize = kU16Size;
+inline constexpr std::size_t kStringLengthSize = MKT_FORMAT_STRING_LENGTH_SIZE;
+inline constexpr std::size_t kAbsentStringRecordSize = kStringLengthSize;
 constexpr std::size_t stringRecordSize(std::optional<std::string_view> text) {
-    return text ? kU16Size + text->size() + 1 : kAbsentStringRecordSize;
+    return text ? kStringLengthSize + text->size() + 1 : kAbsentStringRecordSize;
 }
 
 // The message block starts with its u16 count; a language block with its
 // u16 entry count, and each entry with its u16 message index.
-inline constexpr std::size_t kMessageCountSize = kU16Size;
-inline constexpr std::size_t kEntryCountSize = kU16Size;
-inline constexpr std::size_t kMessageIndexSize = kU16Size;
+inline constexpr std::size_t kMessageCountSize = MKT_FORMAT_MESSAGE_COUNT_SIZE;
+inline constexpr std::size_t kEntryCountSize = MKT_FORMAT_ENTRY_COUNT_SIZE;
+inline constexpr std::size_t kMessageIndexSize = MKT_FORMAT_MESSAGE_INDEX_SIZE;
 
-inline constexpr std::size_t kCodepageWords = 256;
-inline constexpr std::size_t kCodepageBlockSize = kCodepageWords * kU32Size;
+inline constexpr std::size_t kCodepageWords = MKT_FORMAT_CODEPAGE_WORDS;
+inline constexpr std::size_t kCodepageBlockSize = MKT_FORMAT_CODEPAGE_BLOCK_SIZE;
+static_assert(kCodepageBlockSize == kCodepageWords * kU32Size);
+
+// A mapping word: the author's flag in bit 31, the value in the rest.
+inline constexpr std::uint32_t kMappingFlag = MKT_FORMAT_MAPPING_FLAG;
+inline constexpr std::uint32_t kMappingValue = MKT_FORMAT_MAPPING_VALUE;
 
 // What the header says about the lengths of the blocks.
 struct HeaderSizes {
@@ -84,17 +78,6 @@ constexpr std::uint64_t archiveLength(const HeaderSizes& sizes) {
     return kHeaderSize + kU16Size * sizes.languageCount + sizes.languageNamesSize +
            sizes.codepageNamesSize + sizes.messageBlockSize + sizes.languageBlocksSize +
            kCodepageBlockSize * sizes.codepageCount;
-}
-
-// The longest file the header's 16-bit fields can describe.
-inline constexpr std::uint64_t kLargestArchive =
-    archiveLength(HeaderSizes{kFieldLimit, kFieldLimit, kFieldLimit, kFieldLimit, kFieldLimit,
-                              std::uint64_t{kFieldLimit} * kFieldLimit});
-
-// The u16 at offset of bytes. REQUIRES: offset + 2 <= bytes.size().
-constexpr std::uint16_t readU16BE(std::string_view bytes, std::size_t offset) {
-    return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[offset]) << 8 |
-                                      static_cast<unsigned char>(bytes[offset + 1]));
 }
 
 } // namespace mkt::format

@@ -2,14 +2,15 @@
 //
 // A header-only wrapper over the C core, which needs nothing but the C
 // library. To compile the loader into an application's own build, take
-// mkt_loader.c, mkt_loader.h, mkt_loader_core.h and plural/mkt_plural.h and
-// plural/mkt_plural.c (the core, C99) and, for C++, this header and
-// AsciiCase.h (docs/loader.md). docs/archive-format.md
+// mkt_loader.c, mkt_loader.h, mkt_loader_core.h, mkt_format.h,
+// plural/mkt_plural.h and plural/mkt_plural.c (the core, C99) and, for C++,
+// this header and AsciiCase.h (docs/loader.md). docs/archive-format.md
 // describes the bytes.
 #pragma once
 
 // equalNoCase, how charsets are matched to maps, is part of this interface.
 #include "AsciiCase.h"
+#include "mkt_format.h"
 #include "mkt_loader.h"
 #include "mkt_loader_core.h"
 
@@ -98,6 +99,10 @@ public:
     // stay alive and unchanged as long as the archive (an embedded archive,
     // a mapped file).
     static std::unique_ptr<TranslationArchive> fromView(std::string_view bytes, LoadError& error);
+    // The same for the unsigned bytes an embedded archive is made of
+    // (<name>_data and <name>_size).
+    static std::unique_ptr<TranslationArchive> fromView(const unsigned char* data, std::size_t size,
+                                                        LoadError& error);
 
 private:
     struct Key {};
@@ -197,6 +202,16 @@ public:
     // itself when no language has one.
     std::string translateChainUtf8(const std::vector<std::size_t>& languages,
                                    std::string_view msgid, std::string_view context = {}) const;
+    // lookupPlural in each of languages in turn (each with its own rule);
+    // the first translation found.
+    std::optional<ChainHit> lookupPluralChain(const std::vector<std::size_t>& languages,
+                                              std::string_view msgid, std::string_view msgidPlural,
+                                              unsigned long n, std::string_view context = {}) const;
+    // lookupPluralChain's translation in UTF-8, or, as ngettext gives it,
+    // msgid for n == 1 and msgidPlural otherwise.
+    std::string translatePluralChainUtf8(const std::vector<std::size_t>& languages,
+                                         std::string_view msgid, std::string_view msgidPlural,
+                                         unsigned long n, std::string_view context = {}) const;
 
 private:
     struct CloseCore {
@@ -212,6 +227,70 @@ private:
     std::unique_ptr<mkt_archive, CloseCore> core_;
 };
 
+// The one-call path, as with gettext: an archive with its chain of languages
+// chosen at open, whose lookups give the translation or the caller's own
+// text (mkt_catalog in mkt_loader.h, which says what each call gives). The
+// plain calls give the stored 8-bit bytes, the Utf8 calls UTF-8; every string
+// lives as long as the catalog. Any number of threads may look up at once.
+//
+//     auto catalog = mkt::loader::Catalog::open("translations.dat");
+//     std::puts(catalog.gettextUtf8("Open"));
+class Catalog {
+public:
+    // The archive at path, with the languages of preferences (a gettext-style
+    // list), or of LANGUAGE, LC_ALL, LC_MESSAGES and LANG when it is null.
+    // Always usable: a refused or missing archive gives the msgids (loaded()
+    // and error() tell).
+    static Catalog open(const std::string& path, const char* preferences = nullptr);
+    // The same for the caller's bytes, not copied: they must outlive the
+    // catalog (an embedded archive).
+    static Catalog fromView(std::string_view bytes, const char* preferences = nullptr);
+    static Catalog fromView(const unsigned char* data, std::size_t size,
+                            const char* preferences = nullptr);
+
+    bool loaded() const { return mkt_is_loaded(archive()) == 1; }
+    // Why the archive was refused; empty when loaded.
+    std::string_view error() const { return mkt_error(archive()); }
+    // The chain, as indexes of the archive's languages in preference order.
+    std::vector<std::size_t> languages() const;
+    // The C handles, for the rest of mkt_loader.h.
+    const mkt_archive* archive() const { return mkt_catalog_archive(core_.get()); }
+    const mkt_catalog* handle() const { return core_.get(); }
+
+    const char* gettext(const char* msgid) const { return mkt_gettext(handle(), msgid); }
+    const char* pgettext(const char* context, const char* msgid) const {
+        return mkt_pgettext(handle(), context, msgid);
+    }
+    const char* ngettext(const char* msgid, const char* msgidPlural, unsigned long n) const {
+        return mkt_ngettext(handle(), msgid, msgidPlural, n);
+    }
+    const char* npgettext(const char* context, const char* msgid, const char* msgidPlural,
+                          unsigned long n) const {
+        return mkt_npgettext(handle(), context, msgid, msgidPlural, n);
+    }
+    const char* gettextUtf8(const char* msgid) const { return mkt_gettext_utf8(handle(), msgid); }
+    const char* pgettextUtf8(const char* context, const char* msgid) const {
+        return mkt_pgettext_utf8(handle(), context, msgid);
+    }
+    const char* ngettextUtf8(const char* msgid, const char* msgidPlural, unsigned long n) const {
+        return mkt_ngettext_utf8(handle(), msgid, msgidPlural, n);
+    }
+    const char* npgettextUtf8(const char* context, const char* msgid, const char* msgidPlural,
+                              unsigned long n) const {
+        return mkt_npgettext_utf8(handle(), context, msgid, msgidPlural, n);
+    }
+
+private:
+    struct Close {
+        void operator()(mkt_catalog* catalog) const { mkt_catalog_close(catalog); }
+    };
+    explicit Catalog(mkt_catalog* core) : core_(core) {}
+
+    // Null only when there was no memory: then every call gives the msgids,
+    // or those of the process-wide catalog when one is installed.
+    std::unique_ptr<mkt_catalog, Close> core_;
+};
+
 // ---- Definitions: inline, so that the C core is the only compiled part.
 inline std::string LoadError::message() const {
     if (!offset)
@@ -222,7 +301,7 @@ inline std::string LoadError::message() const {
 inline std::uint32_t CodepageTable::word(std::uint8_t byte) const {
     if (!words_)
         return byte;
-    const unsigned char* p = words_ + 4 * std::size_t{byte};
+    const unsigned char* p = words_ + MKT_FORMAT_U32_SIZE * std::size_t{byte};
     return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 |
            std::uint32_t{p[3]};
 }
@@ -265,6 +344,11 @@ inline std::unique_ptr<TranslationArchive> TranslationArchive::fromBytes(std::st
 inline std::unique_ptr<TranslationArchive> TranslationArchive::fromView(std::string_view bytes,
                                                                         LoadError& error) {
     return adopt(nullptr, Core(mkt_open_view(bytes.data(), bytes.size())), error);
+}
+
+inline std::unique_ptr<TranslationArchive>
+TranslationArchive::fromView(const unsigned char* data, std::size_t size, LoadError& error) {
+    return adopt(nullptr, Core(mkt_open_view(data, size)), error);
 }
 
 inline std::string_view TranslationArchive::bytes() const {
@@ -324,9 +408,11 @@ inline Entry TranslationArchive::entry(std::size_t language, std::size_t index) 
     std::size_t offset = core_->entries[core_->languages[language].first_entry + index];
     const auto* bytes = core_->bytes;
     auto messageIndex = static_cast<std::uint16_t>(bytes[offset] << 8 | bytes[offset + 1]);
-    std::size_t translation = offset + 2;
+    // The entry: message index, translation record, context record.
+    std::size_t translation = offset + MKT_FORMAT_MESSAGE_INDEX_SIZE;
     std::size_t translationLength = std::size_t{bytes[translation]} << 8 | bytes[translation + 1];
-    return Entry{messageIndex, textAt(translation), textAt(translation + 2 + translationLength)};
+    std::size_t context = translation + MKT_FORMAT_STRING_LENGTH_SIZE + translationLength;
+    return Entry{messageIndex, textAt(translation), textAt(context)};
 }
 
 inline std::optional<Entry> TranslationArchive::findEntry(std::size_t language,
@@ -358,7 +444,7 @@ inline Text TranslationArchive::lookupPlural(std::size_t language, std::string_v
                              msgidPlural.size(), n, context.data(), context.size());
     if (found == MKT_CORE_NONE)
         return std::nullopt;
-    return textAt(core_->entries[found] + 2);
+    return textAt(core_->entries[found] + MKT_FORMAT_MESSAGE_INDEX_SIZE);
 }
 
 inline std::string_view TranslationArchive::translatePlural(std::size_t language,
@@ -468,6 +554,48 @@ inline std::string TranslationArchive::translateChainUtf8(const std::vector<std:
                                                           std::string_view context) const {
     std::optional<ChainHit> hit = lookupChain(languages, msgid, context);
     return hit ? toUtf8(hit->language, hit->translation) : std::string(msgid);
+}
+
+inline std::optional<TranslationArchive::ChainHit>
+TranslationArchive::lookupPluralChain(const std::vector<std::size_t>& languages,
+                                      std::string_view msgid, std::string_view msgidPlural,
+                                      unsigned long n, std::string_view context) const {
+    for (std::size_t language : languages) {
+        if (language >= languageCount())
+            continue;
+        if (Text found = lookupPlural(language, msgid, msgidPlural, n, context))
+            return ChainHit{*found, language};
+    }
+    return std::nullopt;
+}
+
+inline std::string
+TranslationArchive::translatePluralChainUtf8(const std::vector<std::size_t>& languages,
+                                             std::string_view msgid, std::string_view msgidPlural,
+                                             unsigned long n, std::string_view context) const {
+    std::optional<ChainHit> hit = lookupPluralChain(languages, msgid, msgidPlural, n, context);
+    if (hit)
+        return toUtf8(hit->language, hit->translation);
+    return std::string(n == 1 ? msgid : msgidPlural);
+}
+
+inline Catalog Catalog::open(const std::string& path, const char* preferences) {
+    return Catalog(mkt_catalog_open(path.c_str(), preferences));
+}
+
+inline Catalog Catalog::fromView(std::string_view bytes, const char* preferences) {
+    return Catalog(mkt_catalog_open_view(bytes.data(), bytes.size(), preferences));
+}
+
+inline Catalog Catalog::fromView(const unsigned char* data, std::size_t size,
+                                 const char* preferences) {
+    return Catalog(mkt_catalog_open_view(data, size, preferences));
+}
+
+inline std::vector<std::size_t> Catalog::languages() const {
+    std::size_t count = 0;
+    const std::size_t* chain = mkt_catalog_languages(core_.get(), &count);
+    return chain ? std::vector<std::size_t>(chain, chain + count) : std::vector<std::size_t>();
 }
 
 } // namespace mkt::loader

@@ -24,6 +24,11 @@
 #define MKT_FORMAT_MAGIC_SIZE 12u
 #define MKT_FORMAT_VERSION 3u
 
+/* The sizes of the numbers. */
+#define MKT_FORMAT_U8_SIZE 1u
+#define MKT_FORMAT_U16_SIZE 2u
+#define MKT_FORMAT_U32_SIZE 4u
+
 /* Every count, size, message index and string length field is a u16. */
 #define MKT_FORMAT_FIELD_LIMIT 65535u
 
@@ -35,6 +40,19 @@
 #define MKT_FORMAT_CODEPAGE_NAMES_SIZE_OFFSET 19u
 #define MKT_FORMAT_MESSAGE_BLOCK_SIZE_OFFSET 21u
 #define MKT_FORMAT_HEADER_SIZE 23u
+/* The directory of language block sizes, one u16 per language, follows. */
+#define MKT_FORMAT_DIRECTORY_OFFSET MKT_FORMAT_HEADER_SIZE
+
+/* A string record starts with its u16 length field; an absent string is
+ * that field alone (0). */
+#define MKT_FORMAT_STRING_LENGTH_SIZE 2u
+/* The message block starts with its u16 count, a language block with its
+ * u16 entry count, and an entry with its u16 message index. */
+#define MKT_FORMAT_MESSAGE_COUNT_SIZE 2u
+#define MKT_FORMAT_ENTRY_COUNT_SIZE 2u
+#define MKT_FORMAT_MESSAGE_INDEX_SIZE 2u
+/* The smallest entry: its message index and two absent strings. */
+#define MKT_FORMAT_SMALLEST_ENTRY_SIZE 6u
 
 /* A codepage block: one u32 mapping word per byte value. */
 #define MKT_FORMAT_CODEPAGE_WORDS 256u

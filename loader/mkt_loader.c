@@ -3,11 +3,18 @@
  * hashed index, lookups, maps, UTF-8 and language negotiation.
  *
  * Messages are built only when a check fails. docs/loader.md describes the
- * interface, docs/archive-format.md the bytes. */
+ * interface, docs/archive-format.md the bytes.
+ *
+ * Names in the C core (this file and plural/mkt_plural.c): the public
+ * functions and types are mkt_ snake_case (the library's ABI); internal
+ * functions, variables, constants and struct tags are snake_case too, and
+ * macros and enumerators MKT_-prefixed UPPER_SNAKE_CASE. The files also
+ * build as one translation unit, so no two of their statics share a name. */
 #if !defined(_WIN32) && !defined(_POSIX_C_SOURCE)
 #define _POSIX_C_SOURCE 200809L
 #endif
 
+#include "mkt_format.h"
 #include "mkt_loader_core.h"
 #include "plural/mkt_plural.h"
 
@@ -24,26 +31,21 @@
 #include <unistd.h>
 #endif
 
-/* The facts of the format (loader/ArchiveFormat.h names them for C++). */
-#define MAGIC "TRANSLATIONS"
-#define MAGIC_SIZE 12u
-#define VERSION 3u
-#define VERSION_OFFSET 12u
-#define LANGUAGE_COUNT_OFFSET 13u
-#define CODEPAGE_COUNT_OFFSET 15u
-#define LANGUAGE_NAMES_SIZE_OFFSET 17u
-#define CODEPAGE_NAMES_SIZE_OFFSET 19u
-#define MESSAGE_BLOCK_SIZE_OFFSET 21u
-#define HEADER_SIZE 23u
-#define CODEPAGE_BLOCK_SIZE 1024u
-/* The smallest entry: message index and two absent strings. */
-#define SMALLEST_ENTRY 6u
-
-static const char kNullHandle[] = "no archive: the handle is null (out of memory)";
-static const char kOutOfMemory[] = "out of memory";
+static const char null_handle_text[] = "no archive: the handle is null (out of memory)";
+static const char out_of_memory_text[] = "out of memory";
 
 static size_t u16_at(const unsigned char* bytes, size_t offset) {
     return (size_t)bytes[offset] << 8 | (size_t)bytes[offset + 1];
+}
+
+/* Where the directory gives the size of a language's block, and where the
+ * directory of count languages ends. */
+static size_t language_size_field(size_t language) {
+    return MKT_FORMAT_DIRECTORY_OFFSET + MKT_FORMAT_U16_SIZE * language;
+}
+
+static size_t directory_end_at(size_t count) {
+    return language_size_field(count);
 }
 
 static uint32_t u32_at(const unsigned char* bytes) {
@@ -96,12 +98,12 @@ static int fail_at(mkt_archive* archive, int64_t offset, const char* format, ...
     va_end(args);
     archive->error_offset = offset;
     if (prefix_length < 0 || what_length < 0) {
-        set_error_text(archive, kOutOfMemory);
+        set_error_text(archive, out_of_memory_text);
         return 0;
     }
     text = (char*)malloc((size_t)prefix_length + (size_t)what_length + 1);
     if (!text) {
-        set_error_text(archive, kOutOfMemory);
+        set_error_text(archive, out_of_memory_text);
         return 0;
     }
     memcpy(text, prefix, (size_t)prefix_length);
@@ -140,12 +142,12 @@ struct parser {
     size_t pos;
 };
 
-#define NAME_CAPACITY 96
+#define MKT_LOADER_NAME_CAPACITY 96
 
-static const char* render(const struct name* name, char out[NAME_CAPACITY]) {
+static const char* render(const struct name* name, char out[MKT_LOADER_NAME_CAPACITY]) {
     size_t used = strlen(name->prefix);
     memcpy(out, name->prefix, used);
-    snprintf(out + used, NAME_CAPACITY - used, name->format, name->a, name->b);
+    snprintf(out + used, MKT_LOADER_NAME_CAPACITY - used, name->format, name->a, name->b);
     return out;
 }
 
@@ -169,7 +171,7 @@ static int fail(struct parser* p, size_t offset, const char* format, ...) {
 
 static int ends_inside_block(mkt_archive* archive, uint64_t at, const struct name* name,
                              size_t size, uint64_t start, size_t size_field) {
-    char block_name[NAME_CAPACITY];
+    char block_name[MKT_LOADER_NAME_CAPACITY];
     return fail_at(archive, (int64_t)at,
                    "the file ends inside %s, which holds %zu bytes from byte %llu (its size field "
                    "at byte %zu)",
@@ -180,7 +182,7 @@ static int ends_inside_codepage_blocks(mkt_archive* archive, uint64_t at, size_t
                                        uint64_t start) {
     return fail_at(archive, (int64_t)at,
                    "the file ends inside the %zu codepage blocks of %u bytes from byte %llu", count,
-                   CODEPAGE_BLOCK_SIZE, (unsigned long long)start);
+                   MKT_FORMAT_CODEPAGE_BLOCK_SIZE, (unsigned long long)start);
 }
 
 static int goes_on(mkt_archive* archive, uint64_t at, uint64_t extra) {
@@ -193,23 +195,24 @@ static int read_header(mkt_archive* archive, const unsigned char* bytes, size_t 
                        size_t* directory_end) {
     size_t i;
     size_t language_count;
-    for (i = 0; i < MAGIC_SIZE; ++i) {
+    for (i = 0; i < MKT_FORMAT_MAGIC_SIZE; ++i) {
         if (i == size)
-            return fail_at(archive, (int64_t)i, "the file ends inside the magic \"" MAGIC "\"");
-        if (bytes[i] != (unsigned char)MAGIC[i])
             return fail_at(archive, (int64_t)i,
-                           "bad magic: the file does not begin with \"" MAGIC "\"");
+                           "the file ends inside the magic \"" MKT_FORMAT_MAGIC "\"");
+        if (bytes[i] != (unsigned char)MKT_FORMAT_MAGIC[i])
+            return fail_at(archive, (int64_t)i,
+                           "bad magic: the file does not begin with \"" MKT_FORMAT_MAGIC "\"");
     }
-    if (size <= VERSION_OFFSET)
+    if (size <= MKT_FORMAT_VERSION_OFFSET)
         return fail_at(archive, (int64_t)size, "the file ends before the version byte");
-    if (bytes[VERSION_OFFSET] != VERSION)
-        return fail_at(archive, VERSION_OFFSET, "unsupported version %u, expected %u",
-                       (unsigned)bytes[VERSION_OFFSET], VERSION);
-    if (size < HEADER_SIZE)
+    if (bytes[MKT_FORMAT_VERSION_OFFSET] != MKT_FORMAT_VERSION)
+        return fail_at(archive, MKT_FORMAT_VERSION_OFFSET, "unsupported version %u, expected %u",
+                       (unsigned)bytes[MKT_FORMAT_VERSION_OFFSET], MKT_FORMAT_VERSION);
+    if (size < MKT_FORMAT_HEADER_SIZE)
         return fail_at(archive, (int64_t)size, "the file ends inside the %u-byte header",
-                       HEADER_SIZE);
-    language_count = u16_at(bytes, LANGUAGE_COUNT_OFFSET);
-    *directory_end = HEADER_SIZE + 2 * language_count;
+                       MKT_FORMAT_HEADER_SIZE);
+    language_count = u16_at(bytes, MKT_FORMAT_LANGUAGE_COUNT_OFFSET);
+    *directory_end = directory_end_at(language_count);
     if (size < *directory_end)
         return fail_at(archive, (int64_t)size,
                        "the file ends inside the directory of %zu language block sizes, which "
@@ -229,7 +232,7 @@ static int open_block(struct parser* p, struct name name, size_t size_field, str
 }
 
 static int close_block(struct parser* p, const struct block* block) {
-    char block_name[NAME_CAPACITY];
+    char block_name[MKT_LOADER_NAME_CAPACITY];
     if (p->pos == block->end)
         return 1;
     return fail(p, p->pos, "%s ends here, but its size field at byte %zu says it ends at byte %zu",
@@ -238,8 +241,8 @@ static int close_block(struct parser* p, const struct block* block) {
 
 static int read_u16(struct parser* p, const struct block* block, const struct name* what,
                     size_t* value) {
-    char what_name[NAME_CAPACITY];
-    char block_name[NAME_CAPACITY];
+    char what_name[MKT_LOADER_NAME_CAPACITY];
+    char block_name[MKT_LOADER_NAME_CAPACITY];
     if (block->end - p->pos < 2)
         return fail(p, p->pos,
                     "the %s runs past the end of %s at byte %zu (its size field at "
@@ -254,8 +257,8 @@ static int read_u16(struct parser* p, const struct block* block, const struct na
 /* Checks the string record at pos and moves past it; *record is its offset. */
 static int read_string(struct parser* p, const struct block* block, const struct name* what,
                        size_t* record) {
-    char what_name[NAME_CAPACITY];
-    char block_name[NAME_CAPACITY];
+    char what_name[MKT_LOADER_NAME_CAPACITY];
+    char block_name[MKT_LOADER_NAME_CAPACITY];
     size_t length;
     const unsigned char* zero;
     unsigned char last;
@@ -298,7 +301,7 @@ const char* mkt_core_text(const mkt_archive* archive, size_t offset, size_t* len
     }
     if (length)
         *length = field - 1;
-    return (const char*)archive->bytes + offset + 2;
+    return (const char*)archive->bytes + offset + MKT_FORMAT_STRING_LENGTH_SIZE;
 }
 
 /* The key of the entry at offset: message index and context (null when
@@ -311,8 +314,9 @@ struct entry_key {
 
 static struct entry_key entry_key_at(const mkt_archive* archive, size_t offset) {
     struct entry_key key;
-    size_t translation = u16_at(archive->bytes, offset + 2);
-    size_t context = offset + 4 + translation;
+    size_t translation = u16_at(archive->bytes, offset + MKT_FORMAT_MESSAGE_INDEX_SIZE);
+    size_t context =
+        offset + MKT_FORMAT_MESSAGE_INDEX_SIZE + MKT_FORMAT_STRING_LENGTH_SIZE + translation;
     key.message = u16_at(archive->bytes, offset);
     key.context = mkt_core_text(archive, context, &key.context_length);
     if (key.context_length == 0)
@@ -364,7 +368,7 @@ static int reserve_slots(mkt_archive* a, size_t count) {
         slots *= 2;
     a->slots = (uint64_t*)calloc(slots, sizeof(uint64_t));
     if (!a->slots)
-        return fail_at(a, -1, "%s", kOutOfMemory);
+        return fail_at(a, -1, "%s", out_of_memory_text);
     a->slot_mask = slots - 1;
     return 1;
 }
@@ -393,7 +397,7 @@ static int reserve_first(mkt_archive* a) {
         return 1;
     a->first = (uint16_t*)calloc(a->language_count * a->message_count + 1, sizeof(uint16_t));
     if (!a->first)
-        return fail_at(a, -1, "%s", kOutOfMemory);
+        return fail_at(a, -1, "%s", out_of_memory_text);
     return 1;
 }
 
@@ -403,7 +407,8 @@ static int read_language_names(struct parser* p) {
     size_t i;
     struct name code = named("code of language %zu", 0, 0);
     struct name display = named("display name of language %zu", 0, 0);
-    if (!open_block(p, named("the language-names block", 0, 0), LANGUAGE_NAMES_SIZE_OFFSET, &block))
+    if (!open_block(p, named("the language-names block", 0, 0),
+                    MKT_FORMAT_LANGUAGE_NAMES_SIZE_OFFSET, &block))
         return 0;
     for (i = 0; i < a->language_count; ++i) {
         struct mkt_core_language* language = &a->languages[i];
@@ -419,7 +424,8 @@ static int read_codepage_names(struct parser* p) {
     mkt_archive* a = p->archive;
     struct block block;
     size_t i;
-    if (!open_block(p, named("the codepage-names block", 0, 0), CODEPAGE_NAMES_SIZE_OFFSET, &block))
+    if (!open_block(p, named("the codepage-names block", 0, 0),
+                    MKT_FORMAT_CODEPAGE_NAMES_SIZE_OFFSET, &block))
         return 0;
     for (i = 0; i < a->codepage_count; ++i) {
         struct name name = named("name of codepage map %zu", i, 0);
@@ -439,7 +445,8 @@ static int read_messages(struct parser* p) {
     const char* previous = NULL;
     size_t previous_length = 0;
     size_t count_bound;
-    if (!open_block(p, named("the message block", 0, 0), MESSAGE_BLOCK_SIZE_OFFSET, &block) ||
+    if (!open_block(p, named("the message block", 0, 0), MKT_FORMAT_MESSAGE_BLOCK_SIZE_OFFSET,
+                    &block) ||
         !read_u16(p, &block, &count_name, &count))
         return 0;
     count_bound = count;
@@ -449,7 +456,7 @@ static int read_messages(struct parser* p) {
         count_bound = (block.end - p->pos) / 2;
     a->message_ids = (size_t*)malloc(sizeof(size_t) * (count_bound + 1));
     if (!a->message_ids)
-        return fail_at(a, -1, "%s", kOutOfMemory);
+        return fail_at(a, -1, "%s", out_of_memory_text);
     /* A present record takes at least 3 bytes. */
     if (count_bound > 0 &&
         !reserve_slots(a, count_bound < (block.end - p->pos) / 3 ? count_bound
@@ -487,17 +494,17 @@ static int reserve_entries(struct parser* p, size_t* capacity) {
     size_t total = 0;
     size_t i;
     for (i = 0; i < a->language_count; ++i) {
-        size_t size = u16_at(p->bytes, HEADER_SIZE + 2 * i);
+        size_t size = u16_at(p->bytes, language_size_field(i));
         if (start + 2 <= p->size && size >= 2) {
             size_t count = u16_at(p->bytes, start);
-            size_t room = size / SMALLEST_ENTRY;
+            size_t room = size / MKT_FORMAT_SMALLEST_ENTRY_SIZE;
             total += count < room ? count : room;
         }
         start += size;
     }
     a->entries = (size_t*)malloc(sizeof(size_t) * (total + 1));
     if (!a->entries)
-        return fail_at(a, -1, "%s", kOutOfMemory);
+        return fail_at(a, -1, "%s", out_of_memory_text);
     *capacity = total;
     return 1;
 }
@@ -518,7 +525,7 @@ static int read_language_block(struct parser* p, size_t index, size_t capacity) 
     before.message = 0;
     before.context = NULL;
     before.context_length = 0;
-    if (!open_block(p, named("the block of language %zu", index, 0), HEADER_SIZE + 2 * index,
+    if (!open_block(p, named("the block of language %zu", index, 0), language_size_field(index),
                     &block) ||
         !read_u16(p, &block, &count_name, &count) ||
         !read_string(p, &block, &charset_name, &language->charset))
@@ -561,10 +568,10 @@ static int read_language_block(struct parser* p, size_t index, size_t capacity) 
         if (first && first[key.message] == 0)
             first[key.message] = (uint16_t)(i + 1);
         before = key;
-        /* Entries within a block are at least SMALLEST_ENTRY bytes, which
+        /* Entries within a block are at least MKT_FORMAT_SMALLEST_ENTRY_SIZE bytes, which
          * reserve_entries counted on. */
         if (a->entry_total >= capacity)
-            return fail_at(a, -1, "%s", kOutOfMemory);
+            return fail_at(a, -1, "%s", out_of_memory_text);
         a->entries[a->entry_total++] = start;
     }
     return close_block(p, &block);
@@ -572,13 +579,13 @@ static int read_language_block(struct parser* p, size_t index, size_t capacity) 
 
 static int read_codepage_blocks(struct parser* p) {
     mkt_archive* a = p->archive;
-    size_t size = CODEPAGE_BLOCK_SIZE * a->codepage_count;
+    size_t size = MKT_FORMAT_CODEPAGE_BLOCK_SIZE * a->codepage_count;
     size_t i;
     if (p->size - p->pos < size)
         return ends_inside_codepage_blocks(a, p->size, a->codepage_count, p->pos);
     for (i = 0; i < a->codepage_count; ++i) {
         a->codepages[i].words = p->pos;
-        p->pos += CODEPAGE_BLOCK_SIZE;
+        p->pos += MKT_FORMAT_CODEPAGE_BLOCK_SIZE;
     }
     if (p->pos != p->size)
         return goes_on(a, p->pos, p->size - p->pos);
@@ -587,8 +594,8 @@ static int read_codepage_blocks(struct parser* p) {
 
 /* ---- Maps ----------------------------------------------------------------- */
 
-static const char kUtf8[] = "utf-8";
-static const char* const kBuiltinMaps[] = {"ascii", "iso-8859-1"};
+static const char utf8_charset[] = "utf-8";
+static const char* const builtin_maps[] = {"ascii", "iso-8859-1"};
 
 /* The first carried map of that name, or MKT_CORE_NONE. */
 static size_t find_carried_map(const mkt_archive* archive, const char* name, size_t length) {
@@ -604,8 +611,8 @@ static size_t find_carried_map(const mkt_archive* archive, const char* name, siz
 
 static int is_builtin_map(const char* name, size_t length) {
     size_t i;
-    for (i = 0; i < sizeof kBuiltinMaps / sizeof kBuiltinMaps[0]; ++i)
-        if (equal_no_case(kBuiltinMaps[i], strlen(kBuiltinMaps[i]), name, length))
+    for (i = 0; i < sizeof builtin_maps / sizeof builtin_maps[0]; ++i)
+        if (equal_no_case(builtin_maps[i], strlen(builtin_maps[i]), name, length))
             return 1;
     return 0;
 }
@@ -619,7 +626,7 @@ static int resolve_maps(mkt_archive* a) {
         const char* charset = mkt_core_text(a, language->charset, &length);
         size_t map = MKT_CORE_NONE;
         language->words = NULL;
-        if (charset && equal_no_case(charset, length, kUtf8, sizeof kUtf8 - 1))
+        if (charset && equal_no_case(charset, length, utf8_charset, sizeof utf8_charset - 1))
             language->map_kind = MKT_CORE_MAP_UTF8;
         else if (charset && (map = find_carried_map(a, charset, length)) != MKT_CORE_NONE) {
             language->map_kind = MKT_CORE_MAP_CARRIED;
@@ -634,12 +641,11 @@ static int resolve_maps(mkt_archive* a) {
 
 /* ---- Plural forms --------------------------------------------------------- */
 
-/* The convention of docs/archive-format.md ("Plural forms"): form i of the
- * plural message with singular S and context C is S's entry with the context
- * EOT i EOT C (EOT the byte 0x04, i in decimal); a language's rule is the
- * entry of the message ID "Plural-Forms" with the context EOT alone. */
-#define EOT '\x04'
-static const char kRuleId[] = "Plural-Forms";
+/* The convention of docs/archive-format.md ("Plural forms"), as mkt_format.h
+ * names it: form i of the plural message with singular S and context C is
+ * S's entry with the context MARK i MARK C (MARK the byte 0x04, i in
+ * decimal); a language's rule is the entry of the message ID "Plural-Forms"
+ * with the context MARK alone. */
 
 /* The positions [*low, *high) of message's entries within the language. */
 static void message_entries(const mkt_archive* a, size_t language, size_t message, size_t* low,
@@ -703,7 +709,7 @@ static size_t find_exact(const mkt_archive* a, size_t low, size_t high, const ch
     return MKT_CORE_NONE;
 }
 
-/* EOT form EOT into prefix (room for 23 bytes); returns its length. */
+/* MARK form MARK into prefix (room for 23 bytes); returns its length. */
 static size_t form_prefix(unsigned long form, char prefix[24]) {
     char digits[21];
     size_t count = 0;
@@ -712,26 +718,27 @@ static size_t form_prefix(unsigned long form, char prefix[24]) {
         digits[count++] = (char)('0' + form % 10);
         form /= 10;
     } while (form > 0);
-    prefix[0] = EOT;
+    prefix[0] = MKT_FORMAT_PLURAL_MARK;
     for (i = 0; i < count; ++i)
         prefix[1 + i] = digits[count - 1 - i];
-    prefix[1 + count] = EOT;
+    prefix[1 + count] = MKT_FORMAT_PLURAL_MARK;
     return count + 2;
 }
 
 /* Whether an entry in [low, high) holds some form of the plural message in
- * context: its context is EOT, decimal digits, EOT and context. */
+ * context: its context is MARK, decimal digits, MARK and context. */
 static int has_forms(const mkt_archive* a, size_t low, size_t high, const char* context,
                      size_t context_length) {
     for (; low < high; ++low) {
         struct entry_key here = entry_key_at(a, a->entries[low]);
         size_t digits = 1;
-        if (!here.context || here.context_length < 3 || here.context[0] != EOT)
+        if (!here.context || here.context_length < 3 || here.context[0] != MKT_FORMAT_PLURAL_MARK)
             continue;
         while (digits < here.context_length && here.context[digits] >= '0' &&
                here.context[digits] <= '9')
             ++digits;
-        if (digits == 1 || digits == here.context_length || here.context[digits] != EOT)
+        if (digits == 1 || digits == here.context_length ||
+            here.context[digits] != MKT_FORMAT_PLURAL_MARK)
             continue;
         if (compare_bytes(here.context + digits + 1, here.context_length - digits - 1, context,
                           context_length) == 0)
@@ -743,8 +750,8 @@ static int has_forms(const mkt_archive* a, size_t low, size_t high, const char* 
 /* Each language's rule, compiled once into one block: sizes first, then the
  * code. A rule that does not parse leaves its language without one. */
 static int compile_rules(mkt_archive* a) {
-    size_t message = mkt_core_find_message(a, kRuleId, sizeof kRuleId - 1, 1);
-    const char eot = EOT;
+    size_t message = mkt_core_find_message(a, MKT_FORMAT_PLURAL_RULE_MSGID,
+                                           sizeof MKT_FORMAT_PLURAL_RULE_MSGID - 1, 1);
     size_t total = 0;
     size_t pass;
     size_t l;
@@ -760,10 +767,11 @@ static int compile_rules(mkt_archive* a) {
             const char* rule;
             mkt_plural_error error;
             message_entries(a, l, message, &low, &high);
-            found = find_exact(a, low, high, &eot, 1, NULL, 0);
+            found = find_exact(a, low, high, MKT_FORMAT_PLURAL_RULE_CONTEXT,
+                               sizeof MKT_FORMAT_PLURAL_RULE_CONTEXT - 1, NULL, 0);
             if (found == MKT_CORE_NONE)
                 continue;
-            rule = mkt_core_text(a, a->entries[found] + 2, &length);
+            rule = mkt_core_text(a, a->entries[found] + MKT_FORMAT_MESSAGE_INDEX_SIZE, &length);
             if (pass == 0) {
                 language->plural_size =
                     mkt_plural_compile(rule ? rule : "", length, NULL, 0, &error);
@@ -783,7 +791,7 @@ static int compile_rules(mkt_archive* a) {
                 return 1;
             a->plural_codes = (unsigned char*)malloc(total);
             if (!a->plural_codes)
-                return fail_at(a, -1, "%s", kOutOfMemory);
+                return fail_at(a, -1, "%s", out_of_memory_text);
         }
     }
     return 1;
@@ -870,14 +878,14 @@ static void validate(mkt_archive* a) {
     p.pos = 0;
     if (!read_header(a, a->bytes, a->size, &p.pos))
         return;
-    a->language_count = u16_at(a->bytes, LANGUAGE_COUNT_OFFSET);
-    a->codepage_count = u16_at(a->bytes, CODEPAGE_COUNT_OFFSET);
+    a->language_count = u16_at(a->bytes, MKT_FORMAT_LANGUAGE_COUNT_OFFSET);
+    a->codepage_count = u16_at(a->bytes, MKT_FORMAT_CODEPAGE_COUNT_OFFSET);
     a->languages =
         (struct mkt_core_language*)calloc(a->language_count + 1, sizeof(struct mkt_core_language));
     a->codepages =
         (struct mkt_core_codepage*)calloc(a->codepage_count + 1, sizeof(struct mkt_core_codepage));
     if (!a->languages || !a->codepages) {
-        fail_at(a, -1, "%s", kOutOfMemory);
+        fail_at(a, -1, "%s", out_of_memory_text);
         return;
     }
     if (!read_language_names(&p) || !read_codepage_names(&p) || !read_messages(&p) ||
@@ -947,19 +955,20 @@ mkt_archive* mkt_open_memory(const void* data, size_t size) {
  * the same bytes. extra_known is 0 when only one byte past the end was read. */
 static int check_length(mkt_archive* archive, const unsigned char* header, uint64_t length,
                         int extra_known) {
-    static const char* const kBlocks[] = {"the language-names block", "the codepage-names block",
-                                          "the message block"};
-    static const size_t kFields[] = {LANGUAGE_NAMES_SIZE_OFFSET, CODEPAGE_NAMES_SIZE_OFFSET,
-                                     MESSAGE_BLOCK_SIZE_OFFSET};
-    size_t language_count = u16_at(header, LANGUAGE_COUNT_OFFSET);
-    size_t codepage_count = u16_at(header, CODEPAGE_COUNT_OFFSET);
-    uint64_t pos = HEADER_SIZE + 2 * language_count;
-    uint64_t maps = (uint64_t)CODEPAGE_BLOCK_SIZE * codepage_count;
+    static const char* const block_names[] = {"the language-names block",
+                                              "the codepage-names block", "the message block"};
+    static const size_t size_fields[] = {MKT_FORMAT_LANGUAGE_NAMES_SIZE_OFFSET,
+                                         MKT_FORMAT_CODEPAGE_NAMES_SIZE_OFFSET,
+                                         MKT_FORMAT_MESSAGE_BLOCK_SIZE_OFFSET};
+    size_t language_count = u16_at(header, MKT_FORMAT_LANGUAGE_COUNT_OFFSET);
+    size_t codepage_count = u16_at(header, MKT_FORMAT_CODEPAGE_COUNT_OFFSET);
+    uint64_t pos = directory_end_at(language_count);
+    uint64_t maps = (uint64_t)MKT_FORMAT_CODEPAGE_BLOCK_SIZE * codepage_count;
     size_t i;
     for (i = 0; i < 3 + language_count; ++i) {
         struct name name =
-            i < 3 ? named(kBlocks[i], 0, 0) : named("the block of language %zu", i - 3, 0);
-        size_t field = i < 3 ? kFields[i] : HEADER_SIZE + 2 * (i - 3);
+            i < 3 ? named(block_names[i], 0, 0) : named("the block of language %zu", i - 3, 0);
+        size_t field = i < 3 ? size_fields[i] : language_size_field(i - 3);
         size_t size = u16_at(header, field);
         if (pos + size > length)
             return ends_inside_block(archive, length, &name, size, pos, field);
@@ -1081,7 +1090,7 @@ static mkt_archive* open_path(const char* path) {
     }
 #endif
     {
-        size_t first = HEADER_SIZE;
+        size_t first = MKT_FORMAT_HEADER_SIZE;
         if (regular) {
             /* Room for the byte that would show a file that grew. */
             first = regular_size < 262144 ? (size_t)regular_size : 262144;
@@ -1094,19 +1103,20 @@ static mkt_archive* open_path(const char* path) {
         if (!read_up_to(&r, first))
             goto read_error;
     }
-    if (r.size >= HEADER_SIZE &&
-        !read_up_to(&r, HEADER_SIZE + 2 * u16_at(r.data, LANGUAGE_COUNT_OFFSET)))
+    if (r.size >= MKT_FORMAT_HEADER_SIZE &&
+        !read_up_to(&r, directory_end_at(u16_at(r.data, MKT_FORMAT_LANGUAGE_COUNT_OFFSET))))
         goto read_error;
     if (!read_header(archive, r.data ? r.data : (const unsigned char*)"", r.size, &directory_end))
         goto done;
     {
-        uint64_t sum = HEADER_SIZE + 2 * (uint64_t)u16_at(r.data, LANGUAGE_COUNT_OFFSET);
-        sum += u16_at(r.data, LANGUAGE_NAMES_SIZE_OFFSET);
-        sum += u16_at(r.data, CODEPAGE_NAMES_SIZE_OFFSET);
-        sum += u16_at(r.data, MESSAGE_BLOCK_SIZE_OFFSET);
-        for (i = 0; i < u16_at(r.data, LANGUAGE_COUNT_OFFSET); ++i)
-            sum += u16_at(r.data, HEADER_SIZE + 2 * i);
-        sum += (uint64_t)CODEPAGE_BLOCK_SIZE * u16_at(r.data, CODEPAGE_COUNT_OFFSET);
+        uint64_t sum = (uint64_t)directory_end_at(u16_at(r.data, MKT_FORMAT_LANGUAGE_COUNT_OFFSET));
+        sum += u16_at(r.data, MKT_FORMAT_LANGUAGE_NAMES_SIZE_OFFSET);
+        sum += u16_at(r.data, MKT_FORMAT_CODEPAGE_NAMES_SIZE_OFFSET);
+        sum += u16_at(r.data, MKT_FORMAT_MESSAGE_BLOCK_SIZE_OFFSET);
+        for (i = 0; i < u16_at(r.data, MKT_FORMAT_LANGUAGE_COUNT_OFFSET); ++i)
+            sum += u16_at(r.data, language_size_field(i));
+        sum += (uint64_t)MKT_FORMAT_CODEPAGE_BLOCK_SIZE *
+               u16_at(r.data, MKT_FORMAT_CODEPAGE_COUNT_OFFSET);
         length = sum;
     }
     if (regular && regular_size != length && !check_length(archive, r.data, regular_size, 1))
@@ -1138,7 +1148,7 @@ static mkt_archive* open_path(const char* path) {
 
 read_error:
     if (r.out_of_memory)
-        fail_at(archive, -1, "%s", kOutOfMemory);
+        fail_at(archive, -1, "%s", out_of_memory_text);
     else
         fail_at(archive, -1, "cannot read \"%s\"", path);
 done:
@@ -1175,7 +1185,7 @@ int mkt_is_loaded(const mkt_archive* archive) {
 }
 
 const char* mkt_error(const mkt_archive* archive) {
-    return archive ? archive->error : kNullHandle;
+    return archive ? archive->error : null_handle_text;
 }
 
 int64_t mkt_error_offset(const mkt_archive* archive) {
@@ -1344,7 +1354,7 @@ static const char* lookup_text(const mkt_archive* archive, size_t language, cons
     if (found == MKT_CORE_NONE)
         return NULL;
     entry = archive->entries[found];
-    return mkt_core_text(archive, entry + 2, length);
+    return mkt_core_text(archive, entry + MKT_FORMAT_MESSAGE_INDEX_SIZE, length);
 }
 
 const char* mkt_lookup(const mkt_archive* archive, size_t language, const char* msgid,
@@ -1374,7 +1384,7 @@ static const char* plural_text(const mkt_archive* archive, size_t language, cons
                                  context ? strlen(context) : 0);
     if (found == MKT_CORE_NONE)
         return NULL;
-    return mkt_core_text(archive, archive->entries[found] + 2, length);
+    return mkt_core_text(archive, archive->entries[found] + MKT_FORMAT_MESSAGE_INDEX_SIZE, length);
 }
 
 const char* mkt_lookup_plural(const mkt_archive* archive, size_t language, const char* msgid,
@@ -1418,14 +1428,14 @@ int mkt_codepage_map(const mkt_archive* archive, const char* charset, uint32_t w
         size_t map = find_carried_map(archive, charset, length);
         if (map != MKT_CORE_NONE) {
             const unsigned char* bytes = archive->bytes + archive->codepages[map].words;
-            for (c = 0; c < 256; ++c)
-                words[c] = u32_at(bytes + 4 * c);
+            for (c = 0; c < MKT_FORMAT_CODEPAGE_WORDS; ++c)
+                words[c] = u32_at(bytes + MKT_FORMAT_U32_SIZE * c);
             return 1;
         }
     }
     if (!is_builtin_map(charset, length))
         return 0;
-    for (c = 0; c < 256; ++c)
+    for (c = 0; c < MKT_FORMAT_CODEPAGE_WORDS; ++c)
         words[c] = c;
     return 1;
 }
@@ -1470,7 +1480,9 @@ size_t mkt_core_to_utf8(const mkt_archive* archive, size_t language, const char*
         unsigned char byte = (unsigned char)text[i];
         switch (record->map_kind) {
         case MKT_CORE_MAP_CARRIED:
-            put_code_point(buffer, size, &used, u32_at(record->words + 4 * byte) & 0x7FFFFFFFu);
+            put_code_point(buffer, size, &used,
+                           u32_at(record->words + MKT_FORMAT_U32_SIZE * byte) &
+                               MKT_FORMAT_MAPPING_VALUE);
             break;
         case MKT_CORE_MAP_IDENTITY:
             put_code_point(buffer, size, &used, byte);
@@ -1664,7 +1676,7 @@ size_t mkt_negotiate(const mkt_archive* archive, const char* preferences, size_t
 }
 
 size_t mkt_negotiate_environment(const mkt_archive* archive, size_t* languages, size_t capacity) {
-    static const char* const kLocales[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
+    static const char* const locale_variables[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
     const char* lists[2];
     size_t lengths[2];
     size_t count = 0;
@@ -1675,7 +1687,7 @@ size_t mkt_negotiate_environment(const mkt_archive* archive, size_t* languages, 
         lengths[count++] = strlen(language);
     }
     for (i = 0; i < 3; ++i) {
-        const char* value = getenv(kLocales[i]);
+        const char* value = getenv(locale_variables[i]);
         if (value && *value) {
             lists[count] = value;
             lengths[count++] = strlen(value);
@@ -1699,4 +1711,252 @@ const char* mkt_lookup_chain(const mkt_archive* archive, const size_t* languages
         }
     }
     return text_out(NULL, 0, length);
+}
+
+const char* mkt_lookup_plural_chain(const mkt_archive* archive, const size_t* languages,
+                                    size_t count, const char* msgid, const char* msgid_plural,
+                                    unsigned long n, const char* context, size_t* length,
+                                    size_t* answered) {
+    size_t i;
+    for (i = 0; languages && i < count; ++i) {
+        size_t found = 0;
+        const char* text =
+            plural_text(archive, languages[i], msgid, msgid_plural, n, context, &found);
+        if (text) {
+            if (answered)
+                *answered = languages[i];
+            return text_out(text, found, length);
+        }
+    }
+    return text_out(NULL, 0, length);
+}
+
+/* ---- Catalogs: the one-call path ----------------------------------------- */
+
+struct mkt_catalog {
+    mkt_archive* archive;
+    size_t* languages; /* the chain, in preference order */
+    size_t language_count;
+    /* utf8_at[position in entries]: 0, or the offset + 1 in utf8_texts of
+     * the entry's translation in UTF-8, made at open for the chain's
+     * languages whose texts go through a map. Else the stored bytes are
+     * the UTF-8 text as they are. */
+    size_t* utf8_at;
+    char* utf8_texts;
+};
+
+/* The catalog of null handles. */
+static mkt_catalog* installed_catalog;
+
+static int language_converts(const struct mkt_core_language* language) {
+    return language->map_kind == MKT_CORE_MAP_CARRIED ||
+           language->map_kind == MKT_CORE_MAP_IDENTITY;
+}
+
+/* The translation of the entry at position in entries, or null when absent. */
+static const char* entry_translation(const mkt_archive* archive, size_t position) {
+    return mkt_core_text(archive, archive->entries[position] + MKT_FORMAT_MESSAGE_INDEX_SIZE, NULL);
+}
+
+/* Converts the translations of the chain's mapped languages into one block,
+ * sizes first, then the texts. 0 without memory. */
+static int convert_catalog(mkt_catalog* catalog) {
+    const mkt_archive* a = catalog->archive;
+    size_t total = 0;
+    size_t used = 0;
+    size_t pass;
+    for (pass = 0; pass < 2; ++pass) {
+        size_t k;
+        for (k = 0; k < catalog->language_count; ++k) {
+            size_t language = catalog->languages[k];
+            const struct mkt_core_language* record = &a->languages[language];
+            size_t e;
+            if (!language_converts(record))
+                continue;
+            for (e = record->first_entry; e < record->first_entry + record->entry_count; ++e) {
+                size_t length = 0;
+                const char* text =
+                    mkt_core_text(a, a->entries[e] + MKT_FORMAT_MESSAGE_INDEX_SIZE, &length);
+                size_t size;
+                if (!text)
+                    continue;
+                if (pass == 0) {
+                    total += mkt_core_to_utf8(a, language, text, length, NULL, 0) + 1;
+                    continue;
+                }
+                size = mkt_core_to_utf8(a, language, text, length, NULL, 0) + 1;
+                mkt_core_to_utf8(a, language, text, length, catalog->utf8_texts + used, size);
+                catalog->utf8_at[e] = used + 1;
+                used += size;
+            }
+        }
+        if (pass == 0) {
+            if (total == 0)
+                return 1;
+            catalog->utf8_texts = (char*)malloc(total);
+            catalog->utf8_at = (size_t*)calloc(a->entry_total + 1, sizeof(size_t));
+            if (!catalog->utf8_texts || !catalog->utf8_at)
+                return 0;
+        }
+    }
+    return 1;
+}
+
+/* The catalog of archive (taken over) with the languages of preferences, or
+ * of the environment when it is null; null without memory. */
+static mkt_catalog* catalog_of(mkt_archive* archive, const char* preferences) {
+    mkt_catalog* catalog;
+    size_t count;
+    if (!archive)
+        return NULL;
+    catalog = (mkt_catalog*)calloc(1, sizeof(mkt_catalog));
+    if (!catalog) {
+        mkt_close(archive);
+        return NULL;
+    }
+    catalog->archive = archive;
+    count = preferences ? mkt_negotiate(archive, preferences, NULL, 0)
+                        : mkt_negotiate_environment(archive, NULL, 0);
+    if (count > 0) {
+        size_t written;
+        catalog->languages = (size_t*)malloc(count * sizeof(size_t));
+        if (!catalog->languages) {
+            mkt_catalog_close(catalog);
+            return NULL;
+        }
+        written = preferences ? mkt_negotiate(archive, preferences, catalog->languages, count)
+                              : mkt_negotiate_environment(archive, catalog->languages, count);
+        /* The environment may have changed in between. */
+        catalog->language_count = written < count ? written : count;
+    }
+    if (!convert_catalog(catalog)) {
+        mkt_catalog_close(catalog);
+        return NULL;
+    }
+    return catalog;
+}
+
+mkt_catalog* mkt_catalog_open(const char* path, const char* preferences) {
+    return catalog_of(mkt_open(path), preferences);
+}
+
+mkt_catalog* mkt_catalog_open_view(const void* data, size_t size, const char* preferences) {
+    return catalog_of(mkt_open_view(data, size), preferences);
+}
+
+void mkt_catalog_close(mkt_catalog* catalog) {
+    if (!catalog)
+        return;
+    mkt_close(catalog->archive);
+    free(catalog->languages);
+    free(catalog->utf8_at);
+    free(catalog->utf8_texts);
+    free(catalog);
+}
+
+void mkt_catalog_install(mkt_catalog* catalog) {
+    mkt_catalog* before = installed_catalog;
+    installed_catalog = catalog;
+    if (before != catalog)
+        mkt_catalog_close(before);
+}
+
+static const mkt_catalog* catalog_or_installed(const mkt_catalog* catalog) {
+    return catalog ? catalog : installed_catalog;
+}
+
+const mkt_archive* mkt_catalog_archive(const mkt_catalog* catalog) {
+    catalog = catalog_or_installed(catalog);
+    return catalog ? catalog->archive : NULL;
+}
+
+const size_t* mkt_catalog_languages(const mkt_catalog* catalog, size_t* count) {
+    catalog = catalog_or_installed(catalog);
+    if (count)
+        *count = catalog ? catalog->language_count : 0;
+    return catalog && catalog->language_count > 0 ? catalog->languages : NULL;
+}
+
+/* The position in entries of the translation found along the chain (a
+ * plural message when plural is 1), or MKT_CORE_NONE. */
+static size_t catalog_find(const mkt_catalog* catalog, const char* context, const char* msgid,
+                           const char* msgid_plural, unsigned long n, int plural) {
+    const mkt_archive* a = catalog ? catalog->archive : NULL;
+    size_t length = msgid ? strlen(msgid) : 0;
+    size_t plural_length = msgid_plural ? strlen(msgid_plural) : 0;
+    size_t context_length = context ? strlen(context) : 0;
+    size_t k;
+    if (!loaded(a) || (!msgid && !(plural && msgid_plural)))
+        return MKT_CORE_NONE;
+    for (k = 0; k < catalog->language_count; ++k) {
+        size_t language = catalog->languages[k];
+        size_t found =
+            plural ? mkt_core_find_plural(a, language, msgid, length, msgid_plural, plural_length,
+                                          n, context, context_length)
+                   : mkt_core_find_entry(a, language, msgid, length, context, context_length, 1);
+        if (found != MKT_CORE_NONE && entry_translation(a, found))
+            return found;
+    }
+    return MKT_CORE_NONE;
+}
+
+/* The answer of a catalog lookup: the translation at found (in UTF-8 when
+ * utf8 is 1), else fallback. */
+static const char* catalog_answer(const mkt_catalog* catalog, size_t found, int utf8,
+                                  const char* fallback) {
+    if (found == MKT_CORE_NONE)
+        return fallback;
+    if (utf8 && catalog->utf8_at && catalog->utf8_at[found])
+        return catalog->utf8_texts + catalog->utf8_at[found] - 1;
+    return entry_translation(catalog->archive, found);
+}
+
+static const char* catalog_text(const mkt_catalog* catalog, const char* context, const char* msgid,
+                                int utf8) {
+    catalog = catalog_or_installed(catalog);
+    return catalog_answer(catalog, catalog_find(catalog, context, msgid, NULL, 0, 0), utf8, msgid);
+}
+
+static const char* catalog_plural(const mkt_catalog* catalog, const char* context,
+                                  const char* msgid, const char* msgid_plural, unsigned long n,
+                                  int utf8) {
+    catalog = catalog_or_installed(catalog);
+    return catalog_answer(catalog, catalog_find(catalog, context, msgid, msgid_plural, n, 1), utf8,
+                          n == 1 ? msgid : msgid_plural);
+}
+
+const char* mkt_gettext(const mkt_catalog* catalog, const char* msgid) {
+    return catalog_text(catalog, NULL, msgid, 0);
+}
+
+const char* mkt_pgettext(const mkt_catalog* catalog, const char* context, const char* msgid) {
+    return catalog_text(catalog, context, msgid, 0);
+}
+
+const char* mkt_ngettext(const mkt_catalog* catalog, const char* msgid, const char* msgid_plural,
+                         unsigned long n) {
+    return catalog_plural(catalog, NULL, msgid, msgid_plural, n, 0);
+}
+
+const char* mkt_npgettext(const mkt_catalog* catalog, const char* context, const char* msgid,
+                          const char* msgid_plural, unsigned long n) {
+    return catalog_plural(catalog, context, msgid, msgid_plural, n, 0);
+}
+
+const char* mkt_gettext_utf8(const mkt_catalog* catalog, const char* msgid) {
+    return catalog_text(catalog, NULL, msgid, 1);
+}
+
+const char* mkt_pgettext_utf8(const mkt_catalog* catalog, const char* context, const char* msgid) {
+    return catalog_text(catalog, context, msgid, 1);
+}
+
+const char* mkt_ngettext_utf8(const mkt_catalog* catalog, const char* msgid,
+                              const char* msgid_plural, unsigned long n) {
+    return catalog_plural(catalog, NULL, msgid, msgid_plural, n, 1);
+}
+
+const char* mkt_npgettext_utf8(const mkt_catalog* catalog, const char* context, const char* msgid,
+                               const char* msgid_plural, unsigned long n) {
+    return catalog_plural(catalog, context, msgid, msgid_plural, n, 1);
 }

@@ -141,8 +141,9 @@ MKT_LOADER_API int mkt_codepage_map(const mkt_archive* archive, const char* char
  * of the whole UTF-8 text, without its zero byte. Not found: 0 and an empty
  * string. The language's charset decides: "utf-8" (A to Z folded) passes the
  * bytes through; else the map mkt_codepage_map gives turns byte b into the
- * code point word[b] & 0x7FFFFFFF (U+FFFD for a value that is no Unicode
- * scalar value); a charset without a map passes the bytes through. */
+ * code point word[b] & MKT_FORMAT_MAPPING_VALUE (bits 0-30, mkt_format.h;
+ * U+FFFD for a value that is no Unicode scalar value); a charset without a
+ * map passes the bytes through. */
 MKT_LOADER_API size_t mkt_lookup_utf8(const mkt_archive* archive, size_t language,
                                       const char* msgid, const char* context, char* buffer,
                                       size_t size);
@@ -185,6 +186,100 @@ MKT_LOADER_API size_t mkt_negotiate_environment(const mkt_archive* archive, size
 MKT_LOADER_API const char* mkt_lookup_chain(const mkt_archive* archive, const size_t* languages,
                                             size_t count, const char* msgid, const char* context,
                                             size_t* length, size_t* answered);
+
+/* mkt_lookup_plural in each of languages[0..count) in turn, as
+ * mkt_lookup_chain does for mkt_lookup: the first translation found (in
+ * that language's rule and forms), with *answered set to its language; null,
+ * *length 0 and *answered untouched when none did (the application then
+ * shows msgid for n == 1 and msgid_plural otherwise). */
+MKT_LOADER_API const char* mkt_lookup_plural_chain(const mkt_archive* archive,
+                                                   const size_t* languages, size_t count,
+                                                   const char* msgid, const char* msgid_plural,
+                                                   unsigned long n, const char* context,
+                                                   size_t* length, size_t* answered);
+
+/* ---- The one-call path, as with gettext ------------------------------------
+ *
+ * A catalog is an archive opened with its chain of languages chosen once:
+ * from a gettext-style preference list, or (preferences null) from the
+ * environment as mkt_negotiate_environment reads it. Its lookups never fail:
+ * they give the translation found along the chain, else the caller's msgid
+ * itself (ngettext-like calls: msgid for n == 1, msgid_plural otherwise), so
+ * that a refused or missing archive, or a language the archive lacks, shows
+ * the program's own texts.
+ *
+ * The plain calls give the stored bytes, in the answering language's 8-bit
+ * charset; the _utf8 calls give the same text in UTF-8, through that
+ * language's map as mkt_lookup_utf8 converts (the msgid fallback as it is).
+ * The catalog converts every translation of its languages once, at open,
+ * and keeps them: no buffer to manage, each string lives until the catalog
+ * is closed, zero-terminated (a map that gives a byte U+0000 ends the
+ * string there; mkt_lookup_utf8 gives the whole length).
+ *
+ * Threads: after open nothing in a catalog changes, so any number of threads
+ * may look up in it at once, UTF-8 calls too. Opening, closing and
+ * installing are not synchronized with lookups: do them while no other
+ * thread uses that catalog.
+ *
+ * A null catalog in every call means the process-wide one that
+ * mkt_catalog_install set (none: the calls give msgid), so that
+ *     mkt_catalog_install(mkt_catalog_open("translations.dat", NULL));
+ *     #define _(text) mkt_gettext(NULL, text)
+ * is the whole setup. */
+typedef struct mkt_catalog mkt_catalog;
+
+/* Opens the archive at path (as mkt_open) and chooses its languages from
+ * preferences (as mkt_negotiate), or from the environment when preferences
+ * is null. Returns null only without memory; a refused archive gives a
+ * catalog without languages (mkt_catalog_archive tells why). */
+MKT_LOADER_API mkt_catalog* mkt_catalog_open(const char* path, const char* preferences);
+
+/* The same for size bytes at data, not copied (as mkt_open_view): the
+ * caller keeps them alive and unchanged until mkt_catalog_close, which suits
+ * an archive embedded in the executable. */
+MKT_LOADER_API mkt_catalog* mkt_catalog_open_view(const void* data, size_t size,
+                                                  const char* preferences);
+
+/* Releases the catalog, its archive and its strings. A null catalog is
+ * ignored; the installed catalog is closed by mkt_catalog_install. */
+MKT_LOADER_API void mkt_catalog_close(mkt_catalog* catalog);
+
+/* Makes catalog the process-wide catalog of null handles and takes it over:
+ * the one installed before is closed, and so is this one by the next call
+ * (mkt_catalog_install(NULL) closes it and installs none). */
+MKT_LOADER_API void mkt_catalog_install(mkt_catalog* catalog);
+
+/* The catalog's archive, for mkt_is_loaded, mkt_error and every other
+ * function of this header; null for a null catalog with none installed. */
+MKT_LOADER_API const mkt_archive* mkt_catalog_archive(const mkt_catalog* catalog);
+
+/* The chain: *count (when count is not null) language indexes in
+ * preference order; null when there are none. */
+MKT_LOADER_API const size_t* mkt_catalog_languages(const mkt_catalog* catalog, size_t* count);
+
+/* gettext: the translation of msgid without context, else msgid. */
+MKT_LOADER_API const char* mkt_gettext(const mkt_catalog* catalog, const char* msgid);
+/* pgettext: the same in context (mkt_lookup's fallback to no context). */
+MKT_LOADER_API const char* mkt_pgettext(const mkt_catalog* catalog, const char* context,
+                                        const char* msgid);
+/* ngettext: the form for n (mkt_lookup_plural_chain), else msgid for n == 1
+ * and msgid_plural otherwise. */
+MKT_LOADER_API const char* mkt_ngettext(const mkt_catalog* catalog, const char* msgid,
+                                        const char* msgid_plural, unsigned long n);
+/* npgettext: the same in context. */
+MKT_LOADER_API const char* mkt_npgettext(const mkt_catalog* catalog, const char* context,
+                                         const char* msgid, const char* msgid_plural,
+                                         unsigned long n);
+
+/* The four in UTF-8. */
+MKT_LOADER_API const char* mkt_gettext_utf8(const mkt_catalog* catalog, const char* msgid);
+MKT_LOADER_API const char* mkt_pgettext_utf8(const mkt_catalog* catalog, const char* context,
+                                             const char* msgid);
+MKT_LOADER_API const char* mkt_ngettext_utf8(const mkt_catalog* catalog, const char* msgid,
+                                             const char* msgid_plural, unsigned long n);
+MKT_LOADER_API const char* mkt_npgettext_utf8(const mkt_catalog* catalog, const char* context,
+                                              const char* msgid, const char* msgid_plural,
+                                              unsigned long n);
 
 #ifdef __cplusplus
 }

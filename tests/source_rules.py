@@ -33,7 +33,7 @@ FORBIDDEN_INCLUDES = {
 # the rule's header).
 LIMIT_FOLDERS = ("archive", "catalog", "check", "cli", "codepage", "conv", "driver", "dump", "loader",
                  "platform", "po")
-LIMIT_HOMES = {"po/PoLimits.h", "codepage/CodepageReader.h", "loader/ArchiveFormat.h",
+LIMIT_HOMES = {"po/PoLimits.h", "codepage/CodepageReader.h", "loader/mkt_format.h",
                "loader/plural/mkt_plural.h"}
 BARE_LIMIT = re.compile(r"(?<![\w.])(1023|65535|0x[fF]{4})(?![\w.])")
 

@@ -1,17 +1,15 @@
 #include "text/JsonString.h"
 
+#include "text/HexDigits.h"
 #include "text/Utf8.h"
 
 namespace mkt::text {
 
 namespace {
 
-constexpr char kHexDigits[] = "0123456789abcdef";
-
 void appendEscape(std::string& out, std::string_view prefix, unsigned char value) {
     out += prefix;
-    out += kHexDigits[value >> 4];
-    out += kHexDigits[value & 0xF];
+    appendHexDigits(out, value, HexCase::Lower);
 }
 
 } // namespace

@@ -20,25 +20,25 @@
 #include <limits.h>
 
 enum {
-    OP_N = 1,
-    OP_CONST,
-    OP_NOT,
-    OP_BOOL,
-    OP_MUL,
-    OP_DIV,
-    OP_MOD,
-    OP_ADD,
-    OP_SUB,
-    OP_LT,
-    OP_GT,
-    OP_LE,
-    OP_GE,
-    OP_EQ,
-    OP_NE,
-    OP_AND_JUMP,
-    OP_OR_JUMP,
-    OP_FALSE_JUMP,
-    OP_JUMP
+    MKT_PLURAL_OP_N = 1,
+    MKT_PLURAL_OP_CONST,
+    MKT_PLURAL_OP_NOT,
+    MKT_PLURAL_OP_BOOL,
+    MKT_PLURAL_OP_MUL,
+    MKT_PLURAL_OP_DIV,
+    MKT_PLURAL_OP_MOD,
+    MKT_PLURAL_OP_ADD,
+    MKT_PLURAL_OP_SUB,
+    MKT_PLURAL_OP_LT,
+    MKT_PLURAL_OP_GT,
+    MKT_PLURAL_OP_LE,
+    MKT_PLURAL_OP_GE,
+    MKT_PLURAL_OP_EQ,
+    MKT_PLURAL_OP_NE,
+    MKT_PLURAL_OP_AND_JUMP,
+    MKT_PLURAL_OP_OR_JUMP,
+    MKT_PLURAL_OP_FALSE_JUMP,
+    MKT_PLURAL_OP_JUMP
 };
 
 /* Values pending on the stack: at one nesting level at most one operand of
@@ -51,7 +51,7 @@ enum {
 
 /* The parser's state: the text, the code written so far (size counts the
  * bytes beyond capacity too), the nesting and the stack height. */
-typedef struct Parser {
+struct rule_parser {
     const char* text;
     size_t length;
     size_t at;
@@ -62,10 +62,10 @@ typedef struct Parser {
     unsigned height;
     const char* message;
     size_t column;
-} Parser;
+};
 
 /* Records the first fault only; returns 0 so that callers can return it. */
-static int fail(Parser* p, size_t at, const char* message) {
+static int refuse(struct rule_parser* p, size_t at, const char* message) {
     if (!p->message) {
         p->message = message;
         p->column = at + 1;
@@ -73,13 +73,13 @@ static int fail(Parser* p, size_t at, const char* message) {
     return 0;
 }
 
-static void emit(Parser* p, unsigned value) {
+static void emit(struct rule_parser* p, unsigned value) {
     if (p->size < p->capacity)
         p->code[p->size] = (unsigned char)value;
     ++p->size;
 }
 
-static void emitVarint(Parser* p, unsigned long value) {
+static void emit_varint(struct rule_parser* p, unsigned long value) {
     while (value >= 0x80) {
         emit(p, (unsigned)(value & 0x7F) | 0x80);
         value >>= 7;
@@ -88,7 +88,7 @@ static void emitVarint(Parser* p, unsigned long value) {
 }
 
 /* Emits a jump with a distance to fill in later; returns where it goes. */
-static size_t emitJump(Parser* p, unsigned op) {
+static size_t emit_jump(struct rule_parser* p, unsigned op) {
     emit(p, op);
     size_t at = p->size;
     emit(p, 0);
@@ -96,7 +96,7 @@ static size_t emitJump(Parser* p, unsigned op) {
     return at;
 }
 
-static void patchJump(Parser* p, size_t at) {
+static void patch_jump(struct rule_parser* p, size_t at) {
     size_t distance = p->size - (at + 2);
     if (at + 1 < p->capacity) {
         p->code[at] = (unsigned char)(distance & 0xFF);
@@ -104,171 +104,174 @@ static void patchJump(Parser* p, size_t at) {
     }
 }
 
-static const char tooDeep[] =
+static const char too_deep_text[] =
     "the rule nests more than " MKT_PLURAL_NUMBER(MKT_PLURAL_MAX_DEPTH) " levels deep";
 
-static int push(Parser* p, size_t at) {
+static int push(struct rule_parser* p, size_t at) {
     if (++p->height > MKT_PLURAL_STACK_SIZE)
-        return fail(p, at, tooDeep);
+        return refuse(p, at, too_deep_text);
     return 1;
 }
 
-static int isBlank(char c) {
+static int is_blank(char c) {
     return c == ' ' || c == '\t';
 }
-static int isDigit(char c) {
+static int is_digit(char c) {
     return c >= '0' && c <= '9';
 }
 
-static void skipBlanks(Parser* p) {
-    while (p->at < p->length && isBlank(p->text[p->at]))
+static void skip_blanks(struct rule_parser* p) {
+    while (p->at < p->length && is_blank(p->text[p->at]))
         ++p->at;
 }
 
-/* The next character after blanks, or 0 at the end (atEnd tells the end
+/* The next character after blanks, or 0 at the end (at_end tells the end
  * from a zero byte). */
-static char peek(Parser* p) {
-    skipBlanks(p);
+static char peek(struct rule_parser* p) {
+    skip_blanks(p);
     return p->at < p->length ? p->text[p->at] : '\0';
 }
 
-static int atEnd(Parser* p) {
-    skipBlanks(p);
+static int at_end(struct rule_parser* p) {
+    skip_blanks(p);
     return p->at >= p->length;
 }
 
-static char peekSecond(const Parser* p) {
+static char peek_second(const struct rule_parser* p) {
     return p->at + 1 < p->length ? p->text[p->at + 1] : '\0';
 }
 
 /* Reads the decimal number at p->at into *value. */
-static int readNumber(Parser* p, unsigned long* value) {
+static int read_number(struct rule_parser* p, unsigned long* value) {
     size_t start = p->at;
     unsigned long result = 0;
-    for (; p->at < p->length && isDigit(p->text[p->at]); ++p->at) {
+    for (; p->at < p->length && is_digit(p->text[p->at]); ++p->at) {
         unsigned digit = (unsigned)(p->text[p->at] - '0');
         if (result > (ULONG_MAX - digit) / 10)
-            return fail(p, start, "the number does not fit in an unsigned long");
+            return refuse(p, start, "the number does not fit in an unsigned long");
         result = result * 10 + digit;
     }
     *value = result;
     return 1;
 }
 
-static int enter(Parser* p) {
+static int enter(struct rule_parser* p) {
     if (++p->depth > MKT_PLURAL_MAX_DEPTH)
-        return fail(p, p->at, tooDeep);
+        return refuse(p, p->at, too_deep_text);
     return 1;
 }
 
-static int parseConditional(Parser* p);
+static int parse_conditional(struct rule_parser* p);
 
 /* A nested expression up to the closing character, which it takes. */
-static int parseNested(Parser* p, char closing, const char* missing) {
-    if (!enter(p) || !parseConditional(p))
+static int parse_nested(struct rule_parser* p, char closing, const char* missing) {
+    if (!enter(p) || !parse_conditional(p))
         return 0;
     --p->depth;
     if (peek(p) != closing)
-        return fail(p, p->at, missing);
+        return refuse(p, p->at, missing);
     ++p->at;
     return 1;
 }
 
-static int parsePrimary(Parser* p) {
+static int parse_primary(struct rule_parser* p) {
     char c = peek(p);
     size_t start = p->at;
     if (c == 'n') {
         ++p->at;
-        emit(p, OP_N);
+        emit(p, MKT_PLURAL_OP_N);
         return push(p, start);
     }
-    if (isDigit(c)) {
+    if (is_digit(c)) {
         unsigned long value;
-        if (!readNumber(p, &value))
+        if (!read_number(p, &value))
             return 0;
-        emit(p, OP_CONST);
-        emitVarint(p, value);
+        emit(p, MKT_PLURAL_OP_CONST);
+        emit_varint(p, value);
         return push(p, start);
     }
     if (c == '(') {
         ++p->at;
-        return parseNested(p, ')', "expected ')'");
+        return parse_nested(p, ')', "expected ')'");
     }
-    return fail(p, p->at, "expected 'n', a number, '(' or '!'");
+    return refuse(p, p->at, "expected 'n', a number, '(' or '!'");
 }
 
-static int parseUnary(Parser* p) {
-    if (peek(p) == '!' && peekSecond(p) != '=') {
+static int parse_unary(struct rule_parser* p) {
+    if (peek(p) == '!' && peek_second(p) != '=') {
         ++p->at;
-        if (!enter(p) || !parseUnary(p))
+        if (!enter(p) || !parse_unary(p))
             return 0;
         --p->depth;
-        emit(p, OP_NOT);
+        emit(p, MKT_PLURAL_OP_NOT);
         return 1;
     }
-    return parsePrimary(p);
+    return parse_primary(p);
 }
 
 /* The operator at p->at of one binary level, or 0; *width gets its length. */
-static unsigned binaryOperator(const Parser* p, int level, size_t* width) {
+static unsigned binary_operator(const struct rule_parser* p, int level, size_t* width) {
     char c = p->at < p->length ? p->text[p->at] : '\0';
-    char d = peekSecond(p);
+    char d = peek_second(p);
     *width = 1;
     switch (level) {
     case 0: /* multiplicative */
-        return c == '*' ? OP_MUL : c == '/' ? OP_DIV : c == '%' ? OP_MOD : 0;
+        return c == '*'   ? MKT_PLURAL_OP_MUL
+               : c == '/' ? MKT_PLURAL_OP_DIV
+               : c == '%' ? MKT_PLURAL_OP_MOD
+                          : 0;
     case 1: /* additive */
-        return c == '+' ? OP_ADD : c == '-' ? OP_SUB : 0;
+        return c == '+' ? MKT_PLURAL_OP_ADD : c == '-' ? MKT_PLURAL_OP_SUB : 0;
     case 2: /* relational */
         if (c != '<' && c != '>')
             return 0;
         if (d == '=') {
             *width = 2;
-            return c == '<' ? OP_LE : OP_GE;
+            return c == '<' ? MKT_PLURAL_OP_LE : MKT_PLURAL_OP_GE;
         }
-        return c == '<' ? OP_LT : OP_GT;
+        return c == '<' ? MKT_PLURAL_OP_LT : MKT_PLURAL_OP_GT;
     default: /* equality */
         *width = 2;
         if (c == '=' && d == '=')
-            return OP_EQ;
+            return MKT_PLURAL_OP_EQ;
         if (c == '!' && d == '=')
-            return OP_NE;
+            return MKT_PLURAL_OP_NE;
         return 0;
     }
 }
 
 /* One left-associative level of binary operators, from 0 ('*') to 3 ('=='). */
-static int parseBinary(Parser* p, int level) {
-    if (!(level == 0 ? parseUnary(p) : parseBinary(p, level - 1)))
+static int parse_binary(struct rule_parser* p, int level) {
+    if (!(level == 0 ? parse_unary(p) : parse_binary(p, level - 1)))
         return 0;
     for (;;) {
         size_t width;
         peek(p);
-        unsigned op = binaryOperator(p, level, &width);
+        unsigned op = binary_operator(p, level, &width);
         if (!op)
             return 1;
         p->at += width;
-        if (!(level == 0 ? parseUnary(p) : parseBinary(p, level - 1)))
+        if (!(level == 0 ? parse_unary(p) : parse_binary(p, level - 1)))
             return 0;
         emit(p, op);
         --p->height;
     }
 }
 
-/* '&&' (isAnd == 1) or '||' (isAnd == 0) chains, evaluated left to right and
+/* '&&' (is_and == 1) or '||' (is_and == 0) chains, evaluated left to right and
  * stopping at the first operand that decides. */
-static int parseLogical(Parser* p, int isAnd) {
-    if (!(isAnd ? parseBinary(p, 3) : parseLogical(p, 1)))
+static int parse_logical(struct rule_parser* p, int is_and) {
+    if (!(is_and ? parse_binary(p, 3) : parse_logical(p, 1)))
         return 0;
-    char symbol = isAnd ? '&' : '|';
-    while (peek(p) == symbol && peekSecond(p) == symbol) {
+    char symbol = is_and ? '&' : '|';
+    while (peek(p) == symbol && peek_second(p) == symbol) {
         p->at += 2;
-        size_t jump = emitJump(p, isAnd ? OP_AND_JUMP : OP_OR_JUMP);
+        size_t jump = emit_jump(p, is_and ? MKT_PLURAL_OP_AND_JUMP : MKT_PLURAL_OP_OR_JUMP);
         --p->height;
-        if (!(isAnd ? parseBinary(p, 3) : parseLogical(p, 1)))
+        if (!(is_and ? parse_binary(p, 3) : parse_logical(p, 1)))
             return 0;
-        emit(p, OP_BOOL);
-        patchJump(p, jump);
+        emit(p, MKT_PLURAL_OP_BOOL);
+        patch_jump(p, jump);
     }
     return 1;
 }
@@ -276,27 +279,27 @@ static int parseLogical(Parser* p, int isAnd) {
 /* cond ? a : b, right-associative. The else branch of a chain does not
  * count as nesting: the condition and middle operand are off the stack
  * then, and the recursion is bounded by the length of the rule. */
-static int parseConditional(Parser* p) {
-    if (!parseLogical(p, 0))
+static int parse_conditional(struct rule_parser* p) {
+    if (!parse_logical(p, 0))
         return 0;
     if (peek(p) != '?')
         return 1;
     ++p->at;
-    size_t skipMiddle = emitJump(p, OP_FALSE_JUMP);
+    size_t skip_middle = emit_jump(p, MKT_PLURAL_OP_FALSE_JUMP);
     --p->height;
-    if (!parseNested(p, ':', "expected ':'"))
+    if (!parse_nested(p, ':', "expected ':'"))
         return 0;
-    size_t skipElse = emitJump(p, OP_JUMP);
+    size_t skip_else = emit_jump(p, MKT_PLURAL_OP_JUMP);
     --p->height;
-    patchJump(p, skipMiddle);
-    if (!parseConditional(p))
+    patch_jump(p, skip_middle);
+    if (!parse_conditional(p))
         return 0;
-    patchJump(p, skipElse);
+    patch_jump(p, skip_else);
     return 1;
 }
 
 /* The keyword at p->at, "nplurals=" or "plural=", followed by '='. */
-static int startsWith(const Parser* p, const char* word) {
+static int starts_with(const struct rule_parser* p, const char* word) {
     size_t i = 0;
     for (; word[i]; ++i)
         if (p->at + i >= p->length || p->text[p->at + i] != word[i])
@@ -306,16 +309,16 @@ static int startsWith(const Parser* p, const char* word) {
 
 size_t mkt_plural_compile(const char* text, size_t length, unsigned char* code, size_t capacity,
                           mkt_plural_error* error) {
-    Parser p = {text, length, 0, code, capacity, 0, 0, 0, 0, 0};
+    struct rule_parser p = {text, length, 0, code, capacity, 0, 0, 0, 0, 0};
     unsigned long count = 0;
-    int haveCount = 0;
-    size_t expressionAt = 0; /* where the expression starts, 0 for none */
+    int have_count = 0;
+    size_t expression_at = 0; /* where the expression starts, 0 for none */
 
     /* First the fields: "nplurals=" and "plural=" once each, in either order,
      * separated by ';' (blanks may stand for it after the number). */
     if (length > MKT_PLURAL_MAX_LENGTH) {
-        fail(&p, MKT_PLURAL_MAX_LENGTH,
-             "the rule is longer than " MKT_PLURAL_NUMBER(MKT_PLURAL_MAX_LENGTH) " bytes");
+        refuse(&p, MKT_PLURAL_MAX_LENGTH,
+               "the rule is longer than " MKT_PLURAL_NUMBER(MKT_PLURAL_MAX_LENGTH) " bytes");
     }
     while (!p.message) {
         char c = peek(&p);
@@ -323,64 +326,64 @@ size_t mkt_plural_compile(const char* text, size_t length, unsigned char* code, 
             ++p.at;
             continue;
         }
-        if (atEnd(&p))
+        if (at_end(&p))
             break;
         size_t start = p.at;
-        if (startsWith(&p, "nplurals=")) {
-            if (haveCount) {
-                fail(&p, start, "\"nplurals=\" is given twice");
+        if (starts_with(&p, "nplurals=")) {
+            if (have_count) {
+                refuse(&p, start, "\"nplurals=\" is given twice");
                 break;
             }
             p.at += 9;
-            if (!isDigit(peek(&p))) {
-                fail(&p, p.at, "expected the number of forms after \"nplurals=\"");
+            if (!is_digit(peek(&p))) {
+                refuse(&p, p.at, "expected the number of forms after \"nplurals=\"");
                 break;
             }
-            size_t numberAt = p.at;
-            if (!readNumber(&p, &count))
+            size_t number_at = p.at;
+            if (!read_number(&p, &count))
                 break;
             if (count == 0) {
-                fail(&p, numberAt, "the number of forms must be at least 1");
+                refuse(&p, number_at, "the number of forms must be at least 1");
                 break;
             }
-            haveCount = 1;
+            have_count = 1;
             c = peek(&p);
-            if (c != ';' && !atEnd(&p) && !startsWith(&p, "plural=")) {
-                fail(&p, p.at, "expected ';' after the number of forms");
+            if (c != ';' && !at_end(&p) && !starts_with(&p, "plural=")) {
+                refuse(&p, p.at, "expected ';' after the number of forms");
                 break;
             }
             continue;
         }
-        if (startsWith(&p, "plural=")) {
-            if (expressionAt) {
-                fail(&p, start, "\"plural=\" is given twice");
+        if (starts_with(&p, "plural=")) {
+            if (expression_at) {
+                refuse(&p, start, "\"plural=\" is given twice");
                 break;
             }
             p.at += 7;
-            expressionAt = p.at;
+            expression_at = p.at;
             /* Checked here, compiled below once the count is known. */
-            Parser scan = {text, length, p.at, 0, 0, 0, 0, 0, 0, 0};
-            if (!parseConditional(&scan)) {
+            struct rule_parser scan = {text, length, p.at, 0, 0, 0, 0, 0, 0, 0};
+            if (!parse_conditional(&scan)) {
                 p.message = scan.message;
                 p.column = scan.column;
                 break;
             }
             p.at = scan.at;
             c = peek(&p);
-            if (c != ';' && !atEnd(&p)) {
-                fail(&p, p.at,
-                     c == ')' ? "unbalanced ')'"
-                              : "expected an operator, ';' or the end of the rule");
+            if (c != ';' && !at_end(&p)) {
+                refuse(&p, p.at,
+                       c == ')' ? "unbalanced ')'"
+                                : "expected an operator, ';' or the end of the rule");
                 break;
             }
             continue;
         }
-        fail(&p, start, "expected \"nplurals=\" or \"plural=\"");
+        refuse(&p, start, "expected \"nplurals=\" or \"plural=\"");
     }
-    if (!p.message && !haveCount)
-        fail(&p, length, "the rule lacks \"nplurals=\"");
-    if (!p.message && !expressionAt)
-        fail(&p, length, "the rule lacks \"plural=\"");
+    if (!p.message && !have_count)
+        refuse(&p, length, "the rule lacks \"nplurals=\"");
+    if (!p.message && !expression_at)
+        refuse(&p, length, "the rule lacks \"plural=\"");
     if (p.message) {
         if (error) {
             error->message = p.message;
@@ -389,13 +392,13 @@ size_t mkt_plural_compile(const char* text, size_t length, unsigned char* code, 
         return 0;
     }
 
-    emitVarint(&p, count);
-    p.at = expressionAt;
-    parseConditional(&p);
+    emit_varint(&p, count);
+    p.at = expression_at;
+    parse_conditional(&p);
     return p.size;
 }
 
-static unsigned long readVarint(const unsigned char* code, size_t size, size_t* at) {
+static unsigned long read_varint(const unsigned char* code, size_t size, size_t* at) {
     unsigned long value = 0;
     unsigned shift = 0;
     while (*at < size) {
@@ -411,7 +414,7 @@ static unsigned long readVarint(const unsigned char* code, size_t size, size_t* 
 
 unsigned long mkt_plural_count(const unsigned char* code, size_t size) {
     size_t at = 0;
-    return code ? readVarint(code, size, &at) : 0;
+    return code ? read_varint(code, size, &at) : 0;
 }
 
 int mkt_plural_value(const unsigned char* code, size_t size, unsigned long n,
@@ -422,30 +425,31 @@ int mkt_plural_value(const unsigned char* code, size_t size, unsigned long n,
     *value = 0;
     if (!code)
         return 0;
-    readVarint(code, size, &at);
+    read_varint(code, size, &at);
     while (at < size) {
         unsigned op = code[at++];
-        if (op == OP_N || op == OP_CONST) {
+        if (op == MKT_PLURAL_OP_N || op == MKT_PLURAL_OP_CONST) {
             if (top == MKT_PLURAL_STACK_SIZE)
                 return 0;
-            stack[top++] = op == OP_N ? n : readVarint(code, size, &at);
+            stack[top++] = op == MKT_PLURAL_OP_N ? n : read_varint(code, size, &at);
             continue;
         }
         if (top == 0)
             return 0;
         unsigned long* last = &stack[top - 1];
-        if (op > OP_JUMP)
+        if (op > MKT_PLURAL_OP_JUMP)
             return 0;
-        if (op >= OP_AND_JUMP) {
+        if (op >= MKT_PLURAL_OP_AND_JUMP) {
             if (at + 2 > size)
                 return 0;
             size_t distance = (size_t)code[at] | (size_t)code[at + 1] << 8;
             at += 2;
-            int jump = op == OP_JUMP || (op == OP_AND_JUMP && *last == 0) ||
-                       (op == OP_OR_JUMP && *last != 0) || (op == OP_FALSE_JUMP && *last == 0);
-            if (op == OP_OR_JUMP && jump)
+            int jump = op == MKT_PLURAL_OP_JUMP || (op == MKT_PLURAL_OP_AND_JUMP && *last == 0) ||
+                       (op == MKT_PLURAL_OP_OR_JUMP && *last != 0) ||
+                       (op == MKT_PLURAL_OP_FALSE_JUMP && *last == 0);
+            if (op == MKT_PLURAL_OP_OR_JUMP && jump)
                 *last = 1;
-            if (op == OP_FALSE_JUMP || (!jump && op != OP_JUMP))
+            if (op == MKT_PLURAL_OP_FALSE_JUMP || (!jump && op != MKT_PLURAL_OP_JUMP))
                 --top;
             if (jump) {
                 if (distance > size - at)
@@ -454,8 +458,8 @@ int mkt_plural_value(const unsigned char* code, size_t size, unsigned long n,
             }
             continue;
         }
-        if (op == OP_NOT || op == OP_BOOL) {
-            *last = (unsigned long)((op == OP_NOT) == (*last == 0));
+        if (op == MKT_PLURAL_OP_NOT || op == MKT_PLURAL_OP_BOOL) {
+            *last = (unsigned long)((op == MKT_PLURAL_OP_NOT) == (*last == 0));
             continue;
         }
         if (top < 2)
@@ -464,37 +468,37 @@ int mkt_plural_value(const unsigned char* code, size_t size, unsigned long n,
         unsigned long b = *last;
         unsigned long r;
         switch (op) {
-        case OP_MUL:
+        case MKT_PLURAL_OP_MUL:
             r = a * b;
             break;
-        case OP_DIV:
-        case OP_MOD:
+        case MKT_PLURAL_OP_DIV:
+        case MKT_PLURAL_OP_MOD:
             if (b == 0)
                 return 0;
-            r = op == OP_DIV ? a / b : a % b;
+            r = op == MKT_PLURAL_OP_DIV ? a / b : a % b;
             break;
-        case OP_ADD:
+        case MKT_PLURAL_OP_ADD:
             r = a + b;
             break;
-        case OP_SUB:
+        case MKT_PLURAL_OP_SUB:
             r = a - b;
             break;
-        case OP_LT:
+        case MKT_PLURAL_OP_LT:
             r = a < b;
             break;
-        case OP_GT:
+        case MKT_PLURAL_OP_GT:
             r = a > b;
             break;
-        case OP_LE:
+        case MKT_PLURAL_OP_LE:
             r = a <= b;
             break;
-        case OP_GE:
+        case MKT_PLURAL_OP_GE:
             r = a >= b;
             break;
-        case OP_EQ:
+        case MKT_PLURAL_OP_EQ:
             r = a == b;
             break;
-        case OP_NE:
+        case MKT_PLURAL_OP_NE:
             r = a != b;
             break;
         default:

@@ -11,6 +11,10 @@ with the Plural-Forms evaluator of loader/plural/).
         raise SystemExit(archive.error)
     chain = archive.negotiate("pt_BR:pt")
     found = archive.lookup_chain(chain, "Open", "menu")
+
+The one-call path, as with the standard gettext module, is
+mktranslations.simple (install, gettext, ngettext, pgettext, npgettext);
+the format's constants are in mktranslations.format.
 """
 
 from .archive import (BUILTIN_CODEPAGES, Archive, Codepage, Entry, Language, LoadError,

@@ -11,19 +11,12 @@ import os
 import stat
 from collections import namedtuple
 
+from .format import (CODEPAGE_BLOCK_SIZE, CODEPAGE_COUNT_OFFSET, CODEPAGE_NAMES_SIZE_OFFSET,
+                     CODEPAGE_WORDS, HEADER_SIZE, LANGUAGE_COUNT_OFFSET,
+                     LANGUAGE_NAMES_SIZE_OFFSET, MAGIC, MAPPING_VALUE, MESSAGE_BLOCK_SIZE_OFFSET,
+                     PLURAL_MARK, PLURAL_RULE_CONTEXT, PLURAL_RULE_MSGID, VERSION,
+                     VERSION_OFFSET)
 from .plural import ULONG_MAX, compile_rule
-
-MAGIC = b"TRANSLATIONS"
-VERSION = 3
-VERSION_OFFSET = len(MAGIC)
-LANGUAGE_COUNT_OFFSET = VERSION_OFFSET + 1
-CODEPAGE_COUNT_OFFSET = LANGUAGE_COUNT_OFFSET + 2
-LANGUAGE_NAMES_SIZE_OFFSET = CODEPAGE_COUNT_OFFSET + 2
-CODEPAGE_NAMES_SIZE_OFFSET = LANGUAGE_NAMES_SIZE_OFFSET + 2
-MESSAGE_BLOCK_SIZE_OFFSET = CODEPAGE_NAMES_SIZE_OFFSET + 2
-HEADER_SIZE = MESSAGE_BLOCK_SIZE_OFFSET + 2
-CODEPAGE_WORDS = 256
-CODEPAGE_BLOCK_SIZE = CODEPAGE_WORDS * 4
 
 # The identity maps that the compiler accepts by name and no archive carries.
 BUILTIN_CODEPAGES = (b"ascii", b"iso-8859-1")
@@ -560,7 +553,7 @@ class Archive:
         index = self.find_message(_RULE_ID)
         if index is None:
             return None
-        found = self._table(language).get((index, _EOT))
+        found = self._table(language).get((index, PLURAL_RULE_CONTEXT))
         if found is None:
             return None
         return compile_rule(found.translation or b"")
@@ -713,7 +706,7 @@ class Archive:
         words = self.codepage_map(charset)
         if words is None:
             return bytes(text)
-        return "".join(_scalar(words[b] & 0x7FFFFFFF) for b in text).encode("utf-8")
+        return "".join(_scalar(words[b] & MAPPING_VALUE) for b in text).encode("utf-8")
 
     def lookup_utf8(self, language, msgid, context=None):
         """lookup's translation converted to UTF-8, as a str, or None. Bytes
@@ -768,8 +761,8 @@ class Archive:
         return None
 
 
-_EOT = b"\x04"
-_RULE_ID = b"Plural-Forms"
+_EOT = PLURAL_MARK
+_RULE_ID = PLURAL_RULE_MSGID
 
 
 def _form_context(context):

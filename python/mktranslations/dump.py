@@ -2,6 +2,7 @@
 dumptranslations, byte for byte, and a language's glyphs."""
 
 from .archive import equal_no_case
+from .format import MAPPING_VALUE
 
 
 def quoted(text):
@@ -69,7 +70,7 @@ def glyphs(archive, language):
     for entry in archive.entries(language):
         seen.update(entry.translation or b"")
     for byte in seen:
-        code_point = words[byte] & 0x7FFFFFFF
+        code_point = words[byte] & MAPPING_VALUE
         if code_point > 0x10FFFF or 0xD800 <= code_point <= 0xDFFF:
             code_point = 0xFFFD
         used.add(code_point)

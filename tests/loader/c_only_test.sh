@@ -17,7 +17,7 @@ fail() {
 
 # Only the files docs/loader.md names, copied apart from the project.
 mkdir -p "$work/app/loader/plural"
-cp "$source_dir/loader/mkt_loader.h" "$source_dir/loader/mkt_loader_core.h" \
+cp "$source_dir/loader/mkt_loader.h" "$source_dir/loader/mkt_loader_core.h" "$source_dir/loader/mkt_format.h" \
   "$source_dir/loader/mkt_loader.c" "$work/app/loader/"
 cp "$source_dir/loader/plural/mkt_plural.h" "$source_dir/loader/plural/mkt_plural.c" \
   "$work/app/loader/plural/"

@@ -1,10 +1,10 @@
-// Two hexadecimal digits for a byte, as the loader's messages and the dumps
-// show bytes.
+// Two hexadecimal digits for a byte, as dumptranslations and
+// checktranslations show bytes in their output.
 #pragma once
 
 #include <string>
 
-namespace mkt::loader {
+namespace mkt::text {
 
 enum class HexCase { Upper, Lower };
 
@@ -15,4 +15,4 @@ inline void appendHexDigits(std::string& out, unsigned char byte, HexCase letter
     out += digits[byte & 15];
 }
 
-} // namespace mkt::loader
+} // namespace mkt::text
