@@ -337,7 +337,6 @@ TEST(ConvCommand, AutoTriesEveryShippedMap) {
                                     "[decomposed]\n"
                                   : "") +
                       "in.po: note: converted to " + name + " into xx.po [converted]\n");
-                      readFile(dir / "xx.po").find("\xdd"));
     }
 }
 
