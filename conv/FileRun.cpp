@@ -10,6 +10,7 @@
 #include "conv/Compose.h"
 #include "conv/ConvertRun.h"
 #include "conv/Endonyms.h"
+#include "conv/FuzzyHeader.h"
 #include "conv/MapFile.h"
 #include "conv/PluralAppendix.h"
 #include "platform/ReplaceFile.h"
@@ -129,12 +130,18 @@ bool FileRun::findHeaderFields(HeaderEdit& edit) {
 bool FileRun::convertFile() {
     if (!readInput())
         return false;
+    // A fuzzy header is read as msgfmt reads it: the flag comes off, and
+    // the file is judged as it is written.
+    if (long flagLine = unfuzzHeader(input_))
+        report_.note("the header entry was fuzzy, which mktranslations would leave out; the "
+                     "output's header is not",
+                     "fuzzy-header", flagLine);
     Judge original(input_.lines.size(), options_.plurals);
     judgeBytes(input_.bytes, original);
     input_.headers = original.headerLines();
     if (input_.headers.empty()) {
-        report_.error("the file has no header entry that mktranslations reads (a fuzzy or empty "
-                      "header is left out), so there is no charset= to name the map",
+        report_.error("the file has no header entry that mktranslations reads (an empty header "
+                      "is left out), so there is no charset= to name the map",
                       "no-header");
         return false;
     }

@@ -49,5 +49,36 @@ TEST(ConvCatalogs, SubstituteDropsBidiControls) {
     EXPECT_EQ(run.err, notes + "in.po: note: converted to iso-8859-1 into fr.po [converted]\n");
 }
 
+// A fuzzy header is read as msgfmt reads it, and written without the flag:
+// the one line that changes, keeping its other flags.
+TEST(ConvCatalogs, FuzzyHeaderIsReadAndWrittenWithoutTheFlag) {
+    const std::pair<const char*, const char*> flags[] = {
+        {"#, fuzzy", "#,"},
+        {"#, fuzzy, c-format", "#, c-format"},
+        {"#, c-format, fuzzy", "#, c-format"},
+    };
+    for (const auto& [before, after] : flags) {
+        SCOPED_TRACE(before);
+        TempDir dir;
+        std::string rest =
+            "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n"
+            "\"Plural-Forms: nplurals=2; plural=(n != 1);\\n\"\n\n"
+            "#, fuzzy\nmsgid \"b\"\nmsgstr \"\xc3\xa9\"\n\n"
+            "msgid \"a\"\nmsgstr \"\xc3\xa0\"\n";
+        writeFile(dir / "in.po", "# A comment\n" + std::string(before) + "\n" + rest);
+        test::RunResult run = test::runConv(dir.path(), {"--to", "auto", "in.po", "-o", "fr.po"});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        std::string expected = "# A comment\n" + std::string(after) + "\n" + rest;
+        expected.replace(expected.find("UTF-8"), 5, "iso-8859-1");
+        expected.replace(expected.find("\xc3\xa9"), 2, "\xe9");
+        expected.replace(expected.find("\xc3\xa0"), 2, "\xe0");
+        EXPECT_EQ(readFile(dir / "fr.po"), expected);
+        EXPECT_EQ(run.err, "in.po:2: note: the header entry was fuzzy, which mktranslations would "
+                           "leave out; the output's header is not [fuzzy-header]\n"
+                           "in.po: note: --to auto chose iso-8859-1 [auto-chosen]\n"
+                           "in.po: note: converted to iso-8859-1 into fr.po [converted]\n");
+    }
+}
+
 } // namespace
 } // namespace mkt
