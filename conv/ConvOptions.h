@@ -23,6 +23,7 @@ struct Options {
     bool json = false;
     bool quiet = false;
     bool plurals = false;
+    std::string fallback = "error"; // --to auto past every map: utf-8, skip or error
 };
 
 // The command line as given.

@@ -56,7 +56,9 @@ void ConvReport::writeLines(const Subject& subject, bool quiet, std::ostream& er
             if (d.column > 0)
                 text += ':' + std::to_string(d.column);
         }
-        text += d.severity == Severity::Error ? ": error: " : ": note: ";
+        text += d.severity == Severity::Error     ? ": error: "
+                : d.severity == Severity::Warning ? ": warning: "
+                                                  : ": note: ";
         text += d.text;
         text += " [" + d.code + "]\n";
     }
@@ -84,7 +86,10 @@ void ConvReport::writeJson(const Subject& subject, bool quiet, std::ostream& out
             out << ", \"line\": " << d.line;
         if (d.column > 0)
             out << ", \"column\": " << d.column;
-        out << ", \"severity\": \"" << (d.severity == Severity::Error ? "error" : "note")
+        out << ", \"severity\": \""
+            << (d.severity == Severity::Error     ? "error"
+                : d.severity == Severity::Warning ? "warning"
+                                                  : "note")
             << "\", \"code\": \"" << d.code << "\", \"message\": " << jsonString(d.text) << "}";
         separator = ", ";
     }

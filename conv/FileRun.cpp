@@ -58,6 +58,10 @@ struct FileRun::Plan {
     std::optional<std::string> displayName;
     bool autoName = false;
 
+    // What --to auto does past every map: convert (also into a custom map),
+    // keep the text in UTF-8, or leave the file out.
+    enum class Route { Convert, KeepUtf8, Skip } route = Route::Convert;
+
     const Target* target = nullptr;
     std::unique_ptr<Target> custom; // the map made for --to custom
     std::optional<Conversion> result;
@@ -192,11 +196,15 @@ bool FileRun::convertFile() {
     plan.autoName = options_.displayName == "auto";
 
     if (plan.to == "custom") {
-        if (!chooseCustom(plan))
+        if (!chooseCustom(plan, true))
             return false;
     } else if (plan.to == "auto") {
         if (!chooseAuto(plan))
             return false;
+        if (plan.route == Plan::Route::Skip)
+            return true;
+    } else if (lowerAscii(plan.to) == "utf-8" || lowerAscii(plan.to) == "utf8") {
+        plan.route = Plan::Route::KeepUtf8;
     } else {
         std::string why;
         plan.target = resources_.shelf().find(plan.to, why);
@@ -206,9 +214,52 @@ bool FileRun::convertFile() {
         }
         plan.result = judged(plan, *plan.target, plan.mode, plan.displayName);
     }
+    if (plan.route == Plan::Route::KeepUtf8)
+        return keepUtf8(plan);
     if (!reportConversion(plan))
         return false;
     return writeConverted(plan);
+}
+
+// The text as it is (composed), in UTF-8, with the byte-by-byte map
+// "utf-8": a loader's UTF-8 lookups pass a charset of that name through.
+bool FileRun::keepUtf8(const Plan& plan) {
+    if (input_.source) {
+        report_.error("the input's charset \"" + plan.original.charset +
+                          "\" is not UTF-8; only UTF-8 text is kept in UTF-8",
+                      "not-utf-8");
+        return false;
+    }
+    // Invalid UTF-8 in kept text is refused as in any conversion.
+    Target every;
+    every.universal = true;
+    Conversion checked = plan.converter.convert(every, SubstituteMode::Never, plan.original,
+                                                plan.edit, plan.original.charset);
+    for (const Diagnostic& invalid : checked.invalid)
+        report_.add(invalid);
+    if (!checked.invalid.empty())
+        return false;
+    Judge facts(input_.lines.size(), options_.plurals);
+    if (options_.plurals)
+        judgeBytes(input_.bytes, facts);
+    if (!writeOutput(input_.bytes, facts))
+        return false;
+    std::filesystem::path folder =
+        std::filesystem::path(plan.cpOut ? *plan.cpOut : options_.output).parent_path();
+    std::string mapPath = (folder / "utf-8.cp").string();
+    CodepageMap::Table words{};
+    for (std::uint32_t b = 0; b < words.size(); ++b)
+        words[b] = b;
+    if (!replaceWith(mapPath, mapFileText("The map utf-8: each byte stands for itself, so that a "
+                                          "loader passes the UTF-8 text through.",
+                                          words))) {
+        report_.error("could not write " + mapPath, "io");
+        return false;
+    }
+    chosen_ = plan.original.charset;
+    report_.note("kept in UTF-8 into " + options_.output + ", with the map utf-8 in " + mapPath,
+                 "utf-8-kept");
+    return true;
 }
 
 // The conversion into chosen, judged again on the converted text when it
@@ -234,7 +285,8 @@ Conversion FileRun::judged(const Plan& plan, const Target& chosen, SubstituteMod
 }
 
 // --to custom: the kept characters gathered into a map of their own.
-bool FileRun::chooseCustom(Plan& plan) {
+bool FileRun::chooseCustom(Plan& plan, bool mustFit) {
+    const std::optional<std::string> given = plan.cpOut;
     if (!plan.cpOut) {
         std::filesystem::path beside =
             std::filesystem::path(options_.output).parent_path() / ("custom-" + plan.code + ".cp");
@@ -251,6 +303,10 @@ bool FileRun::chooseCustom(Plan& plan) {
         plan.target = plan.custom.get();
         plan.result = std::move(gathered);
         return true;
+    }
+    if (gathered.keptCharacters.size() > 128 && !mustFit) {
+        plan.cpOut = given;
+        return false;
     }
     if (gathered.keptCharacters.size() > 128) {
         report_.error("the kept translations use " +
@@ -317,6 +373,56 @@ bool FileRun::chooseAuto(Plan& plan) {
     if (!closest) {
         report_.error("no map found in " + shelf.folder(), "no-map");
         return false;
+    }
+    // Then a map of the file's own, when its characters fit in one.
+    SubstituteMode finalMode = modes.back();
+    plan.mode = finalMode;
+    if (chooseCustom(plan, false)) {
+        if (plan.result && plan.result->invalid.empty())
+            report_.note("--to auto chose a map of the file's own, " + plan.target->name +
+                             ", for " + std::to_string(plan.result->keptCharacters.size()) +
+                             " characters beyond ASCII",
+                         "auto-chosen");
+        return true;
+    }
+    plan.result.reset();
+    if (options_.fallback != "error") {
+        // The characters that no map holds, in code-point order.
+        std::vector<std::uint32_t> unheld;
+        for (std::uint32_t c : keptBefore) {
+            bool held = false;
+            for (std::string_view name : candidates) {
+                const Target* candidate = shelf.find(name, why);
+                if (candidate && (Converter::holds(*candidate, c) ||
+                                  plan.converter.substitutes(*candidate, finalMode, c))) {
+                    held = true;
+                    break;
+                }
+            }
+            if (!held)
+                unheld.push_back(c);
+        }
+        if (options_.fallback == "utf-8") {
+            plan.route = Plan::Route::KeepUtf8;
+            return true;
+        }
+        plan.route = Plan::Route::Skip;
+        std::string examples;
+        for (std::size_t i = 0; i < unheld.size() && i < 3; ++i)
+            examples += (i ? ", " : "") + text::describeCharacter(unheld[i]);
+        std::string why_ =
+            unheld.empty()
+                ? std::to_string(keptBefore.size()) +
+                      " characters beyond ASCII, which no one map holds and a map of its own "
+                      "cannot (at most 128)"
+                : std::to_string(unheld.size()) +
+                      (unheld.size() == 1 ? " character that no map holds: "
+                                          : " characters that no map holds, such as ") +
+                      examples;
+        report_.warning("the language \"" + plan.code +
+                            "\" is left out, no output written: " + why_,
+                        "skipped");
+        return true;
     }
     plan.result = judged(plan, *closest, closestMode, plan.displayName);
     std::set<std::uint32_t> missing;
@@ -392,10 +498,9 @@ bool FileRun::writeConverted(const Plan& plan) {
     if (!writeOutput(result.text, converted))
         return false;
     if (plan.cpOut) {
-        std::string description = plan.to == "custom"
-                                      ? "A map made by convtranslations --to custom for " +
-                                            options_.input + ", to Unicode."
-                                      : "The map " + target.name + " to Unicode.";
+        std::string description = plan.custom ? "A map made by convtranslations --to custom for " +
+                                                    options_.input + ", to Unicode."
+                                              : "The map " + target.name + " to Unicode.";
         if (!replaceWith(*plan.cpOut, mapFileText(description, target.words))) {
             report_.error("could not write " + *plan.cpOut, "io");
             return false;
