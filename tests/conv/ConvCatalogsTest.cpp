@@ -1,5 +1,6 @@
 // convtranslations on what real catalogs hold beyond 8-bit text: bidi
 // controls, fuzzy headers and languages that no map holds.
+#include "loader/mkt_loader.h"
 #include "tests/conv/ConvRun.h"
 #include "tests/support/TestSupport.h"
 #include "text/Utf8.h"
@@ -77,6 +78,65 @@ TEST(ConvCatalogs, FuzzyHeaderIsReadAndWrittenWithoutTheFlag) {
                            "leave out; the output's header is not [fuzzy-header]\n"
                            "in.po: note: --to auto chose iso-8859-1 [auto-chosen]\n"
                            "in.po: note: converted to iso-8859-1 into fr.po [converted]\n");
+    }
+}
+
+// Text that no map holds, and too many characters for a map of its own
+// (130 CJK ideographs): --fallback decides.
+TEST(ConvCatalogs, FallbackKeepsUtf8SkipsOrRefuses) {
+    std::string ideographs;
+    for (std::uint32_t c = 0x4E00; c < 0x4E00 + 130; ++c)
+        text::appendUtf8(ideographs, c);
+    const std::string input = header("UTF-8") + "msgid \"a\"\nmsgstr \"" + ideographs + "\"\n";
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::vector<std::string> files; // in the folder afterwards
+        std::string err;                // empty: not compared
+    } cases[] = {
+        {{"--fallback", "skip"},
+         0,
+         {"zh.po"},
+         "zh.po: warning: the language \"zh_TW\" is left out, no output written: 130 characters "
+         "that no map holds, such as U+4E00 CJK UNIFIED IDEOGRAPH-4E00, U+4E01 CJK UNIFIED "
+         "IDEOGRAPH-4E01, U+4E02 CJK UNIFIED IDEOGRAPH-4E02 [skipped]\n"},
+        {{"--fallback", "utf-8"},
+         0,
+         {"utf-8.cp", "zh.po", "zh_TW.po"},
+         "zh.po: note: kept in UTF-8 into zh_TW.po, with the map utf-8 in utf-8.cp [utf-8-kept]\n"},
+        {{"--fallback", "error"}, 1, {"zh.po"}, ""},
+        {{}, 1, {"zh.po"}, ""},
+        {{"--fallback", "UTF8"}, 2, {"zh.po"}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.empty() ? "default" : c.args[1]);
+        TempDir dir;
+        writeFile(dir / "zh.po", input);
+        std::vector<std::string> args = {"--to", "auto", "--substitute"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        args.insert(args.end(), {"zh.po", "-o", "zh_TW.po"});
+        test::RunResult run = test::runConv(dir.path(), args);
+        EXPECT_EQ(run.exitCode, c.status) << run.err;
+        EXPECT_EQ(test::entriesOf(dir.path()), c.files);
+        if (!c.err.empty()) {
+            EXPECT_EQ(run.err, c.err);
+        }
+        if (c.status == 1) {
+            EXPECT_NE(run.err.find("[no-map-fits]"), std::string::npos) << run.err;
+        }
+        if (c.files.size() < 3)
+            continue;
+        // Kept byte for byte, and the loader gives the text back in UTF-8.
+        EXPECT_EQ(readFile(dir / "zh_TW.po"), input);
+        test::RunResult compile = test::runCompiler(dir.path(), {"zh_TW.po", "utf-8.cp"});
+        ASSERT_EQ(compile.exitCode, 0) << compile.err;
+        mkt_archive* archive = mkt_open((dir / "translations.dat").c_str());
+        ASSERT_TRUE(archive && mkt_is_loaded(archive));
+        char buffer[1024];
+        std::size_t length =
+            mkt_lookup_code_utf8(archive, "zh_TW", "a", nullptr, buffer, sizeof buffer);
+        EXPECT_EQ(std::string(buffer, length), ideographs);
+        mkt_close(archive);
     }
 }
 
