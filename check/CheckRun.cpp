@@ -12,6 +12,7 @@
 #include "loader/AsciiCase.h"
 #include "loader/mkt_format.h"
 #include "po/PoReader.h"
+#include "text/GettextLayout.h"
 #include "text/HexDigits.h"
 #include "text/Utf8.h"
 
@@ -33,6 +34,19 @@
 namespace mkt::check {
 
 namespace {
+
+// The whole file, unless it cannot be read.
+bool readWhole(const std::string& path, std::string& bytes) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return false;
+    std::ostringstream contents;
+    contents << file.rdbuf();
+    if (file.bad())
+        return false;
+    bytes = contents.str();
+    return true;
+}
 
 constexpr char kUsage[] =
     "Usage: checktranslations [OPTIONS] [--] ARG...\n"
@@ -173,7 +187,15 @@ private:
     void readPo(InputReport& input, const std::string& path) {
         input.type = InputType::Po;
         PoFileCheck check(input.diagnostics, options_.po);
-        std::unique_ptr<LanguageCatalog> catalog = readPoCatalog(path, ids_, discard_, &check);
+        std::unique_ptr<LanguageCatalog> catalog;
+        // In gettext's layout the file name is the domain: the language is
+        // the folder's, as mktranslations_add_archive() compiles the file.
+        std::string contents;
+        if (std::optional<std::string> code = text::gettextLanguageCode(path);
+            code && readWhole(path, contents))
+            catalog = readPoCatalog(contents, *code + ".po", ids_, discard_, &check);
+        else
+            catalog = readPoCatalog(path, ids_, discard_, &check);
         check.finish(catalog.get());
         input.counts = check.counts();
         plurals_.push_back(check.plurals());

@@ -498,3 +498,30 @@ TEST(CheckCommand, HeadersAndLeftOutEntriesAreCountedAsMsgfmtCountsThem) {
 
 } // namespace
 } // namespace mkt
+
+namespace mkt {
+namespace {
+
+// In gettext's layout the folder gives the language, as the build compiles
+// the files: two domains' worth of app.po are two languages, not one twice.
+TEST(CheckCommand, GettextLayoutGivesTheFoldersLanguage) {
+    test::TempDir dir;
+    const std::string po =
+        "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=ISO-8859-1\\n\"\n\n"
+        "msgid \"Open\"\nmsgstr \"\xd6\x66\x66nen\"\n";
+    std::vector<std::string> args = {"--json"};
+    for (const char* code : {"de", "fr"}) {
+        std::filesystem::path folder = dir / "locale" / code / "LC_MESSAGES";
+        std::filesystem::create_directories(folder);
+        test::writeFile(folder / "app.po", po);
+        args.push_back("locale/" + std::string(code) + "/LC_MESSAGES/app.po");
+    }
+    test::RunResult run = test::runChecker(dir.path(), args);
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("\"language\": \"de\""), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\"language\": \"fr\""), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("\"language\": \"app\""), std::string::npos) << run.out;
+}
+
+} // namespace
+} // namespace mkt
