@@ -249,25 +249,19 @@ bool Converter::fits(const Target& target, SubstituteMode mode, std::string_view
         at += length;
         if (holds(target, codePoint))
             continue;
+        if (mode == SubstituteMode::Never)
+            return false;
         auto found = table_.find(codePoint);
-        if (mode == SubstituteMode::Never || found == table_.end() ||
-            !canHold(target, found->second))
+        if (found == table_.end() || !canHold(target, found->second))
             return false;
     }
     return true;
 }
 
+// Every character of a replacement (UTF-8, as the table reader checked) has
+// a byte of its own.
 bool Converter::canHold(const Target& target, std::string_view text) const {
-    if (target.universal)
-        return true;
-    std::uint32_t codePoint = 0;
-    for (std::size_t at = 0; at < text.size();) {
-        std::size_t length = text::decodeUtf8(text, at, codePoint);
-        if (length == 0 || !target.byteFor(codePoint))
-            return false;
-        at += length;
-    }
-    return true;
+    return fits(target, SubstituteMode::Never, text);
 }
 
 std::size_t keptMisses(const Conversion& conversion) {

@@ -5,6 +5,7 @@
 #include "loader/mkt_format.h"
 #include "po/PoLimits.h"
 #include "po/PoWriter.h"
+#include "text/CharacterNames.h"
 #include "text/HexDigits.h"
 #include "text/Utf8.h"
 
@@ -430,13 +431,8 @@ bool formatGlyphs(const TranslationArchive& archive, std::size_t index, std::str
         }
     }
     std::string text;
-    for (std::uint32_t codePoint : used) {
-        text += "U+";
-        std::string digits;
-        for (std::uint32_t rest = codePoint; rest != 0 || digits.size() < 4; rest >>= 4)
-            digits.insert(digits.begin(), "0123456789ABCDEF"[rest & 15]);
-        text += digits + "\n";
-    }
+    for (std::uint32_t codePoint : used)
+        text += text::codePointText(codePoint) + "\n";
     out = std::move(text);
     return true;
 }

@@ -13,17 +13,6 @@ namespace {
 
 using namespace names;
 
-// "U+" and at least four hexadecimal digits, upper case.
-std::string codeText(std::uint32_t codePoint) {
-    std::size_t digits = 4;
-    while (digits < 8 && (codePoint >> (4 * digits)) != 0)
-        ++digits;
-    std::string text = "U+";
-    for (std::size_t i = 0; i < digits; ++i)
-        text += "0123456789ABCDEF"[(codePoint >> (4 * (digits - 1 - i))) & 0xF];
-    return text;
-}
-
 // Where each word of kWords starts, found once.
 const std::vector<const char*>& wordStarts() {
     static const std::vector<const char*> starts = [] {
@@ -74,6 +63,16 @@ std::string plainName(std::uint32_t codePoint) {
 
 } // namespace
 
+std::string codePointText(std::uint32_t codePoint) {
+    std::size_t digits = 4;
+    while (digits < 8 && (codePoint >> (4 * digits)) != 0)
+        ++digits;
+    std::string text = "U+";
+    for (std::size_t i = 0; i < digits; ++i)
+        text += "0123456789ABCDEF"[(codePoint >> (4 * (digits - 1 - i))) & 0xF];
+    return text;
+}
+
 std::string characterName(std::uint32_t codePoint) {
     if (codePoint - kHangulFirst < kHangulCount) {
         std::uint32_t index = codePoint - kHangulFirst;
@@ -87,13 +86,13 @@ std::string characterName(std::uint32_t codePoint) {
     for (std::size_t i = 0; i < kHexNamedCount; ++i) {
         const HexNamed& range = kHexNamed[i];
         if (codePoint >= range.first && codePoint <= range.last)
-            return range.prefix + codeText(codePoint).substr(2);
+            return range.prefix + codePointText(codePoint).substr(2);
     }
     return plainName(codePoint);
 }
 
 std::string describeCharacter(std::uint32_t codePoint) {
-    std::string text = codeText(codePoint);
+    std::string text = codePointText(codePoint);
     std::string name = characterName(codePoint);
     if (!name.empty()) {
         text += ' ';

@@ -11,6 +11,9 @@ namespace mkt::text {
 // use, unassigned).
 std::string characterName(std::uint32_t codePoint);
 
+// "U+2019", "U+1D45B": "U+" and at least four hexadecimal digits, upper case.
+std::string codePointText(std::uint32_t codePoint);
+
 // "U+2019 RIGHT SINGLE QUOTATION MARK", or "U+E000" without a known name.
 std::string describeCharacter(std::uint32_t codePoint);
 

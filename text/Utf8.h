@@ -54,18 +54,6 @@ inline std::size_t decodeUtf8(std::string_view text, std::size_t at, std::uint32
     return length;
 }
 
-// The offset of the first byte of text that begins no well-formed sequence,
-// or text.size() when text is UTF-8 throughout.
-inline std::size_t firstInvalidUtf8(std::string_view text) {
-    for (std::size_t at = 0; at < text.size();) {
-        std::size_t length = utf8SequenceLength(text, at);
-        if (length == 0)
-            return at;
-        at += length;
-    }
-    return text.size();
-}
-
 // Calls add(code point) for each well-formed sequence of text; a byte that
 // begins none is skipped (the encoding check reports it).
 template <typename Add> void decodeUtf8(std::string_view text, Add add) {

@@ -49,8 +49,6 @@ TEST(Utf8, DecodesWellFormedAndRefusesIllFormedSequences) {
         EXPECT_EQ(text::decodeUtf8(c.bytes, 0, codePoint), c.length)
             << testing::PrintToString(c.bytes);
         EXPECT_EQ(codePoint, c.length ? c.codePoint : 0xDEAD) << testing::PrintToString(c.bytes);
-        std::size_t invalidAt = c.length == c.bytes.size() ? c.bytes.size() : 0;
-        EXPECT_EQ(text::firstInvalidUtf8(c.bytes), invalidAt) << testing::PrintToString(c.bytes);
     }
 }
 
@@ -68,7 +66,6 @@ TEST(Utf8, EncodesWhatItDecodes) {
     text::decodeUtf8(std::string_view("a\xFF\xC3\xA9"),
                      [&](std::uint32_t c) { seen.push_back(c); });
     EXPECT_EQ(seen, (std::vector<std::uint32_t>{'a', 0xE9}));
-    EXPECT_EQ(text::firstInvalidUtf8("ab\xC3\xA9\xFFz"), 4u);
 }
 
 TEST(Utf8, CharsetNamesOfUtf8) {
