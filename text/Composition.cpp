@@ -117,8 +117,13 @@ std::optional<std::string> toNfc(std::string_view text, std::size_t& marks) {
     if (std::all_of(text.begin(), text.end(),
                     [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
         return std::nullopt;
-    if (firstInvalidUtf8(text) != text.size())
-        return std::nullopt;
+    for (std::size_t at = 0; at < text.size();) {
+        std::uint32_t codePoint = 0;
+        std::size_t length = decodeUtf8(text, at, codePoint);
+        if (length == 0)
+            return std::nullopt;
+        at += length;
+    }
     // The input's characters, then their decompositions, each part with the
     // index of the character it came from and a flag on each character that
     // follows an escaping backslash.
