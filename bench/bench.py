@@ -18,7 +18,7 @@ Start: the run without arguments against a static do-nothing C++ program.
 
 Scaling: generated catalogs (lengths like those of user-interface strings)
 of 1k to 64k messages in one language, in random, sorted and reverse order,
-and of 2k messages in 1, 10, 50, 100 and 1,000 languages; time, peak RSS and,
+of 600 to 4,800 in reverse order, and of 2k messages in 1, 10, 50, 100 and 1,000 languages; time, peak RSS and,
 with valgrind installed, the instruction count of each, with the growth from
 one size to the next. Then catalogs beyond the archive's limits (55,000 and
 200,000 messages, 800,000 IDs in descending order): each run must refuse
@@ -485,8 +485,16 @@ def make_msgids(count, seed):
     return ids
 
 
-def write_po(path, language, msgids, seed, order="random"):
-    """A catalog of msgids in random, sorted (byte-wise) or reverse order."""
+def short_msgids(count):
+    """Distinct IDs of about 9 bytes with translations of at most 4, so that
+    4,800 of them fit the archive's 64 KiB blocks."""
+    ids = ["%s %d" % (WORDS[i % len(WORDS)][:4], i) for i in range(count)]
+    return ids, {msgid: "%x" % i for i, msgid in enumerate(ids)}
+
+
+def write_po(path, language, msgids, seed, order="random", translations=None):
+    """A catalog of msgids in random, sorted (byte-wise) or reverse order;
+    translations, when given, maps each msgid to its msgstr."""
     rng = random.Random(seed)
     if order == "random":
         listed = list(msgids)
@@ -505,12 +513,14 @@ def write_po(path, language, msgids, seed, order="random"):
             if "%" in msgid:
                 out.append("#, c-format\n")
             out.append(po_string("msgid", msgid))
-            out.append(po_string("msgstr", phrase(rng, 2.7)))
+            out.append(po_string("msgstr", translations[msgid] if translations
+                                 else phrase(rng, 2.7)))
             out.append("\n")
         f.write("".join(out))
 
 
 SIZES = (1000, 2000, 4000, 8000, 16000, 32000, 64000)
+SMALL_REVERSE_SIZES = (600, 1200, 2400, 4800)
 LANGUAGES = (1, 10, 50, 100, 1000)
 
 
@@ -528,6 +538,17 @@ def generated_cases(work, pool_size=64000):
             cases.append(("1 language x %d %s" % (n, order), [os.path.join(p, "de.po")],
                           order, math.log2(n / prev) if prev else None))
             prev = n
+    # Reverse order within the format's limits, where inserts into a sorted
+    # array would be quadratic.
+    short, translations = short_msgids(max(SMALL_REVERSE_SIZES))
+    prev = None
+    for n in SMALL_REVERSE_SIZES:
+        p = os.path.join(work, "small-reverse-%d" % n)
+        os.mkdir(p)
+        write_po(os.path.join(p, "de.po"), "de", short[:n], n, "reverse", translations)
+        cases.append(("1 language x %d reverse" % n, [os.path.join(p, "de.po")],
+                      "small reverse", math.log2(n / prev) if prev else None))
+        prev = n
     base = pool[:2000]
     langs = ["l%04d" % i for i in range(max(LANGUAGES))]
     prev = None
@@ -563,6 +584,8 @@ def beyond_cases(work):
 BEYOND_TARGET = {"55,000 messages random": 1.0, "200,000 messages random": 0.3,
                  "800,000 IDs descending": 0.4}
 DOUBLING_TARGET = 2.2
+# Per series where it is tighter.
+SERIES_DOUBLING_TARGET = {"small reverse": 2.15}
 
 
 def save_outputs(ours, directory, name, work=None):
@@ -800,6 +823,90 @@ def lookup_catalogs(args, exe, work):
     return out
 
 
+POLISH_RULE = ("nplurals=3; plural=(n==1 ? 0 : n%10>=2 && n%10<=4 && "
+               "(n%100<10 || n%100>=20) ? 1 : 2);")
+
+
+def write_plural_po(path, count, seed):
+    """A Polish catalog of count plural entries."""
+    rng = random.Random(seed)
+    ids = make_msgids(count, seed)
+    with open(path, "w") as f:
+        f.write('msgid ""\nmsgstr ""\n"Language: pl\\n"\n'
+                '"Content-Type: text/plain; charset=UTF-8\\n"\n'
+                '"Plural-Forms: %s\\n"\n\n' % POLISH_RULE)
+        for msgid in ids:
+            f.write(po_string("msgid", "%d " + msgid))
+            f.write(po_string("msgid_plural", "%d " + msgid + "s"))
+            for form in range(3):
+                f.write(po_string("msgstr[%d]" % form, "%d " + phrase(rng, 2.7)))
+            f.write("\n")
+
+
+def plural_pairs(po):
+    """(singular, plural) of every plural entry of a PO file without context
+    (the generated one and meld's ru keep to one line per string)."""
+    pairs, singular = [], None
+    context = False
+    with open(po, "rb") as f:
+        for line in f:
+            if line.startswith(b"msgctxt "):
+                context = True
+            elif line.startswith(b"msgid "):
+                singular = line[7:].rstrip()[:-1]
+            elif line.startswith(b"msgid_plural ") and singular and not context:
+                pairs.append((singular, line[14:].rstrip()[:-1]))
+            elif not line.strip():
+                singular, context = None, False
+    unescape = lambda b: b.replace(b'\\"', b'"').replace(b"\\\\", b"\\")
+    return [(unescape(a), unescape(b)) for a, b in pairs]
+
+
+def bench_plurals(args, exe, loader, intl, work, figures):
+    """Plural lookups: mkt_lookup_plural on an archive made through the
+    preparation step against ngettext on a .mo of the same PO file."""
+    conv = os.path.join(os.path.dirname(os.path.dirname(exe)), "conv", "convtranslations")
+    if not os.path.exists(conv):
+        print("No convtranslations: the plural lookups are skipped.")
+        return
+    sources = []
+    meld_ru = os.path.join(args.corpus, "po", "meld", "ru.po")
+    if os.path.exists(meld_ru):
+        sources.append(("meld ru", "ru", meld_ru))
+    generated = os.path.join(work, "generated-pl.po")
+    write_plural_po(generated, 300, 300)
+    sources.append(("generated 300 pl", "pl", generated))
+    figures["plurals"] = []
+    for name, code, po in sources:
+        folder = os.path.join(work, "plural-" + code)
+        os.makedirs(folder, exist_ok=True)
+        prepared = os.path.join(folder, code + ".po")
+        utf8_map = os.path.join(args.corpus, "codepages", "extra", "utf-8.cp")
+        steps = [[conv, "--plurals", "--quiet", po, "-o", prepared], [exe, prepared, utf8_map]]
+        mo_dir = os.path.join(work, "plural-locale-" + code, code, "LC_MESSAGES")
+        os.makedirs(mo_dir, exist_ok=True)
+        steps.append(["msgfmt", "-o", os.path.join(mo_dir, "bench.mo"), po])
+        if any(subprocess.run(step, cwd=folder, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL).returncode != 0 for step in steps):
+            print("%s does not go through the preparation step and both tools: left out." % name)
+            continue
+        pairs = plural_pairs(po)
+        listed = os.path.join(folder, "pairs")
+        write_ids(listed, [text for pair in pairs for text in pair])
+        rounds = str(max(1, 400000 // len(pairs)))
+        archive = os.path.join(folder, "translations.dat")
+        ours = run_number([loader, archive, code, "plurals", listed, rounds], code)
+        theirs = run_number([intl, os.path.join(work, "plural-locale-" + code), "bench",
+                             "plurals", listed, rounds], code)
+        row = {"catalog": name, "entries": len(pairs),
+               "loader_ns": median_of([loader, archive, code, "plurals", listed, rounds],
+                                      code, 5),
+               "intl_ns": median_of([intl, os.path.join(work, "plural-locale-" + code),
+                                     "bench", "plurals", listed, rounds], code, 5),
+               "loader_hits": int(ours[1]), "intl_hits": int(theirs[1])}
+        figures["plurals"].append(row)
+
+
 def entry_ids(archive):
     """The message IDs of the archive's entries without context."""
     sys.path.insert(0, os.path.join(REPO, "python"))
@@ -878,7 +985,10 @@ def bench_libintl(args, exe, results):
             whole = alternate([Once([loader, archive, code, "once", first]),
                                Once([intl, locale_dir, domain, "once", first])], runs)
             row["loader_whole_ms"], row["intl_whole_ms"] = whole[0] * 1e3, whole[1] * 1e3
+            row["locale_dir"], row["first"] = locale_dir, first
             figures["catalogs"].append(row)
+        bench_plurals(args, exe, loader, intl, work, figures)
+        bench_python(args, exe, work, runs, figures)
         meld = os.path.join(args.corpus, "sets", "meld-31.txt")
         if os.path.exists(meld):
             folder = os.path.join(work, "meld-31")
@@ -891,6 +1001,22 @@ def bench_libintl(args, exe, results):
             if os.path.exists(archive):
                 figures["meld31_open_us"] = median_of([loader, archive, "ru", "open"], "ru",
                                                       runs) / 1e3
+                figures["meld31_open_one_us"] = median_of(
+                    [loader, archive, "ru", "open-one"], "ru", runs) / 1e3
+                ru = [r for r in figures["catalogs"] if r["catalog"] == "meld ru"]
+                if ru:
+                    # Open + first lookup + exit of meld-31's archive with
+                    # ru asked alone, against libintl on meld's ru.mo.
+                    os.environ["LANGUAGE"], os.environ["LC_ALL"] = "ru", INTL_LOCALE
+                    first = ru[0]["first"]
+                    whole = alternate(
+                        [Once([loader, archive, "ru", "once-one", first]),
+                         Once([intl, ru[0]["locale_dir"], "bench", "once", first])], runs)
+                    figures["meld31_one"] = {
+                        "loader_first_us": median_of(
+                            [loader, archive, "ru", "first-one", first], "ru", runs) / 1e3,
+                        "intl_first_us": ru[0]["intl_first_us"],
+                        "loader_whole_ms": whole[0] * 1e3, "intl_whole_ms": whole[1] * 1e3}
         results["libintl"] = figures
         print_libintl(figures)
     finally:
@@ -900,6 +1026,95 @@ def bench_libintl(args, exe, results):
             else:
                 os.environ[k] = v
         shutil.rmtree(work)
+
+
+# One timed run in a fresh interpreter: the imports first, untimed; then the
+# open and 1,000 lookups; prints the microseconds.
+PYTHON_OURS = """
+import sys, time
+sys.path.insert(0, sys.argv[1])
+from mktranslations import Archive
+ids = open(sys.argv[3], "rb").read().split(b"\\0")[:-1]
+start = time.perf_counter()
+a = Archive.open(sys.argv[2])
+language = a.find_language(sys.argv[4])
+for i in range(1000):
+    a.lookup(language, ids[i % len(ids)])
+print((time.perf_counter() - start) * 1e6)
+"""
+PYTHON_GETTEXT = """
+import sys, time, gettext
+ids = [i.decode() for i in open(sys.argv[3], "rb").read().split(b"\\0")[:-1]]
+start = time.perf_counter()
+t = gettext.translation("bench", sys.argv[2], [sys.argv[4]])
+for i in range(1000):
+    t.gettext(ids[i % len(ids)])
+print((time.perf_counter() - start) * 1e6)
+"""
+PYTHON_IMPORT = """
+import sys, time
+sys.path.insert(0, sys.argv[1])
+start = time.perf_counter()
+import mktranslations
+middle = time.perf_counter()
+import gettext
+print((middle - start) * 1e6, (time.perf_counter() - middle) * 1e6)
+"""
+
+
+def bench_python(args, exe, work, runs, figures):
+    """The Python package against Python's gettext: open + 1,000 lookups in
+    meld's ru, from its one-language archive and from meld-31's, against
+    gettext.translation on the .mo of the same PO file; and the import."""
+    meld_ru = os.path.join(args.corpus, "po", "meld", "ru.po")
+    meld = os.path.join(args.corpus, "sets", "meld-31.txt")
+    utf8_map = os.path.join(args.corpus, "codepages", "extra", "utf-8.cp")
+    if not (os.path.exists(meld_ru) and os.path.exists(meld)):
+        print("No meld in the corpus: the Python comparison is skipped.")
+        return
+    folder = os.path.join(work, "python")
+    os.makedirs(os.path.join(folder, "one"))
+    os.makedirs(os.path.join(folder, "all"))
+    mo_dir = os.path.join(folder, "locale", "ru", "LC_MESSAGES")
+    os.makedirs(mo_dir)
+    with open(meld) as f:
+        files = [os.path.join(args.corpus, line.strip()) for line in f if line.strip()]
+    steps = [([exe, meld_ru, utf8_map], "one"), ([exe] + files, "all"),
+             (["msgfmt", "-o", os.path.join(mo_dir, "bench.mo"), meld_ru], ".")]
+    for step, where in steps:
+        if subprocess.run(step, cwd=os.path.join(folder, where), stdout=subprocess.DEVNULL,
+                          stderr=subprocess.DEVNULL).returncode != 0:
+            print("meld does not compile with both tools: the Python comparison is skipped.")
+            return
+    ids = entry_ids(os.path.join(folder, "one", "translations.dat"))
+    listed = os.path.join(folder, "ids")
+    write_ids(listed, ids)
+    package = os.path.join(REPO, "python")
+    # Compiled modules cached as an installed package has them, outside the
+    # source tree.
+    env = {k: v for k, v in os.environ.items() if k != "PYTHONDONTWRITEBYTECODE"}
+    env["PYTHONPYCACHEPREFIX"] = os.path.join(folder, "pycache")
+
+    def python(script, *argv):
+        return subprocess.run([sys.executable, "-c", script] + list(argv), env=env,
+                              stdout=subprocess.PIPE, check=True).stdout.split()
+
+    def median_us(script, *argv):
+        python(script, *argv)  # warm-up
+        return statistics.median(float(python(script, *argv)[0]) for _ in range(runs))
+
+    gettext_us = median_us(PYTHON_GETTEXT, package, os.path.join(folder, "locale"), listed, "ru")
+    rows = []
+    for name, where in (("meld ru, 1 language", "one"), ("meld-31, 31 languages", "all")):
+        ours = median_us(PYTHON_OURS, package, os.path.join(folder, where, "translations.dat"),
+                         listed, "ru")
+        rows.append({"archive": name, "ours_us": ours, "gettext_us": gettext_us})
+    python(PYTHON_IMPORT, package)
+    imports = [python(PYTHON_IMPORT, package) for _ in range(runs)]
+    figures["python"] = {
+        "rows": rows,
+        "import_us": statistics.median(float(i[0]) for i in imports),
+        "gettext_import_us": statistics.median(float(i[1]) for i in imports)}
 
 
 def print_libintl(figures):
@@ -914,8 +1129,31 @@ def print_libintl(figures):
           "set; medians):" % INTL_LOCALE)
     print(table(["catalog", "IDs", "open+first us", "libintl us", "hit ns", "libintl ns",
                  "10% miss ns", "libintl ns", "whole run ms", "libintl ms"], rows))
+    if figures.get("plurals"):
+        print("Plural lookups (mkt_lookup_plural against ngettext, counts 0 to 229; medians):")
+        print(table(["catalog", "plural entries", "loader ns", "ngettext ns", "ratio",
+                     "hits", "ngettext hits"],
+                    [[r["catalog"], str(r["entries"]), "%.1f" % r["loader_ns"],
+                      "%.1f" % r["intl_ns"], "%.2f" % (r["loader_ns"] / r["intl_ns"]),
+                      str(r["loader_hits"]), str(r["intl_hits"])] for r in figures["plurals"]]))
+    if figures.get("python"):
+        py = figures["python"]
+        print("The Python package against Python's gettext (open + 1,000 lookups in ru, "
+              "in a fresh interpreter; medians):")
+        print(table(["archive", "ours us", "gettext us", "ratio"],
+                    [[r["archive"], "%.0f" % r["ours_us"], "%.0f" % r["gettext_us"],
+                      "%.2f" % (r["ours_us"] / r["gettext_us"])] for r in py["rows"]]))
+        print("import mktranslations %.0f us (after it, import gettext %.0f us)"
+              % (py["import_us"], py["gettext_import_us"]))
     if "meld31_open_us" in figures:
-        print("meld-31 archive (31 languages): mkt_open %.1f us" % figures["meld31_open_us"])
+        print("meld-31 archive (31 languages): mkt_open %.1f us, mkt_open_languages(ru) %.1f us"
+              % (figures["meld31_open_us"], figures["meld31_open_one_us"]))
+    if "meld31_one" in figures:
+        one = figures["meld31_one"]
+        print("meld-31 archive with ru asked alone: open + first lookup %.1f us (libintl on "
+              "ru.mo %.1f us); whole run %.2f ms (libintl %.2f ms)"
+              % (one["loader_first_us"], one["intl_first_us"], one["loader_whole_ms"],
+                 one["intl_whole_ms"]))
     print("A C program using the loader links the C++ runtime: %s"
           % ("yes" if figures["links_cxx_runtime"] else "no"))
     print()
@@ -939,6 +1177,22 @@ def summarize_libintl(results):
         ratio = r["loader_whole_ms"] / r["intl_whole_ms"]
         lines.append("%-14s whole run %.2fx libintl's (target <= 1.3x) %s"
                      % (r["catalog"], ratio, verdict(ratio <= 1.3)))
+    if "meld31_one" in figures:
+        one = figures["meld31_one"]
+        ratio = one["loader_first_us"] / one["intl_first_us"]
+        lines.append("meld-31, ru asked alone: open + first lookup %.2fx libintl's "
+                     "(target <= 1.2x) %s" % (ratio, verdict(ratio <= 1.2)))
+        ratio = one["loader_whole_ms"] / one["intl_whole_ms"]
+        lines.append("meld-31, ru asked alone: open + first lookup + exit %.2fx libintl's "
+                     "(target <= 1.2x) %s" % (ratio, verdict(ratio <= 1.2)))
+    for r in figures.get("python", {}).get("rows", []):
+        ratio = r["ours_us"] / r["gettext_us"]
+        lines.append("Python, %s: open + 1,000 lookups %.2fx gettext's (target <= 1.2x) %s"
+                     % (r["archive"], ratio, verdict(ratio <= 1.2)))
+    for r in figures.get("plurals", []):
+        ratio = r["loader_ns"] / r["intl_ns"]
+        lines.append("%-14s plural lookup %.2fx ngettext's (target <= 0.5x) %s"
+                     % (r["catalog"], ratio, verdict(ratio <= 0.5)))
     if "meld31_open_us" in figures:
         lines.append("meld-31 open %.0f us (target <= 1000 us) %s"
                      % (figures["meld31_open_us"], verdict(figures["meld31_open_us"] <= 1000)))
@@ -996,9 +1250,10 @@ def summarize(results):
     for row in results["scaling"]:
         if row["per_doubling"] is not None:
             fits = row["status"] == 0
-            lines.append("%-34s %.2fx instructions per doubling (target <= %.1fx) %s"
-                         % (row["case"], row["per_doubling"], DOUBLING_TARGET,
-                            verdict(row["per_doubling"] <= DOUBLING_TARGET) if fits
+            target = SERIES_DOUBLING_TARGET.get(row["series"], DOUBLING_TARGET)
+            lines.append("%-34s %.2fx instructions per doubling (target <= %.2fx) %s"
+                         % (row["case"], row["per_doubling"], target,
+                            verdict(row["per_doubling"] <= target) if fits
                             else "(refused: beyond the limits)"))
     for row in results["scaling"] + results["beyond"]:
         if row.get("rss_kib"):

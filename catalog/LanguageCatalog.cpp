@@ -28,10 +28,6 @@ int compareToEntry(std::string_view msgid, std::string_view msgctxt, const Catal
     return compareBytes(msgctxt, *entry.msgctxt);
 }
 
-bool sameId(const CatalogEntry& entry, std::string_view msgid) {
-    return *entry.msgid == msgid;
-}
-
 // The entry's part of its language's block in the archive.
 std::size_t entrySize(const CatalogEntry& entry) {
     return format::kMessageIndexSize + format::stringRecordSize(entry.msgstr) +
@@ -54,6 +50,13 @@ std::uint64_t hashKey(const CatalogEntry& entry) {
     return hashKey(hashText(*entry.msgid), contextOf(entry));
 }
 
+// Entry order of two references.
+bool refBefore(const auto& a, const auto& b) {
+    if (a.key != b.key)
+        return a.key < b.key;
+    return compareToEntry(*a.entry->msgid, contextOf(*a.entry), *b.entry) < 0;
+}
+
 } // namespace
 
 LanguageCatalog::LanguageCatalog(std::string_view code) : code_(code), displayName_(code) {}
@@ -61,21 +64,33 @@ LanguageCatalog::LanguageCatalog(std::string_view code) : code_(code), displayNa
 const CatalogEntry* LanguageCatalog::entryAt(std::int32_t index) const {
     if (index < 0 || index >= entryCount())
         return nullptr;
+    settle();
     return entries_[static_cast<std::size_t>(index)].entry;
 }
 
-bool LanguageCatalog::find(std::string_view msgid, std::string_view msgctxt,
-                           std::size_t& position) const {
-    std::uint64_t key = keyPrefix(msgid);
-    return binarySearch(
-        entries_.size(),
-        [&](std::size_t i) {
-            const EntryRef& ref = entries_[i];
-            if (ref.key != key)
-                return compareKeys(key, ref.key);
-            return compareToEntry(msgid, msgctxt, *ref.entry);
-        },
-        position);
+void LanguageCatalog::settle() const {
+    if (tallying_ || (pending_.empty() && purgedRefs_ == 0))
+        return;
+    if (purgedRefs_ != 0) {
+        auto purged = [this](const EntryRef& ref) {
+            if (ref.entry->msgid)
+                return false;
+            removed_.push_back(ref.entry);
+            return true;
+        };
+        std::erase_if(entries_, purged);
+        std::erase_if(pending_, purged);
+        purgedRefs_ = 0;
+    }
+    std::sort(pending_.begin(), pending_.end(), refBefore<EntryRef, EntryRef>);
+    // The array's own room grows as the model's does, by whole steps.
+    if (entries_.capacity() < static_cast<std::size_t>(capacity_))
+        entries_.reserve(static_cast<std::size_t>(capacity_));
+    auto sorted = static_cast<std::ptrdiff_t>(entries_.size());
+    entries_.insert(entries_.end(), pending_.begin(), pending_.end());
+    pending_.clear();
+    std::inplace_merge(entries_.begin(), entries_.begin() + sorted, entries_.end(),
+                       refBefore<EntryRef, EntryRef>);
 }
 
 std::size_t LanguageCatalog::blockSize() const {
@@ -93,45 +108,58 @@ void LanguageCatalog::insertEntry(std::string_view msgstr, std::string_view msgi
     // Nothing would tell an empty translation from a missing one.
     if (msgstr.empty())
         return;
-    if (tallying_) {
-        insertTallied(msgstr, msgid, msgctxt);
-        return;
-    }
-    std::size_t position;
-    if (find(msgid, msgctxt, position)) {
+    reserveSlots((tallying_ ? entries_.size() : arrivals_.size()) + 1);
+    std::uint64_t idHash = hashText(msgid);
+    std::uint64_t hash = hashKey(idHash, msgctxt);
+    std::size_t slot = slotOf(msgid, msgctxt, hash);
+    if (index_[slot].item != kEmptySlot) {
         if (observer_)
-            observer_->entryDuplicate(*entries_[position].entry);
+            observer_->entryDuplicate(indexed(index_[slot].item));
         return;
     }
+    bool hasLead = false;
     if (!msgctxt.empty()) {
         // Redundant with the msgid's entry without context, which a loader
-        // falls back to. A search finds it without walking the group.
-        std::size_t lead;
-        if (find(msgid, {}, lead) && *entries_[lead].entry->msgstr == msgstr) {
-            if (observer_)
-                observer_->entryRedundant(*entries_[lead].entry);
-            return;
+        // falls back to.
+        const Slot& lead = index_[slotOf(msgid, {}, idHash)];
+        if (lead.item != kEmptySlot) {
+            const CatalogEntry& leadEntry = indexed(lead.item);
+            if (*leadEntry.msgstr == msgstr) {
+                if (observer_)
+                    observer_->entryRedundant(leadEntry);
+                return;
+            }
+            hasLead = true;
         }
     }
-    store(position, msgstr, msgid, msgctxt);
-    if (msgctxt.empty())
-        purgeRepeats(position, msgid, msgstr);
-    if (blockSize() > sortLimit_)
+    CatalogEntry* entry = store(slot, hash, msgstr, msgid, msgctxt);
+    if (!msgctxt.empty()) {
+        if (!hasLead)
+            orphans_[HashedId{*entry->msgid, idHash}].push_back(entry);
+    } else {
+        purgeRepeats(msgid, idHash, msgstr);
+    }
+    if (!tallying_ && blockSize() > sortLimit_)
         startTallying();
 }
 
-CatalogEntry* LanguageCatalog::store(std::size_t position, std::string_view msgstr,
+CatalogEntry* LanguageCatalog::store(std::size_t slot, std::uint64_t hash, std::string_view msgstr,
                                      std::string_view msgid, std::string_view msgctxt) {
     CatalogEntry* entry = newEntry(msgstr, msgid, msgctxt);
+    EntryRef ref{keyPrefix(msgid), entry};
     if (!tallying_) {
-        insertAt(entries_, capacity_, kGrowthStep, position, EntryRef{keyPrefix(msgid), entry});
+        index_[slot] =
+            Slot{static_cast<std::uint32_t>(arrivals_.size()), static_cast<std::uint32_t>(hash)};
+        arrivals_.push_back(entry);
+        pending_.push_back(ref);
     } else {
-        // Appended, and the array grows as vectors do: the fixed steps of the
-        // sorted array would copy it over and over.
-        entries_.push_back(EntryRef{keyPrefix(msgid), entry});
-        if (entries_.size() > static_cast<std::size_t>(capacity_))
-            capacity_ += kGrowthStep;
+        index_[slot] =
+            Slot{static_cast<std::uint32_t>(entries_.size()), static_cast<std::uint32_t>(hash)};
+        entries_.push_back(ref);
     }
+    ++count_;
+    if (count_ > static_cast<std::size_t>(capacity_))
+        capacity_ += kGrowthStep;
     entriesSize_ += entrySize(*entry);
     if (observer_)
         observer_->entryStored(*entry);
@@ -142,9 +170,15 @@ void LanguageCatalog::release(CatalogEntry* entry) {
     if (observer_)
         observer_->entryPurged(*entry);
     entriesSize_ -= entrySize(*entry);
-    // Release the entry's strings now; its slot serves the next entry.
+    --count_;
+    // Release the entry's strings now. While tallying its slot serves the
+    // next entry; while sorting its reference, marked by the absent msgid,
+    // waits for the next settle().
     *entry = CatalogEntry({}, {}, {}, &memory_);
-    removed_.push_back(entry);
+    if (tallying_)
+        removed_.push_back(entry);
+    else
+        ++purgedRefs_;
 }
 
 std::size_t LanguageCatalog::slotOf(std::string_view msgid, std::string_view msgctxt,
@@ -157,7 +191,7 @@ std::size_t LanguageCatalog::slotOf(std::string_view msgid, std::string_view msg
             return slot;
         if (s.hash != low)
             continue;
-        const CatalogEntry& entry = *entries_[s.item].entry;
+        const CatalogEntry& entry = indexed(s.item);
         if (*entry.msgid == msgid && contextOf(entry) == msgctxt)
             return slot;
     }
@@ -186,6 +220,17 @@ void LanguageCatalog::reserveSlots(std::size_t keys) {
     }
 }
 
+void LanguageCatalog::rebuildIndex() {
+    index_.assign(index_.size(), Slot{});
+    reserveSlots(entries_.size() + 1);
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        const CatalogEntry& entry = *entries_[i].entry;
+        std::uint64_t hash = hashKey(entry);
+        index_[slotOf(entry)] =
+            Slot{static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(hash)};
+    }
+}
+
 void LanguageCatalog::eraseSlot(std::size_t slot) {
     std::size_t mask = index_.size() - 1;
     std::size_t hole = slot;
@@ -202,92 +247,66 @@ void LanguageCatalog::eraseSlot(std::size_t slot) {
     index_[hole] = Slot{};
 }
 
-// Out of line, as is insertTallied: inlined into the reader's commit, the
-// tally path costs the sorted path's registers and instructions.
+// Out of line: inlined into the reader's commit, the tally switch costs the
+// common path's registers and instructions.
 [[gnu::cold, gnu::noinline]] void LanguageCatalog::startTallying() {
+    settle();
     tallying_ = true;
-    reserveSlots(entries_.size() + 1);
-    for (std::size_t i = 0; i < entries_.size(); ++i) {
-        std::uint64_t hash = hashKey(*entries_[i].entry);
-        index_[slotOf(*entries_[i].entry)] =
-            Slot{static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(hash)};
-    }
-    // A context entry is an orphan when its msgid has no entry without
-    // context.
-    for (const EntryRef& ref : entries_) {
-        CatalogEntry* entry = ref.entry;
-        if (entry->msgctxt &&
-            index_[slotOf(*entry->msgid, {}, hashText(*entry->msgid))].item == kEmptySlot)
-            orphans_[*entry->msgid].push_back(entry);
-    }
+    // Numbered by position from now on.
+    arrivals_ = {};
+    rebuildIndex();
+    // Orphans stored so far are heard of in entry order when purged, later
+    // ones in the order they come.
+    for (auto& [msgid, group] : orphans_)
+        std::sort(group.begin(), group.end(), [](const CatalogEntry* a, const CatalogEntry* b) {
+            return compareBytes(*a->msgctxt, *b->msgctxt) < 0;
+        });
 }
 
-[[gnu::cold, gnu::noinline]] void LanguageCatalog::insertTallied(std::string_view msgstr,
-                                                                 std::string_view msgid,
-                                                                 std::string_view msgctxt) {
-    reserveSlots(entries_.size() + 1);
-    std::uint64_t idHash = hashText(msgid);
-    std::uint64_t hash = hashKey(idHash, msgctxt);
-    std::size_t slot = slotOf(msgid, msgctxt, hash);
-    if (index_[slot].item != kEmptySlot) {
-        if (observer_)
-            observer_->entryDuplicate(*entries_[index_[slot].item].entry);
-        return;
-    }
-    bool hasLead = false;
-    if (!msgctxt.empty()) {
-        const Slot& lead = index_[slotOf(msgid, {}, idHash)];
-        if (lead.item != kEmptySlot) {
-            const CatalogEntry& leadEntry = *entries_[lead.item].entry;
-            if (*leadEntry.msgstr == msgstr) {
-                if (observer_)
-                    observer_->entryRedundant(leadEntry);
-                return;
-            }
-            hasLead = true;
-        }
-    }
-    std::size_t position = entries_.size();
-    CatalogEntry* entry = store(position, msgstr, msgid, msgctxt);
-    index_[slot] = Slot{static_cast<std::uint32_t>(position), static_cast<std::uint32_t>(hash)};
-    if (!msgctxt.empty()) {
-        if (!hasLead)
-            orphans_[*entry->msgid].push_back(entry);
-        return;
-    }
+void LanguageCatalog::purgeRepeats(std::string_view msgid, std::uint64_t idHash,
+                                   std::string_view msgstr) {
     if (orphans_.empty())
         return;
-    auto group = orphans_.find(msgid);
+    auto group = orphans_.find(HashedId{msgid, idHash});
     if (group == orphans_.end())
         return;
-    for (CatalogEntry* orphan : group->second) {
+    std::vector<CatalogEntry*>& orphans = group->second;
+    if (!tallying_)
+        std::sort(orphans.begin(), orphans.end(), [](const CatalogEntry* a, const CatalogEntry* b) {
+            return compareBytes(*a->msgctxt, *b->msgctxt) < 0;
+        });
+    for (CatalogEntry* orphan : orphans) {
         if (*orphan->msgstr != msgstr)
             continue;
-        // The last entry takes the purged one's place.
         std::size_t purged = slotOf(*orphan);
         std::size_t at = index_[purged].item;
         eraseSlot(purged);
-        if (at + 1 != entries_.size()) {
-            entries_[at] = entries_.back();
-            index_[slotOf(*entries_[at].entry)].item = static_cast<std::uint32_t>(at);
+        if (tallying_) {
+            // The last entry takes the purged one's place.
+            if (at + 1 != entries_.size()) {
+                entries_[at] = entries_.back();
+                index_[slotOf(*entries_[at].entry)].item = static_cast<std::uint32_t>(at);
+            }
+            entries_.pop_back();
         }
-        entries_.pop_back();
         release(orphan);
     }
     orphans_.erase(group);
 }
 
 void LanguageCatalog::endInput() {
-    if (!tallying_ || blockSize() > sortLimit_)
+    if (!tallying_) {
+        settle();
         return;
-    std::sort(entries_.begin(), entries_.end(), [](const EntryRef& a, const EntryRef& b) {
-        if (a.key != b.key)
-            return a.key < b.key;
-        return compareToEntry(*a.entry->msgid, contextOf(*a.entry), *b.entry) < 0;
-    });
-    index_ = {};
-    orphans_.clear();
+    }
+    if (blockSize() > sortLimit_)
+        return;
+    std::sort(entries_.begin(), entries_.end(), refBefore<EntryRef, EntryRef>);
     tallying_ = false;
+    arrivals_.clear();
+    for (const EntryRef& ref : entries_)
+        arrivals_.push_back(ref.entry);
+    rebuildIndex();
 }
 
 CatalogEntry* LanguageCatalog::newEntry(std::string_view msgstr, std::string_view msgid,
@@ -298,24 +317,6 @@ CatalogEntry* LanguageCatalog::newEntry(std::string_view msgstr, std::string_vie
     removed_.pop_back();
     *slot = CatalogEntry(msgstr, msgid, msgctxt, &memory_);
     return slot;
-}
-
-void LanguageCatalog::purgeRepeats(std::size_t position, std::string_view msgid,
-                                   std::string_view msgstr) {
-    std::size_t write = position + 1;
-    std::size_t read = position + 1;
-    for (; read < entries_.size() && sameId(*entries_[read].entry, msgid); ++read) {
-        CatalogEntry* entry = entries_[read].entry;
-        if (*entry->msgstr != msgstr) {
-            entries_[write++] = entries_[read];
-            continue;
-        }
-        release(entry);
-    }
-    if (write == read)
-        return;
-    entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(write),
-                   entries_.begin() + static_cast<std::ptrdiff_t>(read));
 }
 
 void LanguageCatalog::applyHeader(std::string_view header) {

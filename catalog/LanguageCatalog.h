@@ -24,6 +24,14 @@ namespace mkt {
 // holds references to entries that the catalog keeps in a store of stable
 // addresses; it grows by 100 slots at a time and never shrinks, and inserting
 // and removing move references, never the entries.
+//
+// A hash index over (msgid, context) decides duplicates, redundant entries
+// and purges in input order, so an insertion costs no search of the array: a
+// new reference waits in an unsorted buffer, and a purged one is marked, until
+// the catalog is next read, when the buffer is sorted and merged into the
+// array. Any input order so costs time linear in the entries, apart from the
+// sorts. A read may so change the catalog's private state: reads from several
+// threads at once are safe only after endInput().
 class LanguageCatalog {
 public:
     static constexpr std::int32_t kGrowthStep = 100;
@@ -45,7 +53,7 @@ public:
     const std::string& displayName() const { return displayName_; }
     const std::string& charsetName() const { return charsetName_; }
 
-    std::int32_t entryCount() const { return static_cast<std::int32_t>(entries_.size()); }
+    std::int32_t entryCount() const { return static_cast<std::int32_t>(count_); }
     std::int32_t capacity() const { return capacity_; }
 
     // The entry at index, owned by the catalog; null when out of range.
@@ -86,13 +94,14 @@ public:
 private:
     void applyHeader(std::string_view header);
 
-    // Binary search in entry order: true when (msgid, msgctxt) is stored,
-    // else false with the insertion point in position.
-    bool find(std::string_view msgid, std::string_view msgctxt, std::size_t& position) const;
+    // Merges the buffered references into the sorted array and drops the
+    // purged ones; nothing to do while tallying.
+    void settle() const;
 
-    // Removes, right after position, the context entries of msgid whose
-    // translation equals msgstr, keeping the order of the others.
-    void purgeRepeats(std::size_t position, std::string_view msgid, std::string_view msgstr);
+    // Purges the context entries of msgid whose translation equals msgstr,
+    // once its entry without context is stored: in context order while
+    // sorting, in the order they came while tallying.
+    void purgeRepeats(std::string_view msgid, std::uint64_t idHash, std::string_view msgstr);
 
     std::string code_;
     std::string charsetName_;
@@ -105,45 +114,68 @@ private:
     // with itself; a removed entry's strings leave their bytes there.
     std::pmr::monotonic_buffer_resource memory_;
     std::pmr::deque<CatalogEntry> store_{&memory_}; // owns every entry
-    std::vector<CatalogEntry*> removed_;            // store slots of removed entries, released
+    // Store slots of removed entries, released; a slot purged while sorting
+    // joins them when its reference leaves the array.
+    mutable std::vector<CatalogEntry*> removed_;
     // A reference in the sorted array, with the key prefix of its msgid.
     struct EntryRef {
         std::uint64_t key;
         CatalogEntry* entry;
     };
-    std::vector<EntryRef> entries_; // in entry order, unless tallying
+    // In entry order, unless tallying; while sorting, references to purged
+    // entries (an absent msgid) stay until the next settle().
+    mutable std::vector<EntryRef> entries_;
+    mutable std::vector<EntryRef> pending_; // stored since the last settle(), unsorted
+    mutable std::size_t purgedRefs_ = 0;    // purged references not yet dropped
+    std::vector<CatalogEntry*> arrivals_;   // while sorting: entries by number, for the index
+    std::size_t count_ = 0;                 // entries stored and not purged
     std::int32_t capacity_ = 0;
     CatalogObserver* observer_ = nullptr;
     std::size_t entriesSize_ = 0; // the entries' part of blockSize()
     std::size_t sortLimit_ = std::numeric_limits<std::size_t>::max();
     bool tallying_ = false;
 
-    // Past the sort limit: where each (msgid, context) lies in entries_, by
-    // open addressing with linear probing, at most half full and a power of
-    // two in size; and the context entries of each msgid that has no entry
-    // without context yet, which such an entry may purge when it comes.
+    // Each stored (msgid, context), by open addressing with linear probing,
+    // at most half full and a power of two in size; and the context entries
+    // of each msgid that has no entry without context yet, which such an
+    // entry may purge when it comes.
     static constexpr std::uint32_t kEmptySlot = std::numeric_limits<std::uint32_t>::max();
     struct Slot {
-        std::uint32_t item = kEmptySlot; // position in entries_
-        std::uint32_t hash = 0;          // low bits of the key's hash
+        // While sorting, the entry's number in arrivals_; while tallying, its
+        // position in entries_.
+        std::uint32_t item = kEmptySlot;
+        std::uint32_t hash = 0; // low bits of the key's hash
     };
     std::vector<Slot> index_;
-    std::unordered_map<std::string_view, std::vector<CatalogEntry*>> orphans_;
+    // A msgid with the hash the index already computed for it.
+    struct HashedId {
+        std::string_view id;
+        std::uint64_t hash;
+        bool operator==(const HashedId& other) const { return id == other.id; }
+    };
+    struct HashedIdHash {
+        std::size_t operator()(const HashedId& key) const { return key.hash; }
+    };
+    std::unordered_map<HashedId, std::vector<CatalogEntry*>, HashedIdHash> orphans_;
 
     // The index slot of (msgid, msgctxt): the one holding it, or the empty
     // one where it would go.
     std::size_t slotOf(std::string_view msgid, std::string_view msgctxt, std::uint64_t hash) const;
     std::size_t slotOf(const CatalogEntry& entry) const;
+    const CatalogEntry& indexed(std::uint32_t item) const {
+        return tallying_ ? *entries_[item].entry : *arrivals_[item];
+    }
     // Makes room for keys keys in all, at most half of the slots.
     void reserveSlots(std::size_t keys);
+    // Indexes every entry of entries_ afresh, as the mode in force numbers it.
+    void rebuildIndex();
     // Empties slot, moving back the keys that probed past it.
     void eraseSlot(std::size_t slot);
 
     void startTallying();
-    void insertTallied(std::string_view msgstr, std::string_view msgid, std::string_view msgctxt);
-    // Creates and stores an entry at position (at the end when tallying).
-    CatalogEntry* store(std::size_t position, std::string_view msgstr, std::string_view msgid,
-                        std::string_view msgctxt);
+    // Creates and stores an entry; its slot in the index is given.
+    CatalogEntry* store(std::size_t slot, std::uint64_t hash, std::string_view msgstr,
+                        std::string_view msgid, std::string_view msgctxt);
     void release(CatalogEntry* entry);
 };
 

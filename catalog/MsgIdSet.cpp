@@ -4,6 +4,7 @@
 #include "catalog/HashText.h"
 #include "catalog/SortedArray.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace mkt {
@@ -60,11 +61,35 @@ void MsgIdSet::add(std::string_view id) {
     blockSize_ += id.size() + 3;
     if (tallying_)
         return;
-    std::size_t position;
-    find(id, position);
-    insertAt(ids_, capacity_, kGrowthStep, position, IdRef{keyPrefix(id), &store_.back()});
-    if (blockSize_ > sortLimit_)
+    pending_.push_back(IdRef{keyPrefix(id), &store_.back()});
+    if (count_ > static_cast<std::size_t>(capacity_))
+        capacity_ += kGrowthStep;
+    if (blockSize_ > sortLimit_) {
         tallying_ = true;
+        // Positions follow the store from now on.
+        ids_ = {};
+        pending_ = {};
+    }
+}
+
+namespace {
+
+bool idBefore(const auto& a, const auto& b) {
+    if (a.key != b.key)
+        return a.key < b.key;
+    return compareBytes(*a.id, *b.id) < 0;
+}
+
+} // namespace
+
+void MsgIdSet::mergePending() const {
+    std::sort(pending_.begin(), pending_.end(), idBefore<IdRef, IdRef>);
+    if (ids_.capacity() < static_cast<std::size_t>(capacity_))
+        ids_.reserve(static_cast<std::size_t>(capacity_));
+    auto sorted = static_cast<std::ptrdiff_t>(ids_.size());
+    ids_.insert(ids_.end(), pending_.begin(), pending_.end());
+    pending_.clear();
+    std::inplace_merge(ids_.begin(), ids_.begin() + sorted, ids_.end(), idBefore<IdRef, IdRef>);
 }
 
 void MsgIdSet::truncate(std::int32_t count) {
@@ -78,6 +103,7 @@ void MsgIdSet::truncate(std::int32_t count) {
     old.resize(static_cast<std::size_t>(count));
     count_ = 0;
     ids_.clear();
+    pending_.clear();
     index_.clear();
     blockSize_ = 2;
     tallying_ = false;
@@ -94,6 +120,7 @@ std::int32_t MsgIdSet::indexOf(std::string_view id) const {
         const Slot& s = index_[slotOf(id, hashText(id))];
         return s.item == kEmptySlot ? -1 : static_cast<std::int32_t>(s.item);
     }
+    settle();
     std::size_t position;
     if (!find(id, position))
         return -1;

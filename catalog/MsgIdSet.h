@@ -17,7 +17,11 @@ namespace mkt {
 // which the set keeps in a store of stable addresses; the array grows by 100
 // slots at a time, and an insertion moves references, never the strings. A
 // hash index beside the array answers whether an ID is held, so an ID that
-// another language already brought costs no search.
+// another language already brought costs no search. A new ID's reference
+// waits in an unsorted buffer until the set is next read, when the buffer is
+// sorted and merged into the array: any input order costs linear time apart
+// from the sorts. Reads from several threads at once are safe once a read
+// has merged the buffer.
 class MsgIdSet {
 public:
     static constexpr std::int32_t kGrowthStep = 100;
@@ -45,7 +49,10 @@ public:
         if (index < 0 || index >= count())
             return nullptr;
         auto at = static_cast<std::size_t>(index);
-        return tallying_ ? &store_[at] : ids_[at].id;
+        if (tallying_)
+            return &store_[at];
+        settle();
+        return ids_[at].id;
     }
 
     // Bytes of the archive's message block for the IDs held: a 2-byte count
@@ -67,6 +74,13 @@ private:
     // insertion point.
     bool find(std::string_view id, std::size_t& position) const;
 
+    // Merges the buffered references into the sorted array.
+    void settle() const {
+        if (!pending_.empty())
+            mergePending();
+    }
+    void mergePending() const;
+
     // The hash-index slot of id: the one holding it, or the empty one where
     // it would go.
     std::size_t slotOf(std::string_view id, std::uint64_t hash) const;
@@ -85,7 +99,8 @@ private:
         std::uint64_t key;
         const std::string* id;
     };
-    std::vector<IdRef> ids_;
+    mutable std::vector<IdRef> ids_;
+    mutable std::vector<IdRef> pending_; // added since the last settle(), unsorted
     std::int32_t capacity_ = 0;
     std::vector<Slot> index_; // open addressing, a power of two in size
     std::size_t blockSize_ = 2;

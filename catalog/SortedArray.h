@@ -1,4 +1,4 @@
-// Search and insertion shared by the catalog's sorted arrays of references.
+// Search shared by the catalog's sorted arrays of references.
 #pragma once
 
 #include <bit>
@@ -6,9 +6,6 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
-#include <type_traits>
-#include <utility>
-#include <vector>
 
 namespace mkt {
 
@@ -60,28 +57,6 @@ template <typename Order> bool binarySearch(std::size_t count, Order order, std:
     }
     position = low;
     return false;
-}
-
-// Puts item into slot position of items, whose capacity is tracked in
-// capacity. A full array first grows by exactly step slots: a new array is
-// allocated and the references before position land in the same slots, those
-// from position on one slot higher. Otherwise the references from position on
-// move up by one. Only references move, as one block of memory.
-template <typename Pointer>
-void insertAt(std::vector<Pointer>& items, std::int32_t& capacity, std::int32_t step,
-              std::size_t position, std::type_identity_t<Pointer> item) {
-    if (items.size() + 1 > static_cast<std::size_t>(capacity)) {
-        capacity += step;
-        std::vector<Pointer> grown;
-        grown.reserve(static_cast<std::size_t>(capacity));
-        auto split = items.begin() + static_cast<std::ptrdiff_t>(position);
-        grown.insert(grown.end(), items.begin(), split);
-        grown.push_back(item);
-        grown.insert(grown.end(), split, items.end());
-        items.swap(grown);
-        return;
-    }
-    items.insert(items.begin() + static_cast<std::ptrdiff_t>(position), std::move(item));
 }
 
 } // namespace mkt

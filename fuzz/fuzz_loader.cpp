@@ -7,7 +7,8 @@
 // and then only the length it implies. Plural lookups, for the entries'
 // message IDs and the contexts the plural convention's form entries hold,
 // answer with a translation of the language or nothing, alike in C and C++.
-// A catalog of the one-call path answers as the chained lookups do.
+// A catalog of the one-call path answers as the chained lookups do, and an
+// open of one language answers for it as the full open does.
 #include "loader/TranslationArchive.h"
 #include "loader/mkt_format.h"
 #include "loader/mkt_loader.h"
@@ -20,6 +21,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -191,6 +193,55 @@ void exerciseC(const mkt::loader::TranslationArchive* archive, const mkt::loader
     }
 }
 
+// An open of the first language alone: a sound archive loads with the
+// languages negotiated open and answering as in the full open, the others
+// without entries; a refused one is refused for a fault among what this open
+// reads, or loads when its faults lie in blocks not read.
+void exerciseSome(const mkt::loader::TranslationArchive* archive, std::string_view bytes) {
+    struct Close {
+        void operator()(mkt_archive* handle) const { mkt_close(handle); }
+    };
+    std::string wanted = "en";
+    if (archive && archive->languageCount() > 0 && archive->language(0).code)
+        wanted = std::string(*archive->language(0).code);
+    if (wanted.find('\0') != std::string::npos)
+        return;
+    std::unique_ptr<mkt_archive, Close> some(
+        mkt_open_view_languages(bytes.data(), bytes.size(), wanted.c_str()));
+    check(some != nullptr);
+    if (!archive) {
+        // Refused for a fault among what it reads, which need not be the
+        // full open's first.
+        check(mkt_is_loaded(some.get()) ||
+              (*mkt_error(some.get()) != '\0' &&
+               mkt_error_offset(some.get()) <= static_cast<std::int64_t>(bytes.size())));
+        return;
+    }
+    check(mkt_is_loaded(some.get()) && mkt_language_count(some.get()) == archive->languageCount());
+    std::unique_ptr<mkt_archive, Close> full(mkt_open_view(bytes.data(), bytes.size()));
+    std::vector<std::size_t> chosen(archive->languageCount() + 1);
+    std::size_t matched = mkt_negotiate(full.get(), wanted.c_str(), chosen.data(), chosen.size());
+    for (std::size_t l = 0; l < archive->languageCount(); ++l) {
+        bool open = mkt_language_is_open(some.get(), l) == 1;
+        bool negotiated = false;
+        for (std::size_t k = 0; k < matched; ++k)
+            negotiated = negotiated || chosen[k] == l;
+        check(open == negotiated);
+        std::size_t entries = mkt_language_entry_count(some.get(), l);
+        check(entries == (open ? archive->language(l).entryCount : 0));
+        for (std::size_t e = 0; open && e < entries; ++e) {
+            mkt::loader::Entry entry = archive->entry(l, e);
+            std::string msgid(archive->messageId(entry.messageIndex));
+            std::string context(entry.context ? *entry.context : std::string_view());
+            if (msgid.find('\0') != std::string::npos || context.find('\0') != std::string::npos)
+                continue;
+            const char* a = mkt_lookup(some.get(), l, msgid.c_str(), context.c_str(), nullptr);
+            const char* b = mkt_lookup(full.get(), l, msgid.c_str(), context.c_str(), nullptr);
+            check((a == nullptr) == (b == nullptr) && (!a || std::string_view(a) == b));
+        }
+    }
+}
+
 // A C string against the text it stands for, which ends at its first zero
 // byte: a map may give U+0000 to a byte.
 bool sameCString(const char* text, std::string_view expected) {
@@ -262,11 +313,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(error.offset.has_value() && *error.offset <= size && !error.what.empty());
         exerciseC(nullptr, error, data, size);
         exerciseCatalog(nullptr, data, size);
+        exerciseSome(nullptr, bytes);
         return 0;
     }
     check(archive->bytes().size() == size);
     exercise(*archive);
     exerciseC(archive.get(), error, data, size);
     exerciseCatalog(archive.get(), data, size);
+    exerciseSome(archive.get(), bytes);
     return 0;
 }

@@ -3,7 +3,8 @@
 // a message and a column inside the text or just after it; accepted code
 // fits MKT_PLURAL_CODE_CAPACITY, is the same whatever the buffer, and gives
 // every count a form below nplurals, the same on each evaluation, and the
-// value that a plain model evaluating the text directly computes.
+// value that a plain model evaluating the text directly computes and that the
+// stack code alone gives (a common rule is evaluated natively).
 #include "loader/plural/mkt_plural.h"
 
 #include "fuzz/Invariants.h"
@@ -233,6 +234,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
               "the form is the value when in range, else 0");
         std::optional<unsigned long> model = Model(rule, n).value(expression + 7);
         check(valued ? model == value : !model, "the value as the model computes it");
+        unsigned long reference = 0;
+        int referenced = mkt_plural_value_reference(code.get(), needed, n, &reference);
+        check(referenced == valued && reference == value,
+              "a rule evaluated natively answers as its stack code");
     }
     return 0;
 }

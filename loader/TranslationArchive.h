@@ -104,6 +104,16 @@ public:
     static std::unique_ptr<TranslationArchive> fromView(const unsigned char* data, std::size_t size,
                                                         LoadError& error);
 
+    // Opens what is used (mkt_open_languages): the file at path with only the
+    // languages that preferences ("pt_BR:pt"; null: the environment's)
+    // negotiate read, validated and indexed. The others keep their code and
+    // name but have no entries; languageIsOpen() tells them apart.
+    static std::unique_ptr<TranslationArchive>
+    openLanguages(const std::string& path, const char* preferences, LoadError& error);
+    // The same for the caller's bytes, used without a copy as by fromView.
+    static std::unique_ptr<TranslationArchive>
+    fromViewLanguages(std::string_view bytes, const char* preferences, LoadError& error);
+
 private:
     struct Key {};
 
@@ -118,6 +128,9 @@ public:
 
     // REQUIRES for every index argument below: index < the matching count.
     std::size_t languageCount() const;
+    // Whether the language at index was read and indexed at open: always
+    // for open(), fromBytes() and fromView().
+    bool languageIsOpen(std::size_t index) const;
     Language language(std::size_t index) const;
     // The first language whose code is code, or nothing.
     std::optional<std::size_t> findLanguage(std::string_view code) const;
@@ -349,6 +362,23 @@ inline std::unique_ptr<TranslationArchive> TranslationArchive::fromView(std::str
 inline std::unique_ptr<TranslationArchive>
 TranslationArchive::fromView(const unsigned char* data, std::size_t size, LoadError& error) {
     return adopt(nullptr, Core(mkt_open_view(data, size)), error);
+}
+
+inline std::unique_ptr<TranslationArchive>
+TranslationArchive::openLanguages(const std::string& path, const char* preferences,
+                                  LoadError& error) {
+    return adopt(nullptr, Core(mkt_open_languages(path.c_str(), preferences)), error);
+}
+
+inline std::unique_ptr<TranslationArchive>
+TranslationArchive::fromViewLanguages(std::string_view bytes, const char* preferences,
+                                      LoadError& error) {
+    return adopt(nullptr, Core(mkt_open_view_languages(bytes.data(), bytes.size(), preferences)),
+                 error);
+}
+
+inline bool TranslationArchive::languageIsOpen(std::size_t index) const {
+    return mkt_language_is_open(core_.get(), index) != 0;
 }
 
 inline std::string_view TranslationArchive::bytes() const {

@@ -293,7 +293,9 @@ static int read_string(struct parser* p, const struct block* block, const struct
 }
 
 const char* mkt_core_text(const mkt_archive* archive, size_t offset, size_t* length) {
-    size_t field = u16_at(archive->bytes, offset);
+    /* Offset 0, the magic, is no record: a language that was not opened has
+     * it for its charset. */
+    size_t field = offset ? u16_at(archive->bytes, offset) : 0;
     if (field == 0) {
         if (length)
             *length = 0;
@@ -495,7 +497,7 @@ static int reserve_entries(struct parser* p, size_t* capacity) {
     size_t i;
     for (i = 0; i < a->language_count; ++i) {
         size_t size = u16_at(p->bytes, language_size_field(i));
-        if (start + 2 <= p->size && size >= 2) {
+        if (a->languages[i].opened && start + 2 <= p->size && size >= 2) {
             size_t count = u16_at(p->bytes, start);
             size_t room = size / MKT_FORMAT_SMALLEST_ENTRY_SIZE;
             total += count < room ? count : room;
@@ -868,6 +870,31 @@ static mkt_archive* new_handle(void) {
     return archive;
 }
 
+static size_t negotiate(const mkt_archive* archive, const char* const* lists, const size_t* lengths,
+                        size_t count, size_t* languages, size_t capacity);
+
+/* Marks the languages to read: all, or those that the preference lists of
+ * an open of some languages negotiate. */
+static int choose_languages(mkt_archive* a) {
+    size_t l;
+    size_t* chosen;
+    size_t count;
+    if (!a->selecting) {
+        for (l = 0; l < a->language_count; ++l)
+            a->languages[l].opened = 1;
+        return 1;
+    }
+    chosen = (size_t*)malloc(sizeof(size_t) * (a->language_count + 1));
+    if (!chosen)
+        return fail_at(a, -1, "%s", out_of_memory_text);
+    count = negotiate(a, a->wanted_lists, a->wanted_lengths, a->wanted_count, chosen,
+                      a->language_count);
+    for (l = 0; l < count && l < a->language_count; ++l)
+        a->languages[chosen[l]].opened = 1;
+    free(chosen);
+    return 1;
+}
+
 static void validate(mkt_archive* a) {
     struct parser p;
     size_t capacity = 0;
@@ -889,11 +916,35 @@ static void validate(mkt_archive* a) {
         return;
     }
     if (!read_language_names(&p) || !read_codepage_names(&p) || !read_messages(&p) ||
-        !reserve_entries(&p, &capacity) || !reserve_first(a))
+        !choose_languages(a))
         return;
-    for (l = 0; l < a->language_count; ++l)
-        if (!read_language_block(&p, l, capacity))
+    /* A file read in part: the blocks of the languages chosen now. */
+    if (a->fill) {
+        size_t start = p.pos;
+        for (l = 0; l < a->language_count; ++l) {
+            size_t size = u16_at(a->bytes, language_size_field(l));
+            if (a->languages[l].opened && size > 0 && !a->fill(a, start, start + size))
+                return;
+            start += size;
+        }
+    }
+    if (!reserve_entries(&p, &capacity) || !reserve_first(a))
+        return;
+    for (l = 0; l < a->language_count; ++l) {
+        struct block block;
+        if (a->languages[l].opened) {
+            if (!read_language_block(&p, l, capacity))
+                return;
+            continue;
+        }
+        /* A language not asked for: its block must lie inside the file,
+         * and nothing in it is read. */
+        if (!open_block(&p, named("the block of language %zu", l, 0), language_size_field(l),
+                        &block))
             return;
+        a->languages[l].first_entry = a->entry_total;
+        p.pos = block.end;
+    }
     if (!read_codepage_blocks(&p) || !resolve_maps(a) || !compile_rules(a))
         return;
     a->loaded = 1;
@@ -918,7 +969,11 @@ static void drop_records(mkt_archive* a) {
     a->language_count = a->codepage_count = a->message_count = a->entry_total = 0;
 }
 
-mkt_archive* mkt_core_open_bytes(const unsigned char* data, size_t size, unsigned char* owned) {
+static mkt_archive* open_bytes_filling(const unsigned char* data, size_t size, unsigned char* owned,
+                                       int selecting, const char* const* lists,
+                                       const size_t* lengths, size_t count,
+                                       int (*fill)(mkt_archive*, size_t, size_t),
+                                       void* fill_context) {
     mkt_archive* archive = new_handle();
     if (!archive) {
         free(owned);
@@ -927,10 +982,35 @@ mkt_archive* mkt_core_open_bytes(const unsigned char* data, size_t size, unsigne
     archive->bytes = data ? data : (const unsigned char*)"";
     archive->size = data ? size : 0;
     archive->owned = owned;
+    archive->selecting = selecting;
+    archive->wanted_lists = lists;
+    archive->wanted_lengths = lengths;
+    archive->wanted_count = count;
+    archive->fill = fill;
+    archive->fill_context = fill_context;
     validate(archive);
+    archive->wanted_lists = NULL;
+    archive->wanted_lengths = NULL;
+    archive->fill = NULL;
+    archive->fill_context = NULL;
     if (!archive->loaded)
         drop_records(archive);
     return archive;
+}
+
+static mkt_archive* open_bytes(const unsigned char* data, size_t size, unsigned char* owned,
+                               int selecting, const char* const* lists, const size_t* lengths,
+                               size_t count) {
+    return open_bytes_filling(data, size, owned, selecting, lists, lengths, count, NULL, NULL);
+}
+
+mkt_archive* mkt_core_open_bytes(const unsigned char* data, size_t size, unsigned char* owned) {
+    return open_bytes(data, size, owned, 0, NULL, NULL, 0);
+}
+
+mkt_archive* mkt_core_open_some(const unsigned char* data, size_t size, unsigned char* owned,
+                                const char* const* lists, const size_t* lengths, size_t count) {
+    return open_bytes(data, size, owned, 1, lists, lengths, count);
 }
 
 mkt_archive* mkt_open_view(const void* data, size_t size) {
@@ -1052,7 +1132,89 @@ static int read_up_to(struct reader* r, size_t total) {
  * length. So no file, however long or endless, is read or held beyond the
  * archive it claims to be. A regular file of the right length takes one
  * fstat and one read (and the read that sees its end). */
-static mkt_archive* open_path(const char* path) {
+/* The lists an open of some languages negotiates with. */
+struct wanted {
+    int selecting;
+    const char* const* lists;
+    const size_t* lengths;
+    size_t count;
+};
+
+#if MKT_LOADER_POSIX
+/* Reads [start, end) of the file at offset start into bytes; 0 on a read
+ * error or a file that ends before. */
+static int read_at(int fd, unsigned char* bytes, size_t start, size_t end) {
+    while (start < end) {
+        ssize_t n = pread(fd, bytes + start, end - start, (off_t)start);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return 0;
+        start += (size_t)n;
+    }
+    return 1;
+}
+
+struct part_reader {
+    int fd;
+    const char* path;
+};
+
+/* Reads the block [start, end) of the file into the handle's own bytes. */
+static int fill_part(mkt_archive* archive, size_t start, size_t end) {
+    const struct part_reader* reader = (const struct part_reader*)archive->fill_context;
+    if (read_at(reader->fd, archive->owned, start, end))
+        return 1;
+    return fail_at(archive, -1, "cannot read \"%s\"", reader->path);
+}
+
+/* An open of some languages of a regular file of the right length: the
+ * header, names, message block and codepage blocks are read, then the
+ * blocks of the languages chosen; the bytes of the others stay zeros that
+ * no page of memory holds until touched. */
+static mkt_archive* open_in_part(struct reader* r, size_t length, const char* path,
+                                 const struct wanted* wanted) {
+    const unsigned char* header = r->data;
+    size_t prefix = directory_end_at(u16_at(header, MKT_FORMAT_LANGUAGE_COUNT_OFFSET)) +
+                    u16_at(header, MKT_FORMAT_LANGUAGE_NAMES_SIZE_OFFSET) +
+                    u16_at(header, MKT_FORMAT_CODEPAGE_NAMES_SIZE_OFFSET) +
+                    u16_at(header, MKT_FORMAT_MESSAGE_BLOCK_SIZE_OFFSET);
+    size_t maps =
+        (size_t)MKT_FORMAT_CODEPAGE_BLOCK_SIZE * u16_at(header, MKT_FORMAT_CODEPAGE_COUNT_OFFSET);
+    unsigned char* bytes = (unsigned char*)calloc(length ? length : 1, 1);
+    unsigned char extra;
+    struct part_reader reader;
+    mkt_archive* archive;
+    if (!bytes) {
+        archive = new_handle();
+        if (archive)
+            fail_at(archive, -1, "%s", out_of_memory_text);
+        return archive;
+    }
+    memcpy(bytes, r->data, r->size < length ? r->size : length);
+    if (!read_at(r->fd, bytes, r->size, prefix) || !read_at(r->fd, bytes, length - maps, length)) {
+        free(bytes);
+        archive = new_handle();
+        if (archive)
+            fail_at(archive, -1, "cannot read \"%s\"", path);
+        return archive;
+    }
+    /* A file that grew since its size was taken shows it here. */
+    if (pread(r->fd, &extra, 1, (off_t)length) == 1) {
+        archive = new_handle();
+        if (archive)
+            check_length(archive, bytes, length + 1, 0);
+        free(bytes);
+        return archive;
+    }
+    reader.fd = r->fd;
+    reader.path = path;
+    return open_bytes_filling(bytes, length, bytes, wanted->selecting, wanted->lists,
+                              wanted->lengths, wanted->count, fill_part, &reader);
+}
+#endif
+
+static mkt_archive* open_path(const char* path, const struct wanted* wanted) {
     mkt_archive* archive = new_handle();
     struct reader r;
     uint64_t regular_size = 0;
@@ -1091,7 +1253,7 @@ static mkt_archive* open_path(const char* path) {
 #endif
     {
         size_t first = MKT_FORMAT_HEADER_SIZE;
-        if (regular) {
+        if (regular && !wanted->selecting) {
             /* Room for the byte that would show a file that grew. */
             first = regular_size < 262144 ? (size_t)regular_size : 262144;
             r.data = (unsigned char*)malloc(first + 1);
@@ -1123,6 +1285,15 @@ static mkt_archive* open_path(const char* path) {
         goto done;
     if (length >= (uint64_t)(size_t)-1)
         goto read_error;
+#if MKT_LOADER_POSIX
+    if (wanted->selecting && regular) {
+        free(archive);
+        archive = open_in_part(&r, (size_t)length, path, wanted);
+        close(r.fd);
+        free(r.data);
+        return archive;
+    }
+#endif
     /* One byte more than the archive: a file that goes on shows it here. */
     if (!read_up_to(&r, (size_t)length + 1))
         goto read_error;
@@ -1144,7 +1315,8 @@ static mkt_archive* open_path(const char* path) {
     fclose(r.file);
 #endif
     free(archive);
-    return mkt_core_open_bytes(r.data, r.size, r.data);
+    return open_bytes(r.data, r.size, r.data, wanted->selecting, wanted->lists, wanted->lengths,
+                      wanted->count);
 
 read_error:
     if (r.out_of_memory)
@@ -1162,7 +1334,67 @@ done:
 }
 
 mkt_archive* mkt_open(const char* path) {
-    return open_path(path ? path : "");
+    struct wanted all = {0, NULL, NULL, 0};
+    return open_path(path ? path : "", &all);
+}
+
+/* The preference lists gettext builds from the environment: LANGUAGE when
+ * set and not empty, then the first set and non-empty of LC_ALL,
+ * LC_MESSAGES and LANG. Returns how many (at most 2). */
+static size_t environment_lists(const char* lists[2], size_t lengths[2]) {
+    static const char* const locale_variables[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
+    size_t count = 0;
+    size_t i;
+    const char* language = getenv("LANGUAGE");
+    if (language && *language) {
+        lists[count] = language;
+        lengths[count++] = strlen(language);
+    }
+    for (i = 0; i < 3; ++i) {
+        const char* value = getenv(locale_variables[i]);
+        if (value && *value) {
+            lists[count] = value;
+            lengths[count++] = strlen(value);
+            break;
+        }
+    }
+    return count;
+}
+
+/* The lists of preferences, or of the environment when it is null. */
+static struct wanted wanted_of(const char* preferences, const char* lists[2], size_t lengths[2]) {
+    struct wanted wanted;
+    wanted.selecting = 1;
+    wanted.lists = lists;
+    wanted.lengths = lengths;
+    if (preferences) {
+        lists[0] = preferences;
+        lengths[0] = strlen(preferences);
+        wanted.count = 1;
+    } else {
+        wanted.count = environment_lists(lists, lengths);
+    }
+    return wanted;
+}
+
+mkt_archive* mkt_open_languages(const char* path, const char* preferences) {
+    const char* lists[2];
+    size_t lengths[2];
+    struct wanted wanted = wanted_of(preferences, lists, lengths);
+    return open_path(path ? path : "", &wanted);
+}
+
+mkt_archive* mkt_open_view_languages(const void* data, size_t size, const char* preferences) {
+    const char* lists[2];
+    size_t lengths[2];
+    struct wanted wanted = wanted_of(preferences, lists, lengths);
+    return open_bytes((const unsigned char*)data, size, NULL, 1, wanted.lists, wanted.lengths,
+                      wanted.count);
+}
+
+int mkt_language_is_open(const mkt_archive* archive, size_t language) {
+    return archive && archive->loaded && language < archive->language_count &&
+           archive->languages[language].opened;
 }
 
 void mkt_close(mkt_archive* archive) {
@@ -1628,12 +1860,19 @@ static size_t match_language(const mkt_archive* archive, const struct candidate*
 
 size_t mkt_core_negotiate(const mkt_archive* archive, const char* const* lists,
                           const size_t* lengths, size_t count, size_t* languages, size_t capacity) {
+    if (!loaded(archive))
+        return 0;
+    return negotiate(archive, lists, lengths, count, languages, capacity);
+}
+
+/* mkt_core_negotiate on the language names alone, which an open reads
+ * before it chooses the languages to read. */
+static size_t negotiate(const mkt_archive* archive, const char* const* lists, const size_t* lengths,
+                        size_t count, size_t* languages, size_t capacity) {
     struct candidates walk;
     struct candidate c;
     size_t position = 0;
     size_t matched = 0;
-    if (!loaded(archive))
-        return 0;
     memset(&walk, 0, sizeof walk);
     walk.lists = lists;
     walk.lengths = lengths;
@@ -1676,24 +1915,9 @@ size_t mkt_negotiate(const mkt_archive* archive, const char* preferences, size_t
 }
 
 size_t mkt_negotiate_environment(const mkt_archive* archive, size_t* languages, size_t capacity) {
-    static const char* const locale_variables[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
     const char* lists[2];
     size_t lengths[2];
-    size_t count = 0;
-    size_t i;
-    const char* language = getenv("LANGUAGE");
-    if (language && *language) {
-        lists[count] = language;
-        lengths[count++] = strlen(language);
-    }
-    for (i = 0; i < 3; ++i) {
-        const char* value = getenv(locale_variables[i]);
-        if (value && *value) {
-            lists[count] = value;
-            lengths[count++] = strlen(value);
-            break;
-        }
-    }
+    size_t count = environment_lists(lists, lengths);
     return mkt_core_negotiate(archive, lists, lengths, count, languages, capacity);
 }
 

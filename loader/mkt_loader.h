@@ -56,6 +56,26 @@ MKT_LOADER_API mkt_archive* mkt_open_memory(const void* data, size_t size);
  * in the executable, a mapped file). */
 MKT_LOADER_API mkt_archive* mkt_open_view(const void* data, size_t size);
 
+/* Opens what is used: the archive at path (or the size bytes at data, not
+ * copied, which must outlive the handle) with only the languages that the
+ * gettext-style preference list negotiates, as mkt_negotiate would
+ * ("pt_BR:pt"); a null list takes the environment's, as
+ * mkt_negotiate_environment does. Validates the header, the names, the
+ * message IDs, the codepage maps and the blocks of those languages, and
+ * indexes those; the other blocks must lie inside the file but are not read,
+ * so a fault inside them goes unseen. The handle keeps every language's
+ * index, code and name; a language not opened has no entries, charset or
+ * rule, its lookups give null, and mkt_language_is_open says 0. No language
+ * matching leaves a loaded handle with none open. Reads after the open are
+ * lock-free as with mkt_open. */
+MKT_LOADER_API mkt_archive* mkt_open_languages(const char* path, const char* preferences);
+MKT_LOADER_API mkt_archive* mkt_open_view_languages(const void* data, size_t size,
+                                                    const char* preferences);
+
+/* 1 when the language at that index was read and indexed at open (every
+ * language of mkt_open, mkt_open_memory and mkt_open_view), else 0. */
+MKT_LOADER_API int mkt_language_is_open(const mkt_archive* archive, size_t language);
+
 /* Releases the handle and everything it returned. A null handle is ignored. */
 MKT_LOADER_API void mkt_close(mkt_archive* archive);
 

@@ -44,6 +44,9 @@ struct mkt_core_language {
     size_t plural_size;
     const char* plural_error;
     size_t plural_error_column;
+    /* Whether its block was read and indexed: every language of a full
+     * open, those asked for of mkt_open_languages. */
+    int opened;
 };
 
 struct mkt_core_codepage {
@@ -81,11 +84,23 @@ struct mkt_archive {
 
     /* The compiled Plural-Forms rules of all languages, one block. */
     unsigned char* plural_codes;
+
+    /* While an open that reads only some languages validates: the
+     * preference lists that choose them (see mkt_core_negotiate). */
+    int selecting;
+    const char* const* wanted_lists;
+    const size_t* wanted_lengths;
+    size_t wanted_count;
+    /* When the bytes come from a file read in part: reads [start, end) of
+     * it into bytes, 1 on success; null when all bytes are there. */
+    int (*fill)(mkt_archive* archive, size_t start, size_t end);
+    void* fill_context;
 };
 
 #define MKT_CORE_NONE ((size_t)-1)
 
-/* The bytes of the string record at offset, or null when it is absent. */
+/* The bytes of the string record at offset, or null when it is absent or
+ * offset is 0 (no record). */
 MKT_CORE_HIDDEN const char* mkt_core_text(const mkt_archive* archive, size_t offset,
                                           size_t* length);
 
@@ -93,6 +108,12 @@ MKT_CORE_HIDDEN const char* mkt_core_text(const mkt_archive* archive, size_t off
  * mkt_close. Null only without memory for the handle. */
 MKT_CORE_HIDDEN mkt_archive* mkt_core_open_bytes(const unsigned char* data, size_t size,
                                                  unsigned char* owned);
+
+/* The same, reading and indexing only the languages that the count
+ * preference lists negotiate (all lists empty: none). */
+MKT_CORE_HIDDEN mkt_archive* mkt_core_open_some(const unsigned char* data, size_t size,
+                                                unsigned char* owned, const char* const* lists,
+                                                const size_t* lengths, size_t count);
 
 /* The index of a message ID: by the hashed index, or (hashed 0) by binary
  * search; MKT_CORE_NONE when absent. */

@@ -1,5 +1,6 @@
-/* What the two lookup benchmarks share: a clock, and a list of message IDs
- * read from a file where each ends in a zero byte. */
+/* What the two lookup benchmarks share: a clock, a list of message IDs read
+ * from a file where each ends in a zero byte, and the counts of plural
+ * lookups. */
 #ifndef MKT_BENCH_COMMON_H
 #define MKT_BENCH_COMMON_H
 
@@ -12,6 +13,12 @@ static double nowNs(void) {
     struct timespec t;
     clock_gettime(CLOCK_MONOTONIC, &t);
     return (double)t.tv_sec * 1e9 + (double)t.tv_nsec;
+}
+
+/* The count of a plural lookup: spread over the forms of every rule, the
+ * same sequence in both programs. */
+static unsigned long pluralCount(size_t i, long round) {
+    return (unsigned long)((i * 7 + (size_t)round * 13) % 230);
 }
 
 /* The message IDs of path; exits on failure. The memory lives until exit. */

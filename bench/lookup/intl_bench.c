@@ -4,6 +4,9 @@
  *   intl_bench LOCALEDIR DOMAIN first MSGID   setlocale .. first gettext, in ns
  *   intl_bench LOCALEDIR DOMAIN lookups LIST ROUNDS
  *                                             ns per gettext over LIST, and hits
+ *   intl_bench LOCALEDIR DOMAIN plurals LIST ROUNDS
+ *                                             ns per ngettext over LIST's pairs of
+ *                                             singular and plural, and hits
  *   intl_bench LOCALEDIR DOMAIN filter LIST   the positions of LIST it translates
  *   intl_bench LOCALEDIR DOMAIN once MSGID    a whole run: set up, look up, print */
 #include <libintl.h>
@@ -59,6 +62,27 @@ int main(int argc, char** argv) {
             for (i = 0; i < count; ++i)
                 hits += gettext(ids[i]) != ids[i];
         printf("%.3f %lu\n", (nowNs() - t0) / ((double)rounds * (double)count),
+               (unsigned long)(hits / (size_t)rounds));
+        return 0;
+    }
+    if (strcmp(mode, "plurals") == 0 && argc == 6) {
+        size_t count = 0;
+        const char** ids = readList(argv[4], &count);
+        long rounds = atol(argv[5]);
+        long r;
+        size_t i;
+        size_t hits = 0;
+        double t0;
+        for (i = 0; i + 1 < count; i += 2) /* warm-up */
+            hits += ngettext(ids[i], ids[i + 1], pluralCount(i, 0)) != ids[i];
+        hits = 0;
+        t0 = nowNs();
+        for (r = 0; r < rounds; ++r)
+            for (i = 0; i + 1 < count; i += 2) {
+                const char* text = ngettext(ids[i], ids[i + 1], pluralCount(i, r));
+                hits += text != ids[i] && text != ids[i + 1];
+            }
+        printf("%.3f %lu\n", (nowNs() - t0) / ((double)rounds * (double)(count / 2)),
                (unsigned long)(hits / (size_t)rounds));
         return 0;
     }

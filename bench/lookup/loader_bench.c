@@ -1,8 +1,14 @@
 /* The loader side of the libintl comparison in bench.py.
  *   loader_bench ARCHIVE CODE first MSGID    open + first lookup, in ns
  *   loader_bench ARCHIVE CODE open           mkt_open alone, in ns
+ *   loader_bench ARCHIVE CODE first-one MSGID, once-one MSGID, open-one
+ *                                            the same with mkt_open_languages
+ *                                            asked for CODE alone
  *   loader_bench ARCHIVE CODE lookups LIST ROUNDS
  *                                            ns per lookup over LIST, and hits
+ *   loader_bench ARCHIVE CODE plurals LIST ROUNDS
+ *                                            ns per plural lookup over LIST's pairs
+ *                                            of singular and plural, and hits
  *   loader_bench ARCHIVE CODE once MSGID     a whole run: open, look up, print */
 #include "loader/mkt_loader.h"
 
@@ -18,7 +24,14 @@ int main(int argc, char** argv) {
         return 2;
     }
     mode = argv[3];
-    archive = mkt_open(argv[1]);
+    if (strlen(mode) > 4 && strcmp(mode + strlen(mode) - 4, "-one") == 0) {
+        static char plain[16];
+        archive = mkt_open_languages(argv[1], argv[2]);
+        snprintf(plain, sizeof plain, "%.*s", (int)(strlen(mode) - 4), mode);
+        mode = plain;
+    } else {
+        archive = mkt_open(argv[1]);
+    }
     if (strcmp(mode, "open") == 0) {
         printf("%.0f\n", nowNs() - start);
         mkt_close(archive);
@@ -55,6 +68,28 @@ int main(int argc, char** argv) {
             for (i = 0; i < count; ++i)
                 hits += mkt_lookup(archive, (size_t)language, ids[i], NULL, NULL) != NULL;
         printf("%.3f %lu\n", (nowNs() - t0) / ((double)rounds * (double)count),
+               (unsigned long)(hits / (size_t)rounds));
+        mkt_close(archive);
+        return 0;
+    }
+    if (strcmp(mode, "plurals") == 0 && argc == 6) {
+        size_t count = 0;
+        const char** ids = readList(argv[4], &count);
+        long rounds = atol(argv[5]);
+        long r;
+        size_t i;
+        size_t hits = 0;
+        double t0;
+        for (i = 0; i + 1 < count; i += 2) /* warm-up */
+            hits += mkt_lookup_plural(archive, (size_t)language, ids[i], ids[i + 1],
+                                      pluralCount(i, 0), NULL, NULL) != NULL;
+        hits = 0;
+        t0 = nowNs();
+        for (r = 0; r < rounds; ++r)
+            for (i = 0; i + 1 < count; i += 2)
+                hits += mkt_lookup_plural(archive, (size_t)language, ids[i], ids[i + 1],
+                                          pluralCount(i, r), NULL, NULL) != NULL;
+        printf("%.3f %lu\n", (nowNs() - t0) / ((double)rounds * (double)(count / 2)),
                (unsigned long)(hits / (size_t)rounds));
         mkt_close(archive);
         return 0;

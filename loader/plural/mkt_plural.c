@@ -12,12 +12,21 @@
  *       | OR_JUMP off16        top != 0: top := 1 and jump, else pop
  *       | FALSE_JUMP off16     pop; jump when it was 0
  *       | JUMP off16           jump
+ *       | NATIVE id            no effect on the stack; only first, see below
  * varint is little-endian base 128; off16 is a forward distance in bytes
  * from the end of the operand, low byte first. The code ends with the one
- * value of the expression on the stack. */
+ * value of the expression on the stack.
+ *
+ * The rules most catalogs use are recognised when compiled: their stack code
+ * is compared with that of each rule in native_rules, so that spelling,
+ * blanks and redundant parentheses do not matter. The code of a recognised
+ * rule starts with NATIVE and the rule's number, and mkt_plural_value then
+ * computes the value in C instead of running the stack code, which stays in
+ * place and gives the same answers (mkt_plural_value_reference runs it). */
 #include "mkt_plural.h"
 
 #include <limits.h>
+#include <string.h>
 
 enum {
     MKT_PLURAL_OP_N = 1,
@@ -38,8 +47,147 @@ enum {
     MKT_PLURAL_OP_AND_JUMP,
     MKT_PLURAL_OP_OR_JUMP,
     MKT_PLURAL_OP_FALSE_JUMP,
-    MKT_PLURAL_OP_JUMP
+    MKT_PLURAL_OP_JUMP,
+    MKT_PLURAL_OP_NATIVE
 };
+
+/* The rules evaluated natively, numbered from 1. */
+enum {
+    MKT_PLURAL_NATIVE_ZERO = 1,
+    MKT_PLURAL_NATIVE_NOT_ONE,
+    MKT_PLURAL_NATIVE_ABOVE_ONE,
+    MKT_PLURAL_NATIVE_TWO_OR_MORE,
+    MKT_PLURAL_NATIVE_RUSSIAN,
+    MKT_PLURAL_NATIVE_POLISH,
+    MKT_PLURAL_NATIVE_CZECH,
+    MKT_PLURAL_NATIVE_LITHUANIAN,
+    MKT_PLURAL_NATIVE_LATVIAN,
+    MKT_PLURAL_NATIVE_ROMANIAN,
+    MKT_PLURAL_NATIVE_SLOVENIAN,
+    MKT_PLURAL_NATIVE_ARABIC,
+    MKT_PLURAL_NATIVE_ARABIC_99,
+    MKT_PLURAL_NATIVE_IRISH,
+    MKT_PLURAL_NATIVE_END
+};
+/* The stack code of each native rule, without its count, as
+ * mkt_plural_compile writes it for the rule in the comment. */
+#define MKT_PLURAL_NATIVE_CODE_MAX 96
+struct native_rule {
+    unsigned char size;
+    unsigned char code[MKT_PLURAL_NATIVE_CODE_MAX];
+};
+static const struct native_rule native_rules[MKT_PLURAL_NATIVE_END - 1] = {
+    /* 0 */
+    {2, {2, 0}},
+    /* n != 1 */
+    {4, {1, 2, 1, 15}},
+    /* n > 1 */
+    {4, {1, 2, 1, 11}},
+    /* n >= 2 */
+    {4, {1, 2, 2, 13}},
+    /* n%10==1 && n%100!=11 ? 0 : n%10>=2 && n%10<=4 && (n%100<10 || n%100>=20) ? 1 : 2 */
+    {76, {1,  2, 10,  7, 2,  1,  14, 16, 8, 0,  1, 2,   100, 7,  2,  11, 15, 4, 18,
+          5,  0, 2,   0, 19, 50, 0,  1,  2, 10, 7, 2,   2,   13, 16, 8,  0,  1, 2,
+          10, 7, 2,   4, 12, 4,  16, 19, 0, 1,  2, 100, 7,   2,  10, 10, 17, 8, 0,
+          1,  2, 100, 7, 2,  20, 13, 4,  4, 18, 5, 0,   2,   1,  19, 2,  0,  2, 2}},
+    /* n==1 ? 0 : n%10>=2 && n%10<=4 && (n%100<10 || n%100>=20) ? 1 : 2 */
+    {62, {1, 2, 1, 14,  18, 5, 0,  2,  0, 19, 50, 0, 1, 2, 10,  7,  2, 2,  13, 16, 8,
+          0, 1, 2, 10,  7,  2, 4,  12, 4, 16, 19, 0, 1, 2, 100, 7,  2, 10, 10, 17, 8,
+          0, 1, 2, 100, 7,  2, 20, 13, 4, 4,  18, 5, 0, 2, 1,   19, 2, 0,  2,  2}},
+    /* (n==1) ? 0 : (n>=2 && n<=4) ? 1 : 2 */
+    {34, {1, 2, 1, 14, 18, 5,  0, 2,  0, 19, 22, 0, 1,  2, 2, 13, 16,
+          5, 0, 1, 2,  4,  12, 4, 18, 5, 0,  2,  1, 19, 2, 0, 2,  2}},
+    /* n%10==1 && n%100!=11 ? 0 : n%10>=2 && (n%100<10 || n%100>=20) ? 1 : 2 */
+    {65, {1, 2,  10, 7, 2,   1, 14, 16, 8,  0, 1,  2,  100, 7, 2, 11, 15,  4, 18, 5,  0,  2,
+          0, 19, 39, 0, 1,   2, 10, 7,  2,  2, 13, 16, 19,  0, 1, 2,  100, 7, 2,  10, 10, 17,
+          8, 0,  1,  2, 100, 7, 2,  20, 13, 4, 4,  18, 5,   0, 2, 1,  19,  2, 0,  2,  2}},
+    /* n%10==1 && n%100!=11 ? 0 : n != 0 ? 1 : 2 */
+    {40, {1, 2, 10, 7,  2,  1, 14, 16, 8, 0,  1,  2, 100, 7, 2, 11, 15, 4, 18, 5,
+          0, 2, 0,  19, 14, 0, 1,  2,  0, 15, 18, 5, 0,   2, 1, 19, 2,  0, 2,  2}},
+    /* n==1 ? 0 : (n==0 || (n%100 > 0 && n%100 < 20)) ? 1 : 2 */
+    {48, {1, 2,  1,  14, 18, 5, 0, 2,   0, 19, 36, 0,  1, 2, 0,  14, 17, 19, 0, 1,  2, 100, 7, 2,
+          0, 11, 16, 8,  0,  1, 2, 100, 7, 2,  20, 10, 4, 4, 18, 5,  0,  2,  1, 19, 2, 0,   2, 2}},
+    /* n%100==1 ? 0 : n%100==2 ? 1 : n%100==3 || n%100==4 ? 2 : 3 */
+    {58, {1, 2,  100, 7, 2, 1, 14, 18, 5,  0, 2, 0, 19,  43, 0, 1, 2,  100, 7, 2,
+          2, 14, 18,  5, 0, 2, 1,  19, 28, 0, 1, 2, 100, 7,  2, 3, 14, 17,  8, 0,
+          1, 2,  100, 7, 2, 4, 14, 4,  18, 5, 0, 2, 2,   19, 2, 0, 2,  3}},
+    /* n==0 ? 0 : n==1 ? 1 : n==2 ? 2 : n%100>=3 && n%100<=10 ? 3 : n%100>=11 ? 4 : 5 */
+    {79, {1,  2,  0,  14, 18,  5, 0, 2,  0,   19, 67, 0,  1,  2,  1,  14, 18, 5, 0,   2,
+          1,  19, 55, 0,  1,   2, 2, 14, 18,  5,  0,  2,  2,  19, 43, 0,  1,  2, 100, 7,
+          2,  3,  13, 16, 8,   0, 1, 2,  100, 7,  2,  10, 12, 4,  18, 5,  0,  2, 3,   19,
+          17, 0,  1,  2,  100, 7, 2, 11, 13,  18, 5,  0,  2,  4,  19, 2,  0,  2, 5}},
+    /* n==0 ? 0 : n==1 ? 1 : n==2 ? 2 : n%100>=3 && n%100<=10 ? 3 : n%100>=11 && n%100<=99 ? 4 : 5
+     */
+    {90,
+     {1,  2, 0,   14, 18, 5,   0,  2, 0,  19, 78, 0,  1, 2,  1,  14,  18, 5, 0,   2,  1,  19, 66,
+      0,  1, 2,   2,  14, 18,  5,  0, 2,  2,  19, 54, 0, 1,  2,  100, 7,  2, 3,   13, 16, 8,  0,
+      1,  2, 100, 7,  2,  10,  12, 4, 18, 5,  0,  2,  3, 19, 28, 0,   1,  2, 100, 7,  2,  11, 13,
+      16, 8, 0,   1,  2,  100, 7,  2, 99, 12, 4,  18, 5, 0,  2,  4,   19, 2, 0,   2,  5}},
+    /* n==1 ? 0 : n==2 ? 1 : (n>2 && n<7) ? 2 :(n>6 && n<11) ? 3 : 4 */
+    {66, {1,  2, 1, 14, 18, 5,  0,  2, 0, 19, 54, 0, 1,  2, 2,  14, 18, 5,  0, 2,  1,  19,
+          42, 0, 1, 2,  2,  11, 16, 5, 0, 1,  2,  7, 10, 4, 18, 5,  0,  2,  2, 19, 22, 0,
+          1,  2, 6, 11, 16, 5,  0,  1, 2, 11, 10, 4, 18, 5, 0,  2,  3,  19, 2, 0,  2,  4}},
+};
+
+/* The number of the native rule whose stack code is code[0..size), or 0. */
+static unsigned native_rule_of(const unsigned char* code, size_t size) {
+    unsigned i;
+    for (i = 0; i < MKT_PLURAL_NATIVE_END - 1; ++i)
+        if (native_rules[i].size == size && memcmp(native_rules[i].code, code, size) == 0)
+            return i + 1;
+    return 0;
+}
+
+/* The value of native rule number rule for n (the stack code's very
+ * answer: none of these rules divides). */
+static unsigned long native_value(unsigned rule, unsigned long n) {
+    switch (rule) {
+    case MKT_PLURAL_NATIVE_ZERO:
+        return 0;
+    case MKT_PLURAL_NATIVE_NOT_ONE:
+        return n != 1;
+    case MKT_PLURAL_NATIVE_ABOVE_ONE:
+        return n > 1;
+    case MKT_PLURAL_NATIVE_TWO_OR_MORE:
+        return n >= 2;
+    case MKT_PLURAL_NATIVE_RUSSIAN:
+        return n % 10 == 1 && n % 100 != 11                                    ? 0
+               : n % 10 >= 2 && n % 10 <= 4 && (n % 100 < 10 || n % 100 >= 20) ? 1
+                                                                               : 2;
+    case MKT_PLURAL_NATIVE_POLISH:
+        return n == 1 ? 0 : n % 10 >= 2 && n % 10 <= 4 && (n % 100 < 10 || n % 100 >= 20) ? 1 : 2;
+    case MKT_PLURAL_NATIVE_CZECH:
+        return n == 1 ? 0 : n >= 2 && n <= 4 ? 1 : 2;
+    case MKT_PLURAL_NATIVE_LITHUANIAN:
+        return n % 10 == 1 && n % 100 != 11                     ? 0
+               : n % 10 >= 2 && (n % 100 < 10 || n % 100 >= 20) ? 1
+                                                                : 2;
+    case MKT_PLURAL_NATIVE_LATVIAN:
+        return n % 10 == 1 && n % 100 != 11 ? 0 : n != 0 ? 1 : 2;
+    case MKT_PLURAL_NATIVE_ROMANIAN:
+        return n == 1 ? 0 : n == 0 || (n % 100 > 0 && n % 100 < 20) ? 1 : 2;
+    case MKT_PLURAL_NATIVE_SLOVENIAN:
+        return n % 100 == 1 ? 0 : n % 100 == 2 ? 1 : n % 100 == 3 || n % 100 == 4 ? 2 : 3;
+    case MKT_PLURAL_NATIVE_ARABIC:
+        return n == 0                          ? 0
+               : n == 1                        ? 1
+               : n == 2                        ? 2
+               : n % 100 >= 3 && n % 100 <= 10 ? 3
+               : n % 100 >= 11                 ? 4
+                                               : 5;
+    case MKT_PLURAL_NATIVE_ARABIC_99:
+        return n == 0                           ? 0
+               : n == 1                         ? 1
+               : n == 2                         ? 2
+               : n % 100 >= 3 && n % 100 <= 10  ? 3
+               : n % 100 >= 11 && n % 100 <= 99 ? 4
+                                                : 5;
+    case MKT_PLURAL_NATIVE_IRISH:
+        return n == 1 ? 0 : n == 2 ? 1 : n > 2 && n < 7 ? 2 : n > 6 && n < 11 ? 3 : 4;
+    default:
+        return 0;
+    }
+}
 
 /* Values pending on the stack: at one nesting level at most one operand of
  * each of the four levels between '&&' and '*' waits, plus the operand in
@@ -393,8 +541,25 @@ size_t mkt_plural_compile(const char* text, size_t length, unsigned char* code, 
     }
 
     emit_varint(&p, count);
-    p.at = expression_at;
-    parse_conditional(&p);
+    /* A short expression is compiled aside first, to be compared with the
+     * native rules whatever the caller's buffer. Jumps are relative, so its
+     * bytes are then copied as they are. */
+    unsigned char aside[MKT_PLURAL_NATIVE_CODE_MAX];
+    struct rule_parser q = {text, length, expression_at, aside, sizeof aside, 0, 0, 0, 0, 0};
+    parse_conditional(&q);
+    if (q.size > sizeof aside) {
+        p.at = expression_at;
+        parse_conditional(&p);
+        return p.size;
+    }
+    unsigned rule = native_rule_of(aside, q.size);
+    if (rule) {
+        emit(&p, MKT_PLURAL_OP_NATIVE);
+        emit(&p, rule);
+    }
+    size_t i;
+    for (i = 0; i < q.size; ++i)
+        emit(&p, aside[i]);
     return p.size;
 }
 
@@ -417,8 +582,8 @@ unsigned long mkt_plural_count(const unsigned char* code, size_t size) {
     return code ? read_varint(code, size, &at) : 0;
 }
 
-int mkt_plural_value(const unsigned char* code, size_t size, unsigned long n,
-                     unsigned long* value) {
+int mkt_plural_value_reference(const unsigned char* code, size_t size, unsigned long n,
+                               unsigned long* value) {
     unsigned long stack[MKT_PLURAL_STACK_SIZE];
     size_t top = 0; /* values on the stack */
     size_t at = 0;
@@ -428,6 +593,10 @@ int mkt_plural_value(const unsigned char* code, size_t size, unsigned long n,
     read_varint(code, size, &at);
     while (at < size) {
         unsigned op = code[at++];
+        if (op == MKT_PLURAL_OP_NATIVE) {
+            ++at;
+            continue;
+        }
         if (op == MKT_PLURAL_OP_N || op == MKT_PLURAL_OP_CONST) {
             if (top == MKT_PLURAL_STACK_SIZE)
                 return 0;
@@ -512,9 +681,36 @@ int mkt_plural_value(const unsigned char* code, size_t size, unsigned long n,
     return 1;
 }
 
-unsigned long mkt_plural_form(const unsigned char* code, size_t size, unsigned long n) {
-    unsigned long value;
-    if (!mkt_plural_value(code, size, n, &value) || value >= mkt_plural_count(code, size))
+/* The native rule that code starts with after its count at *at, or 0. */
+static unsigned native_rule_at(const unsigned char* code, size_t size, size_t at) {
+    if (at + 1 >= size || code[at] != MKT_PLURAL_OP_NATIVE)
         return 0;
-    return value;
+    unsigned rule = code[at + 1];
+    return rule < MKT_PLURAL_NATIVE_END ? rule : 0;
+}
+
+int mkt_plural_value(const unsigned char* code, size_t size, unsigned long n,
+                     unsigned long* value) {
+    size_t at = 0;
+    if (code)
+        read_varint(code, size, &at);
+    unsigned rule = code ? native_rule_at(code, size, at) : 0;
+    if (!rule)
+        return mkt_plural_value_reference(code, size, n, value);
+    *value = native_value(rule, n);
+    return 1;
+}
+
+unsigned long mkt_plural_form(const unsigned char* code, size_t size, unsigned long n) {
+    if (!code)
+        return 0;
+    size_t at = 0;
+    unsigned long count = read_varint(code, size, &at);
+    unsigned rule = native_rule_at(code, size, at);
+    unsigned long value;
+    if (rule)
+        value = native_value(rule, n);
+    else if (!mkt_plural_value_reference(code, size, n, &value))
+        return 0;
+    return value < count ? value : 0;
 }

@@ -4,7 +4,9 @@
  * C99, C library only; compiles as C and as C++. A rule is the value of the
  * Plural-Forms header field, "nplurals=3; plural=(n==1 ? 0 : ...);".
  * mkt_plural_compile turns it into code in a buffer the caller provides and
- * allocates nothing; the evaluators read that code and nothing else. Counts
+ * allocates nothing; the evaluators read that code and nothing else. The
+ * common rules (Germanic, French, Slavic, Baltic, Romanian, Arabic, Irish
+ * and others) are recognised and evaluated natively, in a few instructions. Counts
  * and every step of the arithmetic are unsigned long, wrapping as C does.
  *
  * docs/plurals.md gives the grammar, the limits and the two rules for
@@ -54,6 +56,12 @@ unsigned long mkt_plural_count(const unsigned char* code, size_t size);
  * 0 when the evaluation divides by zero (then *value is 0): ngettext crashes
  * on those. The value may be nplurals or more. */
 int mkt_plural_value(const unsigned char* code, size_t size, unsigned long n, unsigned long* value);
+
+/* The same value computed by running the stack code alone, as for a rule
+ * that mkt_plural_compile does not recognise: the reference that the native
+ * evaluation of the common rules is held equal to. */
+int mkt_plural_value_reference(const unsigned char* code, size_t size, unsigned long n,
+                               unsigned long* value);
 
 /* The form for n, always below nplurals: the value of the expression, or
  * form 0 when the value is out of range (as ngettext does) or the

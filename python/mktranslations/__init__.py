@@ -7,10 +7,15 @@ with the Plural-Forms evaluator of loader/plural/).
 
     from mktranslations import Archive
     archive = Archive.open("translations.dat")
-    if not archive.loaded:
-        raise SystemExit(archive.error)
     chain = archive.negotiate("pt_BR:pt")
     found = archive.lookup_chain(chain, "Open", "menu")
+
+Reading is lazy: the open checks the header, the names and the message IDs,
+and a language's block is read and checked when the language is first used.
+A fault in a language block surfaces then: from that use on the archive is
+refused, for the first fault in the file, as the C loader refuses it at
+open. archive.loaded, .error, .error_offset and .languages read every
+language, so that they give the C loader's answer.
 
 The one-call path, as with the standard gettext module, is
 mktranslations.simple (install, gettext, ngettext, pgettext, npgettext);

@@ -5,6 +5,9 @@ The checks and their messages are those of the C and C++ loader in loader/,
 word for word and with the same byte offsets, so that a tool written in Python
 refuses exactly the files an application refuses. docs/archive-format.md
 describes the bytes, docs/loader.md the behaviour.
+
+A language's block is read and checked when the language is first used; a
+fault found there refuses the archive from then on (see Archive).
 """
 
 import os
@@ -22,8 +25,6 @@ from .plural import ULONG_MAX, compile_rule
 BUILTIN_CODEPAGES = (b"ascii", b"iso-8859-1")
 _IDENTITY = tuple(range(CODEPAGE_WORDS))
 
-_READ_PIECE = 64 * 1024
-
 Language = namedtuple("Language", "code display_name charset entry_count")
 Language.__doc__ = """A language: code, display name and charset as bytes, or
 None where absent, and its number of entries."""
@@ -31,6 +32,8 @@ None where absent, and its number of entries."""
 Entry = namedtuple("Entry", "message_index translation context")
 Entry.__doc__ = """An entry: its message index, translation and context
 (bytes, or None where absent)."""
+
+_READ_PIECE = 64 * 1024
 
 Codepage = namedtuple("Codepage", "name words builtin")
 Codepage.__doc__ = """A codepage map: its name (bytes or None), the 256
@@ -155,6 +158,28 @@ class _Parser:
             self.read_language_block(index)
         self.read_codepage_blocks()
 
+    def skim(self):
+        """run() without the contents of the language blocks: the header, the
+        names, the message IDs, where each language block starts (it must
+        lie inside the file) and the codepage blocks. Returns the starts."""
+        self.read_header()
+        self.read_language_names()
+        self.read_codepage_names()
+        self.read_messages()
+        starts = []
+        for index in range(self.language_count):
+            block = self.open_block(_language_block_name(index),
+                                    language_block_size_offset(index))
+            starts.append(self.pos)
+            self.pos = block.end
+        self.read_codepage_blocks()
+        return starts
+
+    def read_language_at(self, index, start):
+        """The language block at start, checked as run() checks it."""
+        self.pos = start
+        self.read_language_block(index)
+
     def read_header(self):
         data = self.data
         quoted_magic = '"%s"' % MAGIC.decode("ascii")
@@ -238,9 +263,40 @@ class _Parser:
             self.codepages.append([self.read_string(block, "name of codepage map %d" % i), 0])
         self.close_block(block)
 
+    def _sound_records(self, block, count, start):
+        """From start, count string records that are present and sound, as a
+        list of their texts, and where they end; None at the first record
+        that is not (read_string then says why)."""
+        data = self.data
+        end = block.end
+        pos = start
+        texts = []
+        append = texts.append
+        for _ in range(count):
+            if end - pos < 2:
+                return None
+            length = data[pos] << 8 | data[pos + 1]
+            last = pos + 1 + length
+            if length == 0 or last >= end or data[last] != 0:
+                return None
+            text = bytes(data[pos + 2:last])
+            if 0 in text:
+                return None
+            append(text)
+            pos = last + 1
+        return texts, pos
+
     def read_messages(self):
         block = self.open_block("the message block", MESSAGE_BLOCK_SIZE_OFFSET)
         count = self.read_u16(block, "message count")
+        # The common case in one tight pass: every ID sound and ascending.
+        # Any fault and the careful pass below names it.
+        fast = self._sound_records(block, count, self.pos)
+        if fast is not None and all(a < b for a, b in zip(fast[0], fast[0][1:])):
+            self.message_ids.extend(fast[0])
+            self.pos = fast[1]
+            self.close_block(block)
+            return
         ids = self.message_ids
         for i in range(count):
             record = self.pos
@@ -262,6 +318,13 @@ class _Parser:
         language[2] = self.read_string(block, "charset of " + name)
         entries = language[3]
         message_count = len(self.message_ids)
+        # The common case in one tight pass; any fault and the careful pass
+        # below names it.
+        fast = self._sound_entries(block, count, message_count)
+        if fast is not None:
+            entries.extend(fast)
+            self.close_block(block)
+            return
         for i in range(count):
             entry_name = "entry %d of %s" % (i, name)
             start = self.pos
@@ -285,6 +348,51 @@ class _Parser:
                             entry_name, i - 1), start)
             entries.append(Entry(message_index, translation, context))
         self.close_block(block)
+
+    def _sound_entries(self, block, count, message_count):
+        """count entries from pos, when all are sound and in order, as Entry
+        tuples (pos then after them); else None, pos unchanged."""
+        data = self.data
+        end = block.end
+        pos = self.pos
+        entries = []
+        append = entries.append
+        previous_index, previous_context = -1, None
+        for _ in range(count):
+            if end - pos < 2:
+                return None
+            message_index = data[pos] << 8 | data[pos + 1]
+            if message_index >= message_count:
+                return None
+            pos += 2
+            texts = [None, None]
+            for k in (0, 1):
+                if end - pos < 2:
+                    return None
+                length = data[pos] << 8 | data[pos + 1]
+                if length == 0:
+                    pos += 2
+                    continue
+                last = pos + 1 + length
+                if last >= end or data[last] != 0:
+                    return None
+                text = bytes(data[pos + 2:last])
+                if 0 in text:
+                    return None
+                texts[k] = text
+                pos = last + 1
+            context = texts[1]
+            if message_index == previous_index:
+                # Ascending contexts after the entry without one.
+                if not context or (previous_context is not None
+                                   and previous_context >= context):
+                    return None
+            elif message_index < previous_index:
+                return None
+            append(Entry(message_index, texts[0], context))
+            previous_index, previous_context = message_index, context or None
+        self.pos = pos
+        return entries
 
     def read_codepage_blocks(self):
         size = CODEPAGE_BLOCK_SIZE * self.codepage_count
@@ -339,7 +447,9 @@ def _check_length(header, length, extra_known):
 
 
 def _read_up_to(stream, data, total):
-    """Appends from stream until data holds total bytes or the stream ends."""
+    """Appends from stream until data holds total bytes or the stream ends,
+    in pieces of at most 64 KiB, so that a header claiming gigabytes costs
+    no more memory than the stream gives."""
     while len(data) < total:
         piece = stream.read(min(_READ_PIECE, total - len(data)))
         if not piece:
@@ -356,6 +466,9 @@ class _RawFile:
 
     def read(self, size):
         return os.read(self.fd, size)
+
+    def close(self):
+        os.close(self.fd)
 
     def __enter__(self):
         return self
@@ -381,7 +494,99 @@ def read_archive_file(path):
             raise LoadError('cannot read "%s"' % shown) from None
 
 
-def _read_from(stream, path):
+class _BlockReader:
+    """The language blocks of a regular file of the right length, read when
+    first needed into the archive's buffer, which holds zeros there until
+    then; the file stays open until every block is read."""
+
+    def __init__(self, fd, path, buffer, blocks):
+        self.fd = fd
+        self.path = path
+        self.buffer = buffer
+        self.pending = dict(blocks)  # start -> end
+
+    def fill(self, start):
+        """Reads the block at start unless read; raises LoadError."""
+        end = self.pending.pop(start, None)
+        if end is None:
+            return
+        try:
+            piece = os.pread(self.fd, end - start, start)
+        except OSError:
+            piece = b""
+        if not self.pending:
+            self.close()
+        if len(piece) != end - start:
+            raise LoadError('cannot read "%s"' % os.fsdecode(self.path))
+        self.buffer[start:end] = piece
+
+    def fill_all(self):
+        for start in sorted(self.pending):
+            self.fill(start)
+
+    def close(self):
+        if self.fd is not None:
+            os.close(self.fd)
+            self.fd = None
+
+    def __del__(self):
+        self.close()
+
+
+def open_archive_file(path):
+    """(buffer, reader): the archive at path as read_archive_file reads it,
+    except that in a regular file of the right length only the header, the
+    names, the message block and the codepage blocks are read; reader (None
+    when all was read) reads a language block on demand. Raises LoadError."""
+    shown = os.fsdecode(path)
+    try:
+        stream = _RawFile(path)
+    except (OSError, ValueError):
+        raise LoadError('cannot open "%s"' % shown) from None
+    try:
+        data, length, regular = _read_start(stream, path)
+        if not regular:
+            data = _read_rest(stream, data, length)
+            stream.close()
+            return data, None
+        header = bytes(data)
+        language_count = _u16(header, LANGUAGE_COUNT_OFFSET)
+        blocks, pos = [], directory_end(language_count)
+        for offset in (LANGUAGE_NAMES_SIZE_OFFSET, CODEPAGE_NAMES_SIZE_OFFSET,
+                       MESSAGE_BLOCK_SIZE_OFFSET):
+            pos += _u16(header, offset)
+        _read_up_to(stream, data, pos)
+        if len(data) < pos:
+            # A file that shrank since its size was taken: read as any other.
+            data = _read_rest(stream, data, length)
+            stream.close()
+            return data, None
+        for i in range(language_count):
+            size = _u16(header, language_block_size_offset(i))
+            if size:
+                blocks.append((pos, pos + size))
+            pos += size
+        buffer = bytearray(length)
+        buffer[:len(data)] = data
+        codepages = os.pread(stream.fd, length - pos, pos) if length > pos else b""
+        if len(codepages) != length - pos:
+            raise OSError()
+        buffer[pos:] = codepages
+        reader = _BlockReader(stream.fd, path, buffer, blocks) if blocks else None
+    except OSError:
+        stream.close()
+        raise LoadError('cannot read "%s"' % shown) from None
+    except LoadError:
+        stream.close()
+        raise
+    if reader is None:
+        stream.close()
+    return buffer, reader
+
+
+def _read_start(stream, path):
+    """The header and directory, checked, the archive's length by them, and
+    whether the file is a regular one of that length."""
     data = bytearray()
     _read_up_to(stream, data, HEADER_SIZE)
     if len(data) == HEADER_SIZE:
@@ -393,8 +598,19 @@ def _read_from(stream, path):
         info = os.stat(path)
     except OSError:
         info = None
-    if info is not None and stat.S_ISREG(info.st_mode) and info.st_size != length:
+    regular = info is not None and stat.S_ISREG(info.st_mode)
+    if regular and info.st_size != length:
         _check_length(header, info.st_size, True)
+    return data, length, regular
+
+
+def _read_from(stream, path):
+    data, length, _ = _read_start(stream, path)
+    return _read_rest(stream, data, length)
+
+
+def _read_rest(stream, data, length):
+    header = bytes(data[:directory_end(_u16(data, LANGUAGE_COUNT_OFFSET))])
     _read_up_to(stream, data, length)
     # A file that changed since its size was taken, or that is no regular
     # file, shows its length only now.
@@ -413,43 +629,103 @@ class Archive:
     """An archive, loaded or refused. Archive.open and Archive.from_bytes never
     raise for a bad file: `loaded` tells, `error` and `error_offset` say why.
     A refused archive behaves like one without languages. Texts are bytes, or
-    None where absent or not found."""
+    None where absent or not found.
 
-    def __init__(self, data=None, error=None):
+    The open checks all but the language blocks; each of those is read and
+    checked when its language is first used. A fault found there refuses the
+    archive from that use on, for the first fault in the file (as a full
+    check finds it). loaded, error, error_offset and languages read every
+    language not read yet."""
+
+    def __init__(self, data=None, error=None, reader=None):
         self._data = data
         self._load_error = error
-        self._languages = []
-        self._language_records = []
+        self._reader = reader  # reads the language blocks of a file on demand
+        self._parser = None
+        self._starts = []
+        self._read = []  # whether each language block was read and checked
+        self._codes = []
         self._codepages = []
         self._message_ids = []
         self._message_index = None
         self._lookup_tables = {}
         self._message_entries = {}
-        self._plural_rules = []
+        self._plural_rules = {}
         if error is None and data is not None:
             parser = _Parser(data)
             try:
-                parser.run()
-            except LoadError as e:
-                self._load_error = e
+                self._starts = parser.skim()
+            except LoadError:
+                # A fault found at or after the language blocks may come
+                # after one inside them: the full check names the first.
+                self._refuse()
                 return
-            self._language_records = parser.languages
-            self._languages = [Language(code, name, charset, len(entries))
-                               for code, name, charset, entries in parser.languages]
+            self._parser = parser
+            self._read = [False] * len(self._starts)
+            self._codes = [code for code, _, _, _ in parser.languages]
             self._codepages = parser.codepages
             self._message_ids = parser.message_ids
-            self._plural_rules = [self._compile_rule(i) for i in range(len(self._languages))]
         elif error is None:
             self._load_error = LoadError("no archive")
+
+    def _record(self, language):
+        """The language's [code, display name, charset, entries], its block
+        read and checked on first use; None for an index out of range or an
+        archive refused, now or on finding a fault in this block."""
+        if self._load_error is not None or not isinstance(language, int) \
+                or not 0 <= language < len(self._read):
+            return None
+        if not self._read[language]:
+            try:
+                if self._reader is not None:
+                    self._reader.fill(self._starts[language])
+            except LoadError as e:
+                self._refuse(e)
+                return None
+            try:
+                self._parser.read_language_at(language, self._starts[language])
+            except LoadError:
+                self._refuse()
+                return None
+            self._read[language] = True
+        return self._parser.languages[language]
+
+    def _refuse(self, error=None):
+        """Refuses the archive for error, else for the first fault in its
+        bytes, as a full check finds it, and forgets what it held."""
+        if error is None and self._reader is not None:
+            try:
+                self._reader.fill_all()
+            except LoadError as e:
+                error = e
+        if self._reader is not None:
+            self._reader.close()
+            self._reader = None
+        self._load_error = error or _first_fault(self._data)
+        self._parser = None
+        self._starts, self._read, self._codes = [], [], []
+        self._codepages, self._message_ids = [], []
+        self._message_index = None
+        self._lookup_tables, self._message_entries, self._plural_rules = {}, {}, {}
+
+    def _check_all(self):
+        """Reads every language block not read yet: what loaded, error and
+        the other whole-archive answers need."""
+        for language in range(len(self._read)):
+            if self._record(language) is None:
+                return
+
+    def _language_count(self):
+        return len(self._read)
 
     @classmethod
     def open(cls, path):
         """The archive at path (a str, bytes or os.PathLike)."""
         try:
-            data = read_archive_file(path)
+            data, reader = open_archive_file(path)
         except LoadError as e:
             return cls(error=e)
-        return cls(data)
+        return cls(data, reader=reader)
 
     @classmethod
     def from_bytes(cls, data):
@@ -460,36 +736,48 @@ class Archive:
 
     @property
     def loaded(self):
+        """Whether the whole archive passes the loader's checks: reads every
+        language not read yet."""
+        self._check_all()
         return self._load_error is None
 
     @property
     def error(self):
-        """Why the archive was refused ("at byte 17: ..."), "" when loaded."""
+        """Why the archive was refused ("at byte 17: ..."), "" when loaded;
+        reads every language not read yet."""
+        self._check_all()
         return "" if self._load_error is None else self._load_error.message()
 
     @property
     def error_offset(self):
         """The byte offset of the fault, or None (loaded, or a file that could
-        not be opened or read; the C interface says -1)."""
+        not be opened or read; the C interface says -1); reads every language
+        not read yet."""
+        self._check_all()
         return None if self._load_error is None else self._load_error.offset
 
     @property
     def data(self):
         """The archive's bytes; empty when refused."""
-        return self._data if self.loaded else b""
+        return bytes(self._data) if self.loaded else b""
 
     # Languages, messages, entries and maps.
 
     @property
     def languages(self):
-        """The languages in archive order, as Language tuples."""
-        return list(self._languages)
+        """The languages in archive order, as Language tuples; reads every
+        language not read yet."""
+        self._check_all()
+        if self._load_error is not None:
+            return []
+        return [Language(code, name, charset, len(entries))
+                for code, name, charset, entries in self._parser.languages]
 
     def find_language(self, code):
         """The index of the first language whose code is code, or None."""
         code = _as_bytes(code)
-        for i, language in enumerate(self._languages):
-            if language.code == code:
+        for i, known in enumerate(self._codes):
+            if known == code:
                 return i
         return None
 
@@ -506,26 +794,32 @@ class Archive:
 
     def entries(self, language):
         """The entries of the language at that index, in entry order."""
-        return list(self._language_records[language][3])
+        record = self._record(language)
+        if record is None:
+            raise IndexError("no language %r" % (language,))
+        return list(record[3])
 
     def _table(self, language):
+        """The language's entries by (message index, context), or None."""
         table = self._lookup_tables.get(language)
         if table is None:
+            record = self._record(language)
+            if record is None:
+                return None
             # Entry order refuses duplicates, so the keys are distinct; an
             # empty context is no context.
-            table = {(e.message_index, e.context or b""): e
-                     for e in self._language_records[language][3]}
+            table = {(e.message_index, e.context or b""): e for e in record[3]}
             self._lookup_tables[language] = table
         return table
 
     def find_entry(self, language, msgid, context=None):
         """The entry that lookup uses, or None."""
-        if not isinstance(language, int) or not 0 <= language < len(self._languages):
+        table = self._table(language)
+        if table is None:
             return None
         index = self.find_message(msgid)
         if index is None:
             return None
-        table = self._table(language)
         context = _as_bytes(context) if context else b""
         found = table.get((index, context))
         if found is None and context:
@@ -551,9 +845,10 @@ class Archive:
         """The language's rule entry (message ID "Plural-Forms", context EOT
         alone) compiled, or None without one."""
         index = self.find_message(_RULE_ID)
-        if index is None:
+        table = self._table(language)
+        if index is None or table is None:
             return None
-        found = self._table(language).get((index, PLURAL_RULE_CONTEXT))
+        found = table.get((index, PLURAL_RULE_CONTEXT))
         if found is None:
             return None
         return compile_rule(found.translation or b"")
@@ -570,15 +865,18 @@ class Archive:
         return None if rule is None or rule.error is None else (rule.error, rule.column)
 
     def _rule(self, language):
-        if not isinstance(language, int) or not 0 <= language < len(self._plural_rules):
+        if language in self._plural_rules:
+            return self._plural_rules[language]
+        if self._record(language) is None:
             return None
-        return self._plural_rules[language]
+        rule = self._plural_rules[language] = self._compile_rule(language)
+        return rule
 
     def _entries_of(self, language, message):
         table = self._message_entries.get(language)
         if table is None:
             table = {}
-            for entry in self._language_records[language][3]:
+            for entry in self._record(language)[3]:
                 table.setdefault(entry.message_index, []).append(entry)
             self._message_entries[language] = table
         return table.get(message, [])
@@ -606,7 +904,7 @@ class Archive:
 
     def find_plural_entry(self, language, msgid, msgid_plural, n, context=None):
         """The entry that lookup_plural uses, or None."""
-        if not isinstance(language, int) or not 0 <= language < len(self._languages):
+        if self._record(language) is None:
             return None
         msgid = _as_bytes(msgid) if msgid else None
         msgid_plural = _as_bytes(msgid_plural) if msgid_plural else None
@@ -681,7 +979,9 @@ class Archive:
         for i, (name, _) in enumerate(self._codepages):
             if name is not None and equal_no_case(name, charset):
                 return self._codepage(i)
-        if not self.loaded:
+        # A refused archive has none; the question asks nothing of its
+        # language blocks.
+        if self._load_error is not None:
             return None
         for builtin in BUILTIN_CODEPAGES:
             if equal_no_case(builtin, charset):
@@ -700,7 +1000,10 @@ class Archive:
         bytes: through its map (the code point is the word without bit 31; a
         value that is no Unicode scalar value becomes U+FFFD), unchanged when
         the charset is utf-8 or no map serves it."""
-        charset = self._languages[language].charset or b""
+        record = self._record(language)
+        if record is None:
+            raise IndexError("no language %r" % (language,))
+        charset = record[2] or b""
         if equal_no_case(charset, b"utf-8"):
             return bytes(text)
         words = self.codepage_map(charset)
@@ -746,8 +1049,8 @@ class Archive:
 
     def _match_language(self, candidate):
         key = _language_key(candidate)
-        for i, language in enumerate(self._languages):
-            if language.code is not None and _language_key(language.code) == key:
+        for i, code in enumerate(self._codes):
+            if code is not None and _language_key(code) == key:
                 return i
         return None
 
@@ -763,6 +1066,15 @@ class Archive:
 
 _EOT = PLURAL_MARK
 _RULE_ID = PLURAL_RULE_MSGID
+
+
+def _first_fault(data):
+    """The first fault in data as a full check in file order finds it."""
+    try:
+        _Parser(data).run()
+    except LoadError as e:
+        return e
+    return LoadError("no archive")
 
 
 def _form_context(context):

@@ -10,13 +10,14 @@ in Python, with its grammar, limits, messages and columns, and its answers
 
 The rule compiles into the same stack code as the C parser writes, and the
 evaluator runs that code as the C one does, so both give the same answers
-for every rule and count. Counts and values are C's unsigned long: they wrap
-modulo 2**ULONG_BITS.
+for every rule and count. As in C, the common rules are recognised by their
+stack code, marked in it, and evaluated by a Python expression instead.
+Counts and values are C's unsigned long: they wrap modulo 2**ULONG_BITS.
 """
 
-import ctypes
+import struct
 
-ULONG_BITS = 8 * ctypes.sizeof(ctypes.c_ulong)
+ULONG_BITS = 8 * struct.calcsize("L")
 ULONG_MAX = (1 << ULONG_BITS) - 1
 
 MAX_LENGTH = 1023
@@ -25,7 +26,41 @@ MAX_DEPTH = 32
 _STACK_SIZE = 8 * (MAX_DEPTH + 1)
 
 (_N, _CONST, _NOT, _BOOL, _MUL, _DIV, _MOD, _ADD, _SUB, _LT, _GT, _LE, _GE, _EQ, _NE,
- _AND_JUMP, _OR_JUMP, _FALSE_JUMP, _JUMP) = range(1, 20)
+ _AND_JUMP, _OR_JUMP, _FALSE_JUMP, _JUMP, _NATIVE) = range(1, 21)
+
+# The rules evaluated natively, numbered from 1 in this order, as in
+# mkt_plural.c: the text whose stack code identifies each, and its value.
+_NATIVE_RULES = (
+    (b"0",
+     lambda n: 0),
+    (b"n != 1",
+     lambda n: int(n != 1)),
+    (b"n > 1",
+     lambda n: int(n > 1)),
+    (b"n >= 2",
+     lambda n: int(n >= 2)),
+    (b"n%10==1 && n%100!=11 ? 0 : n%10>=2 && n%10<=4 && (n%100<10 || n%100>=20) ? 1 : 2",
+     lambda n: 0 if n % 10 == 1 and n % 100 != 11 else 1 if 2 <= n % 10 <= 4 and (n % 100 < 10 or n % 100 >= 20) else 2),
+    (b"n==1 ? 0 : n%10>=2 && n%10<=4 && (n%100<10 || n%100>=20) ? 1 : 2",
+     lambda n: 0 if n == 1 else 1 if 2 <= n % 10 <= 4 and (n % 100 < 10 or n % 100 >= 20) else 2),
+    (b"(n==1) ? 0 : (n>=2 && n<=4) ? 1 : 2",
+     lambda n: 0 if n == 1 else 1 if 2 <= n <= 4 else 2),
+    (b"n%10==1 && n%100!=11 ? 0 : n%10>=2 && (n%100<10 || n%100>=20) ? 1 : 2",
+     lambda n: 0 if n % 10 == 1 and n % 100 != 11 else 1 if n % 10 >= 2 and (n % 100 < 10 or n % 100 >= 20) else 2),
+    (b"n%10==1 && n%100!=11 ? 0 : n != 0 ? 1 : 2",
+     lambda n: 0 if n % 10 == 1 and n % 100 != 11 else 1 if n != 0 else 2),
+    (b"n==1 ? 0 : (n==0 || (n%100 > 0 && n%100 < 20)) ? 1 : 2",
+     lambda n: 0 if n == 1 else 1 if n == 0 or 0 < n % 100 < 20 else 2),
+    (b"n%100==1 ? 0 : n%100==2 ? 1 : n%100==3 || n%100==4 ? 2 : 3",
+     lambda n: 0 if n % 100 == 1 else 1 if n % 100 == 2 else 2 if n % 100 in (3, 4) else 3),
+    (b"n==0 ? 0 : n==1 ? 1 : n==2 ? 2 : n%100>=3 && n%100<=10 ? 3 : n%100>=11 ? 4 : 5",
+     lambda n: 0 if n == 0 else 1 if n == 1 else 2 if n == 2 else 3 if 3 <= n % 100 <= 10 else 4 if n % 100 >= 11 else 5),
+    (b"n==0 ? 0 : n==1 ? 1 : n==2 ? 2 : n%100>=3 && n%100<=10 ? 3 : n%100>=11 && n%100<=99 ? 4 : 5",
+     lambda n: 0 if n == 0 else 1 if n == 1 else 2 if n == 2 else 3 if 3 <= n % 100 <= 10 else 4 if 11 <= n % 100 <= 99 else 5),
+    (b"n==1 ? 0 : n==2 ? 1 : (n>2 && n<7) ? 2 :(n>6 && n<11) ? 3 : 4",
+     lambda n: 0 if n == 1 else 1 if n == 2 else 2 if 2 < n < 7 else 3 if 6 < n < 11 else 4),
+)
+_native_codes = None  # stack code of each native rule -> its number
 
 _TOO_DEEP = f"the rule nests more than {MAX_DEPTH} levels deep"
 
@@ -271,9 +306,32 @@ def _compile(text):
     except _Failed:
         return None, (p.message, p.column)
     p.emit_varint(count)
-    p.at = expression_at
-    p.conditional()
-    return bytes(p.code), None
+    ops = _Parser(text, expression_at)
+    ops.conditional()
+    rule = _native_codes_by_code().get(bytes(ops.code))
+    if rule:
+        p.emit(_NATIVE)
+        p.emit(rule)
+    return bytes(p.code + ops.code), None
+
+
+def _native_codes_by_code():
+    global _native_codes
+    if _native_codes is None:
+        _native_codes = {}
+        for number, (text, _) in enumerate(_NATIVE_RULES, 1):
+            ops = _Parser(text, 0)
+            ops.conditional()
+            _native_codes[bytes(ops.code)] = number
+    return _native_codes
+
+
+def _native_rule(code):
+    """The native rule's number that code is marked with, or 0."""
+    _, at = _read_varint(code, 0)
+    if at + 1 < len(code) and code[at] == _NATIVE and code[at + 1] <= len(_NATIVE_RULES):
+        return code[at + 1]
+    return 0
 
 
 def _read_varint(code, at):
@@ -298,7 +356,9 @@ def _value(code, n):
     while at < size:
         op = code[at]
         at += 1
-        if op == _N:
+        if op == _NATIVE:
+            at += 1
+        elif op == _N:
             stack.append(n)
         elif op == _CONST:
             value, at = _read_varint(code, at)
@@ -349,15 +409,23 @@ class PluralRule:
     def __init__(self, code, error):
         self.code = code
         self.error, self.column = error if error else (None, 0)
-
-    @property
-    def nplurals(self):
-        """The number of forms, 0 for a rule that did not parse."""
-        return _read_varint(self.code, 0)[0] if self.code else 0
+        # The number of forms, 0 for a rule that did not parse.
+        self.nplurals = _read_varint(code, 0)[0] if code else 0
+        rule = _native_rule(code) if code else 0
+        self._native = _NATIVE_RULES[rule - 1][1] if rule else None
 
     def value(self, n):
         """The raw value of the expression for n, as (True, value), or
         (False, 0) where it divides by zero or the rule did not parse."""
+        if not self.code:
+            return False, 0
+        if self._native:
+            return True, self._native(n & ULONG_MAX)
+        return _value(self.code, n & ULONG_MAX)
+
+    def reference_value(self, n):
+        """value(n) from the stack code alone, as for a rule that is not
+        recognised: what the native evaluation is held equal to."""
         if not self.code:
             return False, 0
         return _value(self.code, n & ULONG_MAX)

@@ -313,6 +313,77 @@ TEST(LanguageCatalog, HeaderValueKeepsTrailingText) {
 }
 
 // What an observer hears, as counts per kind.
+// Reading the catalog between insertions (which merges what waits) changes
+// no decision: after every insertion the catalog reads as one built from the
+// same insertions without reads. Purged entries that were already merged,
+// keys purged and stored again, and purges of waiting entries are covered.
+TEST(LanguageCatalog, ReadsBetweenInsertionsChangeNothing) {
+    const std::vector<std::vector<Insert>> sequences = {
+        {{"T", "m", "c3"},
+         {"U", "a", ""},
+         {"T", "m", "c1"},
+         {"V", "m", "c2"},
+         {"T", "m", "c4"},
+         {"T", "m", ""},
+         {"W", "m", "c1"},
+         {"T", "m", "c1"},
+         {"X", "b", "k"},
+         {"X", "b", ""},
+         {"Y", "b", "k"},
+         {"Z", "0", ""}},
+        {{"x", "z", "q"},
+         {"x", "y", "q"},
+         {"x", "x", "q"},
+         {"x", "z", ""},
+         {"x", "y", ""},
+         {"x", "x", ""},
+         {"x", "z", "q"},
+         {"y", "x", "q"},
+         {"x", "w", ""}},
+    };
+    for (std::size_t s = 0; s < sequences.size(); ++s) {
+        const std::vector<Insert>& inserts = sequences[s];
+        LanguageCatalog read("xx");
+        for (std::size_t n = 0; n < inserts.size(); ++n) {
+            read.insertEntry(inserts[n].msgstr, inserts[n].msgid, inserts[n].msgctxt);
+            LanguageCatalog fresh("xx");
+            for (std::size_t i = 0; i <= n; ++i)
+                fresh.insertEntry(inserts[i].msgstr, inserts[i].msgid, inserts[i].msgctxt);
+            ASSERT_EQ(dumpCatalog(read), dumpCatalog(fresh))
+                << "sequence " << s << " after insertion " << n;
+            ASSERT_EQ(read.entryCount(), fresh.entryCount());
+            ASSERT_EQ(read.blockSize(), fresh.blockSize());
+        }
+    }
+}
+
+// An observer hears of the entries a purge removes in entry order, whatever
+// order they came in and whether a read merged some of them first.
+TEST(LanguageCatalog, PurgesAreHeardInEntryOrder) {
+    struct PurgeLog : CatalogObserver {
+        std::string log;
+        void entryPurged(const CatalogEntry& entry) override {
+            log += std::string(*entry.msgctxt) + " ";
+        }
+    };
+    for (bool readBetween : {false, true}) {
+        LanguageCatalog catalog("xx");
+        PurgeLog purges;
+        catalog.setObserver(&purges);
+        catalog.insertEntry("T", "id", "c3");
+        catalog.insertEntry("T", "id", "c1");
+        if (readBetween) {
+            ASSERT_NE(catalog.entryAt(0), nullptr);
+        }
+        catalog.insertEntry("U", "id", "c0");
+        catalog.insertEntry("T", "id", "c4");
+        catalog.insertEntry("T", "id", "c2");
+        catalog.insertEntry("T", "id", "");
+        EXPECT_EQ(purges.log, "c1 c2 c3 c4 ") << "read between: " << readBetween;
+        EXPECT_EQ(dumpCatalog(catalog), "id=T\nid[c0]=U\n");
+    }
+}
+
 struct EventCounts : CatalogObserver {
     int stored = 0, duplicate = 0, redundant = 0, purged = 0;
     void entryStored(const CatalogEntry&) override { ++stored; }

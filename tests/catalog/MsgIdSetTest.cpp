@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace mkt {
 namespace {
@@ -204,6 +206,24 @@ TEST(MsgIdSet, WithoutLimitStaysSortedThroughManyRepeats) {
             ASSERT_LT(*ids.itemAt(i - 1), *ids.itemAt(i)) << i;
         }
         ASSERT_EQ(ids.indexOf(*ids.itemAt(i)), i);
+    }
+}
+
+// Positions read between additions are those of a set given the same IDs at
+// once: each read merges the IDs that wait into the sorted array.
+TEST(MsgIdSet, ReadsBetweenAdditionsKeepOrder) {
+    const std::vector<std::string> added = {"m", "c", "x", "a", "c", "b", "zz", "z", "0"};
+    MsgIdSet ids;
+    std::vector<std::string> expected;
+    for (const std::string& id : added) {
+        ids.add(id);
+        if (std::find(expected.begin(), expected.end(), id) == expected.end())
+            expected.insert(std::upper_bound(expected.begin(), expected.end(), id), id);
+        ASSERT_EQ(ids.count(), static_cast<std::int32_t>(expected.size()));
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            ASSERT_EQ(*ids.itemAt(static_cast<std::int32_t>(i)), expected[i]) << "after " << id;
+            ASSERT_EQ(ids.indexOf(expected[i]), static_cast<std::int32_t>(i));
+        }
     }
 }
 

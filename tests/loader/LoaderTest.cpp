@@ -505,5 +505,136 @@ TEST(EqualNoCase, FoldsOnlyAsciiLetters) {
     EXPECT_FALSE(loader::equalNoCase("@", "`"));
 }
 
+// Opening some languages: the header, the names, the message IDs, the maps
+// and the blocks of the languages asked for are checked and indexed; the
+// other blocks are not read, so a fault inside one goes unseen until a full
+// open or a request for that language.
+RawArchive someLanguages() {
+    RawArchive raw;
+    raw.messageIds = {"Open", "Save"};
+    raw.languages.push_back({"de", "Deutsch", "ascii", {{0, "Oeffnen", std::nullopt}}});
+    // Message index 5 of two: a fault inside the block.
+    raw.languages.push_back({"fr", "Francais", "ascii", {{5, "Ouvrir", std::nullopt}}});
+    raw.languages.push_back({"pt_BR", "Portugues", "ascii", {{1, "Salvar", std::nullopt}}});
+    return raw;
+}
+
+TEST(OpenLanguages, ReadsOnlyTheLanguagesAsked) {
+    const std::string bytes = layOut(someLanguages());
+    mkt_archive* full = mkt_open_view(bytes.data(), bytes.size());
+    EXPECT_FALSE(mkt_is_loaded(full));
+    const std::string fault = mkt_error(full);
+    EXPECT_NE(fault.find("language 1 has the message index 5"), std::string::npos) << fault;
+    mkt_close(full);
+
+    struct Case {
+        const char* preferences;
+        bool loaded;
+        std::vector<int> open; // per language
+    };
+    const Case cases[] = {
+        {"de", true, {1, 0, 0}},    {"pt_PT.UTF-8:pt_BR:de", true, {1, 0, 1}},
+        {"es:it", true, {0, 0, 0}}, {"", true, {0, 0, 0}},
+        {"fr", false, {0, 0, 0}},   {"de:fr", false, {0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.preferences);
+        mkt_archive* some = mkt_open_view_languages(bytes.data(), bytes.size(), c.preferences);
+        ASSERT_EQ(mkt_is_loaded(some), c.loaded ? 1 : 0);
+        if (!c.loaded) {
+            EXPECT_EQ(mkt_error(some), fault) << "the fault a full open names";
+            EXPECT_EQ(mkt_language_count(some), 0u);
+        } else {
+            EXPECT_EQ(mkt_language_count(some), 3u) << "every language keeps its index";
+        }
+        for (std::size_t l = 0; l < 3; ++l)
+            EXPECT_EQ(mkt_language_is_open(some, l), c.open[l]) << l;
+        if (c.loaded) {
+            EXPECT_STREQ(mkt_language_code(some, 1, nullptr), "fr");
+            EXPECT_EQ(mkt_language_charset(some, 1, nullptr), nullptr);
+            EXPECT_EQ(mkt_language_entry_count(some, 1), 0u);
+            EXPECT_EQ(mkt_lookup(some, 1, "Open", nullptr, nullptr), nullptr);
+            const char* de = mkt_lookup(some, 0, "Open", nullptr, nullptr);
+            EXPECT_EQ(de ? std::string(de) : std::string(), c.open[0] ? "Oeffnen" : "");
+            const char* pt = mkt_lookup_code(some, "pt_BR", "Save", nullptr, nullptr);
+            EXPECT_EQ(pt ? std::string(pt) : std::string(), c.open[2] ? "Salvar" : "");
+            EXPECT_EQ(mkt_language_entry_count(some, 0), c.open[0] ? 1u : 0u);
+        }
+        mkt_close(some);
+    }
+    EXPECT_EQ(mkt_language_is_open(nullptr, 0), 0);
+
+    // From a file, which is then read in part, the same answers.
+    TempDir dir;
+    writeFile(dir / "some.dat", bytes);
+    const std::string path = (dir / "some.dat").string();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("file, ") + c.preferences);
+        mkt_archive* some = mkt_open_languages(path.c_str(), c.preferences);
+        ASSERT_EQ(mkt_is_loaded(some), c.loaded ? 1 : 0);
+        if (!c.loaded) {
+            EXPECT_EQ(mkt_error(some), fault);
+        }
+        for (std::size_t l = 0; l < 3; ++l)
+            EXPECT_EQ(mkt_language_is_open(some, l), c.open[l]) << l;
+        if (c.open[2]) {
+            EXPECT_STREQ(mkt_lookup(some, 2, "Save", nullptr, nullptr), "Salvar");
+        }
+        mkt_close(some);
+    }
+}
+
+TEST(OpenLanguages, FaultsOutsideTheLanguageBlocksStillRefuse) {
+    RawArchive sound = someLanguages();
+    sound.languages[1].entries = {{0, "Ouvrir", std::nullopt}};
+    RawArchive unordered = sound;
+    unordered.messageIds = {"Save", "Open"};
+    std::string bytes = layOut(sound);
+    for (const std::string& bad : {layOut(unordered), bytes.substr(0, bytes.size() - 3)}) {
+        mkt_archive* full = mkt_open_view(bad.data(), bad.size());
+        mkt_archive* some = mkt_open_view_languages(bad.data(), bad.size(), "de");
+        EXPECT_FALSE(mkt_is_loaded(some));
+        EXPECT_STREQ(mkt_error(some), mkt_error(full));
+        mkt_close(full);
+        mkt_close(some);
+    }
+}
+
+TEST(OpenLanguages, FromTheEnvironmentAndThroughTheWrapper) {
+    RawArchive raw = someLanguages();
+    raw.languages[1].entries = {{0, "Ouvrir", std::nullopt}};
+    TempDir dir;
+    writeFile(dir / "translations.dat", layOut(raw));
+    const std::string path = (dir / "translations.dat").string();
+    const char* saved = std::getenv("LANGUAGE");
+    std::string keep = saved ? saved : "";
+    setenv("LANGUAGE", "fr:de", 1);
+    mkt_archive* some = mkt_open_languages(path.c_str(), nullptr);
+    if (saved)
+        setenv("LANGUAGE", keep.c_str(), 1);
+    else
+        unsetenv("LANGUAGE");
+    ASSERT_TRUE(mkt_is_loaded(some)) << mkt_error(some);
+    EXPECT_EQ(mkt_language_is_open(some, 0), 1);
+    EXPECT_EQ(mkt_language_is_open(some, 1), 1);
+    EXPECT_EQ(mkt_language_is_open(some, 2), 0);
+    EXPECT_STREQ(mkt_lookup(some, 1, "Open", nullptr, nullptr), "Ouvrir");
+    mkt_close(some);
+
+    LoadError error;
+    auto archive = TranslationArchive::openLanguages(path, "pt_BR", error);
+    ASSERT_TRUE(archive) << error.message();
+    EXPECT_TRUE(archive->languageIsOpen(2));
+    EXPECT_FALSE(archive->languageIsOpen(0));
+    EXPECT_EQ(archive->language(0).entryCount, 0u);
+    EXPECT_EQ(archive->language(0).code, Text("de"));
+    EXPECT_EQ(archive->language(0).charset, std::nullopt);
+    EXPECT_EQ(archive->lookup(2, "Save"), Text("Salvar"));
+    EXPECT_EQ(archive->lookup(0, "Open"), std::nullopt);
+    auto whole = TranslationArchive::open(path, error);
+    ASSERT_TRUE(whole);
+    EXPECT_TRUE(whole->languageIsOpen(0) && whole->languageIsOpen(1) && whole->languageIsOpen(2));
+}
+
 } // namespace
 } // namespace mkt::test

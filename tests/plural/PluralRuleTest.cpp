@@ -12,6 +12,7 @@
 namespace mkt {
 namespace {
 
+using test::CompiledRule;
 using test::compileRule;
 
 struct FormCase {
@@ -205,6 +206,86 @@ TEST(PluralRule, CompileTellsTheSizeLikeSnprintf) {
     // Code cut short never reads past its size and gives form 0.
     EXPECT_EQ(mkt_plural_form(exact.data(), size - 1, 22), 0u);
     EXPECT_EQ(mkt_plural_form(nullptr, 0, 22), 0u);
+}
+
+// The common rules, evaluated natively, answer as their stack code does for
+// every count, whatever their spelling; rules that differ from one of them
+// in a single constant or operator are not taken for it. Recognition shows
+// in the code: two bytes more than the stack code alone.
+TEST(PluralRule, NativeRulesAnswerAsTheirStackCode) {
+    struct NativeCase {
+        const char* rule;
+        bool native;
+    };
+    const NativeCase cases[] = {
+        {"nplurals=1; plural=0;", true},
+        {"nplurals=2; plural=(n != 1);", true},
+        {"nplurals=2; plural=n!=1", true},
+        {"nplurals=2; plural=(n > 1);", true},
+        {"nplurals=2; plural=(n >= 2);", true},
+        {"nplurals=3; plural=(n%10==1 && n%100!=11 ? 0 : n%10>=2 && n%10<=4 && (n%100<10 || "
+         "n%100>=20) ? 1 : 2);",
+         true},
+        {"nplurals=4; plural=n%10==1 && n%100!=11 ? 0 : n%10>=2 && n%10<=4 && (n%100<10 || "
+         "n%100>=20) ? 1 : 2",
+         true},
+        {"nplurals=3; plural=(n==1 ? 0 : n%10>=2 && n%10<=4 && (n%100<10 || n%100>=20) ? 1 : 2);",
+         true},
+        {"nplurals=3; plural=(n==1) ? 0 : (n>=2 && n<=4) ? 1 : 2;", true},
+        {"nplurals=3; plural=(n%10==1 && n%100!=11 ? 0 : n%10>=2 && (n%100<10 || n%100>=20) ? 1 "
+         ": 2);",
+         true},
+        {"nplurals=3; plural=(n%10==1 && n%100!=11 ? 0 : n != 0 ? 1 : 2);", true},
+        {"nplurals=3; plural=(n==1 ? 0 : (n==0 || (n%100 > 0 && n%100 < 20)) ? 1 : 2);", true},
+        {"nplurals=4; plural=(n%100==1 ? 0 : n%100==2 ? 1 : n%100==3 || n%100==4 ? 2 : 3);", true},
+        {"nplurals=6; plural=n==0 ? 0 : n==1 ? 1 : n==2 ? 2 : n%100>=3 && n%100<=10 ? 3 : "
+         "n%100>=11 ? 4 : 5;",
+         true},
+        {"nplurals=6; plural=(n==0 ? 0 : n==1 ? 1 : n==2 ? 2 : n%100>=3 && n%100<=10 ? 3 : "
+         "n%100>=11 && n%100<=99 ? 4 : 5);",
+         true},
+        {"nplurals=5; plural=n==1 ? 0 : n==2 ? 1 : (n>2 && n<7) ? 2 :(n>6 && n<11) ? 3 : 4;", true},
+        {"nplurals=2; plural=n != 2;", false},
+        {"nplurals=2; plural=1 != n;", false},
+        {"nplurals=3; plural=(n%10==1 && n%100!=12 ? 0 : n%10>=2 && n%10<=4 && (n%100<10 || "
+         "n%100>=20) ? 1 : 2);",
+         false},
+        {"nplurals=3; plural=(n==1) ? 0 : (n>=2 && n<4) ? 1 : 2;", false},
+        {"nplurals=6; plural=n==0 ? 0 : n==1 ? 1 : n==2 ? 2 : n%100>=3 && n%100<=10 ? 3 : "
+         "n%100>=11 ? 5 : 4;",
+         false},
+    };
+    std::vector<unsigned long> counts = {ULONG_MAX, ULONG_MAX - 1, 4294967296UL, 4294967297UL,
+                                         1000000000000UL};
+    for (unsigned long n = 0; n < 2000; ++n)
+        counts.push_back(n);
+    for (const NativeCase& c : cases) {
+        SCOPED_TRACE(c.rule);
+        CompiledRule rule = compileRule(c.rule);
+        ASSERT_TRUE(rule.ok());
+        // The same rule with a redundant "+ 0" compiles to stack code that
+        // no native rule has.
+        std::string text = c.rule;
+        std::size_t plural = text.find("plural=") + 7;
+        std::size_t end = text.find(';', plural);
+        text = text.substr(0, plural) + "(" +
+               text.substr(plural, end == std::string::npos ? end : end - plural) + ") + 0";
+        CompiledRule plain = compileRule(text);
+        ASSERT_TRUE(plain.ok());
+        // "+ 0" adds three bytes: CONST 0 ADD.
+        EXPECT_EQ(rule.code.size(), plain.code.size() - 3 + (c.native ? 2 : 0))
+            << "recognised as native: " << c.native;
+        for (unsigned long n : counts) {
+            unsigned long value = 0, reference = 0;
+            int ok = mkt_plural_value(rule.code.data(), rule.code.size(), n, &value);
+            int referenceOk =
+                mkt_plural_value_reference(rule.code.data(), rule.code.size(), n, &reference);
+            ASSERT_EQ(ok, referenceOk) << n;
+            ASSERT_EQ(value, reference) << n;
+            unsigned long form = reference < rule.count() && referenceOk ? reference : 0;
+            ASSERT_EQ(rule.form(n), form) << n;
+        }
+    }
 }
 
 } // namespace

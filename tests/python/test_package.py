@@ -27,10 +27,13 @@ class PluralRules(unittest.TestCase):
     def test_code_sizes_forms_and_refusals(self):
         polish = compile_rule("nplurals=3; plural=(n==1 ? 0 : n%10>=2 && n%10<=4 && "
                               "(n%100<10 || n%100>=20) ? 1 : 2);")
-        self.assertEqual((len(polish.code), polish.nplurals), (63, 3))
+        # The count, the 2-byte mark of a rule evaluated natively, and 62
+        # bytes of stack code.
+        self.assertEqual((len(polish.code), polish.nplurals), (65, 3))
         self.assertEqual([polish.form(n) for n in (0, 1, 2, 4, 5, 12, 22, 25, 102)],
                          [2, 0, 1, 1, 2, 2, 1, 2, 1])
-        self.assertEqual(len(compile_rule(b"nplurals=2; plural=n != 1;").code), 5)
+        self.assertEqual(len(compile_rule(b"nplurals=2; plural=n != 1;").code), 7)
+        self.assertEqual(len(compile_rule(b"nplurals=2; plural=n != 2;").code), 5)
         # Wrap-around as unsigned long, and form 0 for a division by zero or
         # a value of nplurals or more.
         wrap = compile_rule("nplurals=2; plural=n-1 > 3;")
@@ -150,6 +153,66 @@ class Negotiation(unittest.TestCase):
         self.assertEqual(archive.negotiate("pt"), [])
         self.assertIsNone(archive.lookup_chain([0], "Open"))
         self.assertIsNone(archive.codepage_map("ascii"))
+
+
+class LazyReading(support.TempDirTest):
+    # Language 0 is sound; the blocks of languages 1 and 2 each hold a
+    # message index past the two message IDs.
+    FAULTY = lay_out(
+        [b"Open", b"Save"],
+        [(b"de", b"Deutsch", b"ascii", [(0, b"Offnen", None)]),
+         (b"fr", b"Francais", b"ascii", [(7, b"Ouvrir", None)]),
+         (b"it", b"Italiano", b"ascii", [(9, b"Apri", None)])])
+    FIRST_FAULT = ("at byte 125: entry 0 of language 1 has the message index 7, but there are "
+                   "only 2 message IDs")
+
+    def test_a_language_is_checked_when_first_used(self):
+        archive = Archive.from_bytes(self.FAULTY)
+        self.assertEqual(archive.find_language("it"), 2)
+        self.assertEqual(archive.negotiate("it:de"), [2, 0])
+        self.assertEqual(archive.lookup(0, "Open"), b"Offnen")
+        # The first use of a faulty language refuses the archive for the
+        # first fault in the file, as the full check does, whichever
+        # language brought it to light.
+        self.assertIsNone(archive.lookup(2, "Open"))
+        self.assertFalse(archive.loaded)
+        self.assertEqual(archive.error, self.FIRST_FAULT)
+        self.assertIsNone(archive.lookup(0, "Open"))
+        self.assertEqual(archive.languages, [])
+        self.assertEqual(archive.negotiate("de"), [])
+
+    def test_whole_archive_questions_check_every_language(self):
+        for ask in ("loaded", "error", "error_offset", "languages"):
+            archive = Archive.from_bytes(self.FAULTY)
+            getattr(archive, ask)
+            self.assertEqual(archive.error, self.FIRST_FAULT, ask)
+            self.assertIsNone(archive.lookup(0, "Open"), ask)
+
+    def test_a_fault_after_the_language_blocks_is_named_after_theirs(self):
+        archive = Archive.from_bytes(self.FAULTY + b"\0")
+        self.assertIsNone(archive.lookup(0, "Open"))
+        self.assertEqual(archive.error, self.FIRST_FAULT)
+
+    def test_a_file_is_read_as_its_languages_are_used(self):
+        path = self.write("faulty.dat", self.FAULTY)
+        archive = Archive.open(path)
+        self.assertEqual(archive.lookup(0, "Open"), b"Offnen")
+        self.assertIsNone(archive.lookup(1, "Open"))
+        self.assertEqual(archive.error, self.FIRST_FAULT)
+        # A sound file gives every byte and answer once its languages are read.
+        path = self.write("multi.dat", MULTI)
+        archive = Archive.open(path)
+        self.assertEqual(archive.lookup(3, "Save", "file"), b"Speichern")
+        self.assertEqual(archive.data, MULTI)
+        self.assertEqual(archive.languages, Archive.from_bytes(MULTI).languages)
+        self.assertEqual(archive.codepage_map("ascii"), tuple(range(256)))
+
+    def test_import_loads_no_ctypes(self):
+        code = "import sys, mktranslations; print('ctypes' in sys.modules)"
+        run = subprocess.run([sys.executable, "-c", code], stdout=subprocess.PIPE, check=True,
+                             env=dict(os.environ, PYTHONPATH=os.path.join(
+                                 support.SOURCE_DIR, "python")))
+        self.assertEqual(run.stdout, b"False\n")
 
 
 class CommandLine(support.TempDirTest):
