@@ -2,6 +2,8 @@
 
 #include "conv/CharsetNames.h"
 #include "conv/ConvertRun.h"
+#include "conv/SourceLine.h"
+#include "po/PoReader.h"
 
 #include <filesystem>
 #include <ostream>
@@ -38,11 +40,21 @@ const char kUsage[] =
     "                         rule (alone, without --to: the charset stays)\n"
     "  --json                 one JSON document on standard output\n"
     "  --quiet                errors only\n"
+    "  --list-codes           every diagnostic code with its severity and meaning\n"
     "  --help                 this text\n"
     "  --version              the version\n"
     "\n"
     "Exit status: 0 converted, 1 something could not be converted (nothing\n"
     "written), 2 wrong usage. Diagnostics: FILE:LINE[:COL]: error|note: TEXT [CODE].\n";
+
+namespace {
+
+std::string hexByte(unsigned char byte) {
+    const char* digits = "0123456789ABCDEF";
+    return std::string("0x") + digits[byte >> 4] + digits[byte & 15];
+}
+
+} // namespace
 
 std::optional<CommandLine> parseCommandLine(int argc, const char* const* argv, std::ostream& err) {
     CommandLine line;
@@ -103,6 +115,12 @@ std::optional<CommandLine> parseCommandLine(int argc, const char* const* argv, s
                 options.cpOut = text;
             else if (argument == "-d" || argument == "--output-dir")
                 options.outputDir = text;
+            else if (std::size_t control = findUnwritableControl(text);
+                     control != std::string::npos)
+                return usage("--display-name holds the control byte " +
+                             hexByte(static_cast<unsigned char>(text[control])) +
+                             ", which the header's Language: field cannot hold (a tab is "
+                             "written as \\t)");
             else
                 options.displayName = text;
             continue;
@@ -121,6 +139,8 @@ std::optional<CommandLine> parseCommandLine(int argc, const char* const* argv, s
             help = true;
         else if (argument == "--version")
             version = true;
+        else if (argument == "--list-codes")
+            line.listCodes = true;
         else if (argument.size() > 1 && argument[0] == '-')
             return usage("unknown option \"" + argument + "\"");
         else
@@ -150,9 +170,17 @@ std::optional<std::string> outputProblem(const Options& options) {
     if (!lowerAscii(options.output).ends_with("po"))
         return "the output \"" + options.output +
                "\" does not end in \"po\", so mktranslations would not read it";
+    // The same file however it is spelled: another path, a link, a folder
+    // of -d that holds the input.
+    std::error_code error;
     if (std::filesystem::path(options.input).lexically_normal() ==
-        std::filesystem::path(options.output).lexically_normal())
+            std::filesystem::path(options.output).lexically_normal() ||
+        std::filesystem::equivalent(options.input, options.output, error))
         return std::string("the output must not be the input");
+    if (std::string code = languageCodeFromPath(options.output); code.empty())
+        return "the output \"" + options.output +
+               "\" gives no language code (mktranslations takes the file name up to its first "
+               "\".\", after the last \"/\" or \"\\\")";
     return std::nullopt;
 }
 

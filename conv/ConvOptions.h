@@ -32,6 +32,7 @@ struct CommandLine {
     std::vector<std::string> inputs;
     bool help = false;
     bool version = false;
+    bool listCodes = false;
 };
 
 // The --help text.

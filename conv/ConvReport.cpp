@@ -56,11 +56,13 @@ void ConvReport::writeLines(const Subject& subject, bool quiet, std::ostream& er
             if (d.column > 0)
                 text += ':' + std::to_string(d.column);
         }
-        text += d.severity == Severity::Error     ? ": error: "
-                : d.severity == Severity::Warning ? ": warning: "
-                                                  : ": note: ";
+        text += ": ";
+        text += diag::severityName(d.severity);
+        text += ": ";
         text += d.text;
-        text += " [" + d.code + "]\n";
+        text += " [";
+        text += codeKind(d.code).code;
+        text += "]\n";
     }
     err << text;
 }
@@ -73,24 +75,24 @@ void ConvReport::writeJson(const Subject& subject, bool quiet, std::ostream& out
         << ", \"charset\": " << (chosen.empty() ? std::string("null") : jsonString(chosen))
         << ", \"diagnostics\": [";
     const char* separator = "";
+    // The substitution table's reader gives whole lines of its own.
     if (!rawErrors_.empty()) {
-        out << "{\"severity\": \"error\", \"code\": \"substitution-table\", \"message\": "
-            << jsonString(rawErrors_) << "}";
+        diag::writeJsonObject({subject.input,
+                               0,
+                               0,
+                               Severity::Error,
+                               codeKind(Code::SubstitutionTable).code,
+                               rawErrors_,
+                               {}},
+                              out);
         separator = ", ";
     }
     for (const Diagnostic& d : diagnostics_) {
         if (quiet && d.severity == Severity::Note)
             continue;
-        out << separator << "{\"file\": " << jsonString(subject.input);
-        if (d.line > 0)
-            out << ", \"line\": " << d.line;
-        if (d.column > 0)
-            out << ", \"column\": " << d.column;
-        out << ", \"severity\": \""
-            << (d.severity == Severity::Error     ? "error"
-                : d.severity == Severity::Warning ? "warning"
-                                                  : "note")
-            << "\", \"code\": \"" << d.code << "\", \"message\": " << jsonString(d.text) << "}";
+        out << separator;
+        diag::writeJsonObject(
+            {subject.input, d.line, d.column, d.severity, codeKind(d.code).code, d.text, {}}, out);
         separator = ", ";
     }
     out << "]}\n";

@@ -3,6 +3,8 @@
 // JSON document on standard output.
 #pragma once
 
+#include "conv/ConvCodes.h"
+
 #include <cstddef>
 #include <ostream>
 #include <string>
@@ -10,14 +12,12 @@
 
 namespace mkt::conv {
 
-enum class Severity { Error, Note, Warning };
-
 struct Diagnostic {
     long line = 0;          // 0: about the file
     std::size_t column = 0; // 0: about the line
     Severity severity = Severity::Note;
     std::string text;
-    std::string code;
+    Code code = Code::Converted;
 };
 
 // Diagnostics in the order of their places, those about the whole file last,
@@ -26,14 +26,14 @@ void sortByPlace(std::vector<Diagnostic>& diagnostics);
 
 class ConvReport {
 public:
-    void error(std::string text, std::string code, long line = 0, std::size_t column = 0) {
-        diagnostics_.push_back({line, column, Severity::Error, std::move(text), std::move(code)});
+    void error(std::string text, Code code, long line = 0, std::size_t column = 0) {
+        diagnostics_.push_back({line, column, Severity::Error, std::move(text), code});
     }
-    void note(std::string text, std::string code, long line = 0, std::size_t column = 0) {
-        diagnostics_.push_back({line, column, Severity::Note, std::move(text), std::move(code)});
+    void note(std::string text, Code code, long line = 0, std::size_t column = 0) {
+        diagnostics_.push_back({line, column, Severity::Note, std::move(text), code});
     }
-    void warning(std::string text, std::string code, long line = 0, std::size_t column = 0) {
-        diagnostics_.push_back({line, column, Severity::Warning, std::move(text), std::move(code)});
+    void warning(std::string text, Code code, long line = 0, std::size_t column = 0) {
+        diagnostics_.push_back({line, column, Severity::Warning, std::move(text), code});
     }
     void add(Diagnostic diagnostic) { diagnostics_.push_back(std::move(diagnostic)); }
     bool hasErrors() const;

@@ -2,6 +2,7 @@
 #include "conv/ConvertRun.h"
 
 #include "conv/Batch.h"
+#include "conv/ConvCodes.h"
 #include "conv/ConvOptions.h"
 #include "conv/FileRun.h"
 #include "conv/Resources.h"
@@ -24,6 +25,11 @@ int runConvert(int argc, const char* const* argv, std::ostream& out, std::ostrea
     }
     if (line->version) {
         out << "convtranslations (mktranslations) " << MKT_VERSION_STRING << '\n';
+        out.flush();
+        return out ? kStatusConverted : kStatusFailed;
+    }
+    if (line->listCodes) {
+        diag::writeCodeList(kCodeKinds, out);
         out.flush();
         return out ? kStatusConverted : kStatusFailed;
     }

@@ -6,10 +6,11 @@
 namespace mkt::conv {
 
 // Exit statuses: converted; something failed (a file that could not be
-// converted is not written, but with -d DIR the other inputs still are, a
-// map that could not be written leaves its converted PO file in place, and
-// a report that could not be written on standard output comes after every
-// file was); wrong usage, before anything is read or written.
+// converted or written leaves nothing written, neither its PO file nor its
+// map, nor a --json document that could not be written on standard output;
+// with -d DIR the other inputs still are written, and a line report that
+// could not be written comes after every file was); wrong usage, before
+// anything is read or written.
 inline constexpr int kStatusConverted = 0;
 inline constexpr int kStatusFailed = 1;
 inline constexpr int kStatusUsage = 2;

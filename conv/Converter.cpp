@@ -31,8 +31,10 @@ std::vector<std::uint32_t> Converter::keptCharacters(const Judge& judge,
             !(role == LineRole::HeaderText && edit.language.line == number))
             continue;
         std::string_view text = input_.lines[i].text;
+        TextSpan span = stringSpan(text);
+        text = text.substr(0, span.end);
         bool charset = edit.charset.line == number;
-        for (std::size_t at = 0; at < text.size();) {
+        for (std::size_t at = span.begin; at < text.size();) {
             if (charset && at == edit.charset.begin) {
                 at = edit.charset.end;
                 charset = false;
@@ -87,14 +89,30 @@ Conversion Converter::convert(const Target& target, SubstituteMode mode, const J
 void Converter::convertLine(std::string_view text, long number, LineRole role, const Target& target,
                             SubstituteMode mode, const HeaderEdit& edit,
                             std::string_view charsetName, Conversion& result) const {
-    const FieldSpot* charset = edit.charset.line == number ? &edit.charset : nullptr;
+    auto spotOn = [number](const FieldSpot& first,
+                           const std::vector<FieldSpot>& more) -> const FieldSpot* {
+        if (first.line == number)
+            return &first;
+        for (const FieldSpot& spot : more)
+            if (spot.line == number)
+                return &spot;
+        return nullptr;
+    };
+    const FieldSpot* charset = spotOn(edit.charset, edit.moreCharsets);
     const FieldSpot* language =
-        edit.displayName && edit.language.line == number ? &edit.language : nullptr;
+        edit.displayName ? spotOn(edit.language, edit.moreLanguages) : nullptr;
     // Where a Language: field is added: right after the line's first quote.
     std::size_t insertAt = std::string_view::npos;
     if (edit.displayName && edit.insertLine == number && text.find('"') != std::string_view::npos)
         insertAt = text.find('"') + 1;
-    std::size_t at = 0;
+    // Only the string's inside is text: the keyword, a byte-order mark, a
+    // line the reader takes for no keyword, and whatever follows the
+    // closing quote stay byte for byte.
+    TextSpan span = stringSpan(text);
+    std::string_view rest = text.substr(span.end);
+    result.text += text.substr(0, span.begin);
+    text = text.substr(0, span.end);
+    std::size_t at = span.begin;
     while (at < text.size()) {
         // Each field is replaced once, also where its value is empty.
         if (charset && at == charset->begin) {
@@ -139,13 +157,22 @@ void Converter::convertLine(std::string_view text, long number, LineRole role, c
             if (length == 0) {
                 char detail[64];
                 std::snprintf(detail, sizeof detail, "invalid UTF-8 sequence (byte 0x%02X)", byte);
-                result.invalid.push_back({number, at + 1, Severity::Error, detail, "invalid-utf8"});
+                result.invalid.push_back(
+                    {number, at + 1, Severity::Error, detail, Code::InvalidUtf8});
                 result.text += kPlaceholder;
                 ++at;
                 continue;
             }
         }
-        convertCharacter(codePoint, number, at + 1, kept, target, mode, result);
+        // A character right after an escaping backslash is part of the
+        // escape: its byte, or the placeholder, but never a replacement,
+        // whose quote or backslash (or nothing, before a quote) would change
+        // where the string ends.
+        std::size_t slashes = 0;
+        while (slashes < at && text[at - slashes - 1] == '\\')
+            ++slashes;
+        convertCharacter(codePoint, number, at + 1, kept, target,
+                         slashes % 2 == 1 ? SubstituteMode::Never : mode, result);
         at += length;
     }
     // An empty value at the very end of the line.
@@ -153,6 +180,7 @@ void Converter::convertLine(std::string_view text, long number, LineRole role, c
         result.text += charsetName;
     if (language && at == language->begin)
         convertText(*edit.displayName, number, at + 1, true, target, mode, result);
+    result.text += rest;
 }
 
 void Converter::convertText(std::string_view text, long number, std::size_t column, bool kept,
@@ -167,7 +195,11 @@ void Converter::convertText(std::string_view text, long number, std::size_t colu
         }
         if (codePoint == '"' || codePoint == '\\')
             result.text += '\\';
-        if (codePoint < 0x80)
+        // The one control character that a display name or a replacement
+        // may hold (the others are refused when they are read).
+        if (codePoint == '\t')
+            result.text += "\\t";
+        else if (codePoint < 0x80)
             result.text += static_cast<char>(codePoint);
         else
             convertCharacter(codePoint, number, column, kept, target, mode, result);

@@ -63,8 +63,12 @@ struct Input {
 
 // The header edits of one conversion.
 struct HeaderEdit {
-    FieldSpot charset;
-    FieldSpot language;
+    FieldSpot charset;  // of the first header entry that has the field
+    FieldSpot language; // ... and the first that has this one
+    // The same fields of the later header entries: the compiler takes the
+    // last header's, so every one is rewritten.
+    std::vector<FieldSpot> moreCharsets;
+    std::vector<FieldSpot> moreLanguages;
     long insertLine = 0; // a Language: field to add at the start of this line's string
     std::optional<std::string> displayName; // UTF-8
 };
@@ -98,7 +102,7 @@ private:
                      SubstituteMode mode, const HeaderEdit& edit, std::string_view charsetName,
                      Conversion& result) const;
     // Converts UTF-8 text (a display name, a replacement) as if it stood at
-    // column, inside a quoted string: a quote or backslash is escaped.
+    // column, inside a quoted string: a quote, backslash or tab is escaped.
     void convertText(std::string_view text, long number, std::size_t column, bool kept,
                      const Target& target, SubstituteMode mode, Conversion& result) const;
     static void keepCharacter(std::uint32_t codePoint, Conversion& result);

@@ -19,20 +19,17 @@
 #include "text/Utf8.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <set>
 #include <sstream>
+#include <vector>
 
 namespace mkt::conv {
 
 namespace {
-
-// Replaces path by text, in one piece.
-bool replaceWith(const std::string& path, const std::string& text) {
-    return replaceFile(path, [&](const WritePiece& write) { return write(text); });
-}
 
 void setDisplayName(HeaderEdit& edit, const std::optional<std::string>& name) {
     edit.displayName = name;
@@ -77,21 +74,82 @@ struct FileRun::Plan {
 
 int FileRun::run() {
     bool converted = convertFile();
-    report_.write({options_.input, options_.output, chosen_}, options_.json, options_.quiet, out_,
-                  err_);
+    // With --json the document may have gone out already, just before the
+    // output was put in place.
+    if (!reported_)
+        report_.write({options_.input, options_.output, chosen_}, options_.json, options_.quiet,
+                      out_, err_);
     return converted ? kStatusConverted : kStatusFailed;
+}
+
+bool FileRun::settle(const std::string& charset, const std::string& note) {
+    if (!options_.json)
+        return true;
+    chosen_ = charset;
+    report_.note(note, Code::Converted);
+    report_.write({options_.input, options_.output, chosen_}, true, options_.quiet, out_, err_);
+    reported_ = true;
+    out_.flush();
+    if (out_)
+        return true;
+    // The document said "converted", but nobody read it: nothing is put in
+    // place, and the run fails.
+    return false;
+}
+
+bool FileRun::written(bool ok, const std::string& charset, const std::string& note) {
+    if (ok && !options_.json) {
+        chosen_ = charset;
+        report_.note(note, Code::Converted);
+    }
+    return ok;
+}
+
+bool FileRun::writeFile(const std::string& path, const std::string& text,
+                        const std::function<bool()>& beforeRename) {
+    // The folders of the path are made, as mkdir -p makes them, and those
+    // made are removed again when the file is not written.
+    std::vector<std::filesystem::path> made;
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    for (std::filesystem::path up = folder;
+         !up.empty() && !std::filesystem::exists(up, error) && !error; up = up.parent_path())
+        made.push_back(up);
+    if (!made.empty() && !std::filesystem::create_directories(folder, error) && error) {
+        report_.error("could not create the folder " + folder.string() + ": " + error.message(),
+                      Code::Io);
+        return false;
+    }
+    int failure = 0;
+    if (replaceFile(
+            path, [&](const WritePiece& write) { return write(text); }, &failure, beforeRename))
+        return true;
+    for (const std::filesystem::path& empty : made)
+        std::filesystem::remove(empty, error);
+    // No reason: beforeRename said no, and whoever decided so has said why
+    // (a map that could not be written, a --json document nobody read).
+    if (failure == 0)
+        return false;
+    std::string why = "could not write " + path +
+                      (failure != 0 ? ": " + std::string(std::strerror(failure)) : "");
+    // After the --json document only standard error is left to say it.
+    if (reported_)
+        err_ << options_.input << ": error: " << why << " [io]\n";
+    else
+        report_.error(why, Code::Io);
+    return false;
 }
 
 bool FileRun::readInput() {
     std::ifstream file(options_.input, std::ios::binary);
     if (!file) {
-        report_.error("cannot open the file", "io");
+        report_.error("cannot open the file", Code::Io);
         return false;
     }
     std::ostringstream contents;
     contents << file.rdbuf();
     if (file.bad()) {
-        report_.error("reading the file failed", "io");
+        report_.error("reading the file failed", Code::Io);
         return false;
     }
     input_.bytes = contents.str();
@@ -104,14 +162,14 @@ bool FileRun::findSource(const Judge& original) {
     if (text::isUtf8Charset(original.charset))
         return true;
     if (original.charset.empty()) {
-        report_.error("the header has no charset= field", "no-charset");
+        report_.error("the header has no charset= field", Code::NoCharset);
         return false;
     }
     std::string why;
     input_.source = resources_.shelf().find(original.charset, why);
     if (!input_.source) {
         report_.error("the input's charset \"" + original.charset + "\" has no map: " + why,
-                      "unknown-charset");
+                      Code::UnknownCharset);
         return false;
     }
     return true;
@@ -119,13 +177,13 @@ bool FileRun::findSource(const Judge& original) {
 
 bool FileRun::findHeaderFields(HeaderEdit& edit) {
     for (const std::vector<long>& header : input_.headers) {
-        if (edit.charset.line == 0)
-            edit.charset = findField(input_.lines, header, "charset=");
-        if (edit.language.line == 0)
-            edit.language = findField(input_.lines, header, "Language:");
+        if (FieldSpot spot = findField(input_.lines, header, "charset="); spot.line != 0)
+            (edit.charset.line == 0 ? edit.charset : edit.moreCharsets.emplace_back()) = spot;
+        if (FieldSpot spot = findField(input_.lines, header, "Language:"); spot.line != 0)
+            (edit.language.line == 0 ? edit.language : edit.moreLanguages.emplace_back()) = spot;
     }
     if (edit.charset.line == 0) {
-        report_.error("the header has no charset= field", "no-charset");
+        report_.error("the header has no charset= field", Code::NoCharset);
         return false;
     }
     return true;
@@ -139,25 +197,24 @@ bool FileRun::convertFile() {
     if (long flagLine = unfuzzHeader(input_))
         report_.note("the header entry was fuzzy, which mktranslations would leave out; the "
                      "output's header is not",
-                     "fuzzy-header", flagLine);
+                     Code::FuzzyHeader, flagLine);
     Judge original(input_.lines.size(), options_.plurals);
     judgeBytes(input_.bytes, original);
     input_.headers = original.headerLines();
     if (input_.headers.empty()) {
         report_.error("the file has no header entry that mktranslations reads (an empty header "
                       "is left out), so there is no charset= to name the map",
-                      "no-header");
+                      Code::NoHeader);
         return false;
     }
     if (options_.plurals && !checkPlurals(original, input_.lines, report_))
         return false;
     // --plurals alone: the file stays in its charset, byte for byte.
     if (options_.plurals && options_.to.empty() && options_.maps.empty()) {
-        if (!writeOutput(input_.bytes, original))
-            return false;
-        chosen_ = original.charset;
-        report_.note("copied into " + options_.output, "converted");
-        return true;
+        std::string note = "copied into " + options_.output;
+        return written(
+            writeOutput(input_.bytes, original, [&] { return settle(original.charset, note); }),
+            original.charset, note);
     }
     if (!findSource(original))
         return false;
@@ -169,7 +226,7 @@ bool FileRun::convertFile() {
                          " joined to the letters before them, in " +
                          std::to_string(composed.lines) +
                          (composed.lines == 1 ? " line" : " lines"),
-                     "composed");
+                     Code::Composed);
     const SubstitutionTable* table = resources_.substitutions(report_.rawErrors());
     if (!table)
         return false;
@@ -189,7 +246,7 @@ bool FileRun::convertFile() {
     if (plan.to.empty() && !options_.maps.empty())
         plan.to = codepageNameFromPath(options_.maps.front());
     if (plan.to.empty()) {
-        report_.error("no target charset: give --to CHARSET, auto or custom", "usage");
+        report_.error("no target charset: give --to CHARSET, auto or custom", Code::Usage);
         return false;
     }
     plan.displayName = chooseDisplayName(plan.code);
@@ -209,7 +266,7 @@ bool FileRun::convertFile() {
         std::string why;
         plan.target = resources_.shelf().find(plan.to, why);
         if (!plan.target) {
-            report_.error(why, "unknown-charset");
+            report_.error(why, Code::UnknownCharset);
             return false;
         }
         plan.result = judged(plan, *plan.target, plan.mode, plan.displayName);
@@ -227,7 +284,7 @@ bool FileRun::keepUtf8(const Plan& plan) {
     if (input_.source) {
         report_.error("the input's charset \"" + plan.original.charset +
                           "\" is not UTF-8; only UTF-8 text is kept in UTF-8",
-                      "not-utf-8");
+                      Code::NotUtf8);
         return false;
     }
     // Invalid UTF-8 in kept text is refused as in any conversion.
@@ -253,12 +310,12 @@ bool FileRun::keepUtf8(const Plan& plan) {
     if (!replaceWith(mapPath, mapFileText("The map utf-8: each byte stands for itself, so that a "
                                           "loader passes the UTF-8 text through.",
                                           words))) {
-        report_.error("could not write " + mapPath, "io");
+        report_.error("could not write " + mapPath, Code::Io);
         return false;
     }
     chosen_ = plan.original.charset;
     report_.note("kept in UTF-8 into " + options_.output + ", with the map utf-8 in " + mapPath,
-                 "utf-8-kept");
+                 Code::Utf8Kept);
     return true;
 }
 
@@ -312,7 +369,7 @@ bool FileRun::chooseCustom(Plan& plan, bool mustFit) {
         report_.error("the kept translations use " +
                           std::to_string(gathered.keptCharacters.size()) +
                           " characters beyond ASCII; a custom map holds at most 128",
-                      "custom-too-large");
+                      Code::CustomTooLarge);
         return false;
     }
     plan.custom = targetFromWords(gather->name, customWords(gathered.keptCharacters));
@@ -365,13 +422,13 @@ bool FileRun::chooseAuto(Plan& plan) {
             if (keptMisses(conversion) == 0) {
                 plan.target = candidate;
                 plan.result = std::move(conversion);
-                report_.note("--to auto chose " + candidate->name, "auto-chosen");
+                report_.note("--to auto chose " + candidate->name, Code::AutoChosen);
                 return true;
             }
         }
     }
     if (!closest) {
-        report_.error("no map found in " + shelf.folder(), "no-map");
+        report_.error("no map found in " + shelf.folder(), Code::NoMap);
         return false;
     }
     // Then a map of the file's own, when its characters fit in one.
@@ -382,7 +439,7 @@ bool FileRun::chooseAuto(Plan& plan) {
             report_.note("--to auto chose a map of the file's own, " + plan.target->name +
                              ", for " + std::to_string(plan.result->keptCharacters.size()) +
                              " characters beyond ASCII",
-                         "auto-chosen");
+                         Code::AutoChosen);
         return true;
     }
     plan.result.reset();
@@ -421,7 +478,7 @@ bool FileRun::chooseAuto(Plan& plan) {
                       examples;
         report_.warning("the language \"" + plan.code +
                             "\" is left out, no output written: " + why_,
-                        "skipped");
+                        Code::Skipped);
         return true;
     }
     plan.result = judged(plan, *closest, closestMode, plan.displayName);
@@ -432,7 +489,7 @@ bool FileRun::chooseAuto(Plan& plan) {
     report_.error("no map holds every character of the kept translations; the closest, " +
                       closest->name + ", lacks " + std::to_string(missing.size()) +
                       (missing.size() == 1 ? " character" : " characters"),
-                  "no-map-fits");
+                  Code::NoMapFits);
     plan.target = closest;
     return true;
 }
@@ -453,18 +510,18 @@ bool FileRun::reportConversion(const Plan& plan) {
         std::string what =
             text::describeCharacter(miss.codePoint) + " has no byte in " + target.name;
         if (miss.kept) {
-            report_.error(what, "unmappable", miss.line, miss.column);
+            report_.error(what, Code::Unmappable, miss.line, miss.column);
             failed = true;
         } else {
             report_.note(what + "; written as \"?\" in text that the archive does not hold",
-                         "unmappable-dropped", miss.line, miss.column);
+                         Code::UnmappableDropped, miss.line, miss.column);
         }
     }
     if (result.displayNameFellBack)
         report_.note("the language's own name \"" + plan.displayName.value_or("") +
                          "\" has no bytes in " + target.name + "; the display name is the code \"" +
                          plan.code + "\"",
-                     "display-name-code",
+                     Code::DisplayNameCode,
                      plan.edit.language.line ? plan.edit.language.line : plan.edit.charset.line);
     if (result.spelledWithMarks > 0)
         report_.note(std::to_string(result.spelledWithMarks) +
@@ -472,91 +529,104 @@ bool FileRun::reportConversion(const Plan& plan) {
                          std::to_string(result.spelledLetters.size()) +
                          " distinct) written as base letter and combining marks, as " +
                          target.name + " holds them",
-                     "decomposed");
+                     Code::Decomposed);
     for (const auto& [codePoint, use] : result.substitutions) {
         report_.note(text::describeCharacter(codePoint) + " written as \"" + use.to + "\" (" +
                          std::to_string(use.count) + (use.count == 1 ? " time)" : " times)"),
-                     "substituted", use.line, use.column);
+                     Code::Substituted, use.line, use.column);
     }
     for (const EntryFacts& entry : plan.original.entries()) {
         if (entry.kept && entry.nonAsciiId && entry.idLine > 0)
             report_.note("the message ID is not ASCII: the archive keeps it and every language is "
                          "looked "
                          "up by these bytes",
-                         "non-ascii-msgid", entry.idLine);
+                         Code::NonAsciiMsgid, entry.idLine);
     }
     return !failed && !report_.hasErrors();
 }
 
-// The converted file and, where one is asked for or made, its map.
+// The converted file and, where one is asked for or made, its map. Both are
+// put in place only once both are written, the map first.
 bool FileRun::writeConverted(const Plan& plan) {
     const Conversion& result = *plan.result;
     const Target& target = *plan.target;
     Judge converted(input_.lines.size(), options_.plurals);
     if (options_.plurals)
         judgeBytes(result.text, converted);
-    if (!writeOutput(result.text, converted))
+    std::string charset = plan.charsetFor(target);
+    // The header as the compiler reads it must name the target: a value
+    // split over string lines, or one the raw lines spell otherwise than the
+    // unquoted text, would make it read every translation in another charset.
+    if (std::string asRead = charsetAsRead(result.text, input_.headers); asRead != charset) {
+        report_.error("the header's charset= could not be rewritten: mktranslations would read "
+                      "the output as \"" +
+                          asRead + "\", not \"" + charset + "\"",
+                      Code::HeaderCharset, plan.edit.charset.line);
         return false;
-    if (plan.cpOut) {
-        std::string description = plan.custom ? "A map made by convtranslations --to custom for " +
-                                                    options_.input + ", to Unicode."
-                                              : "The map " + target.name + " to Unicode.";
-        if (!replaceWith(*plan.cpOut, mapFileText(description, target.words))) {
-            report_.error("could not write " + *plan.cpOut, "io");
-            return false;
+        if (plan.cpOut) {
+            std::string description = plan.custom
+                                          ? "A map made by convtranslations --to custom for " +
+                                                options_.input + ", to Unicode."
+                                          : "The map " + target.name + " to Unicode.";
+            if (!replaceWith(*plan.cpOut, mapFileText(description, target.words))) {
+                report_.error("could not write " + *plan.cpOut, Code::Io);
+                return false;
+            }
         }
+        std::string note = "converted to " + charset + " into " + options_.output;
+        auto done = [&] { return settle(charset, note); };
+        if (!plan.cpOut)
+            return written(writeOutput(result.text, converted, done), charset, note);
+        std::string description = plan.to == "custom"
+                                      ? "A map made by convtranslations --to custom for " +
+                                            options_.input + ", to Unicode."
+                                      : "The map " + target.name + " to Unicode.";
+        std::string map = mapFileText(description, target.words);
+        return written(
+            writeOutput(result.text, converted, [&] { return writeFile(*plan.cpOut, map, done); }),
+            charset, note);
     }
-    chosen_ = plan.charsetFor(target);
-    report_.note("converted to " + chosen_ + " into " + options_.output, "converted");
-    return true;
-}
 
-// Writes text, with --plurals the entries appended that facts (text's own
-// reading) gives. False after reporting.
-bool FileRun::writeOutput(const std::string& text, const Judge& facts) {
-    std::optional<std::string> output = text;
-    if (options_.plurals) {
+    // Writes text, with --plurals the entries appended that facts (text's own
+    // reading) gives. False after reporting.
+    bool FileRun::writeOutput(const std::string& text, const Judge& facts,
+                              const std::function<bool()>& beforeRename) {
+        if (!options_.plurals)
+            return writeFile(options_.output, text, beforeRename);
         std::string_view lineEnd = input_.lines.empty() || input_.lines.front().end.empty()
                                        ? "\n"
                                        : input_.lines.front().end;
-        output = withPlurals(text, facts, lineEnd, report_);
-        if (!output)
-            return false;
+        std::optional<std::string> output = withPlurals(text, facts, lineEnd, report_);
+        return output && writeFile(options_.output, *output, beforeRename);
     }
-    if (!replaceWith(options_.output, *output)) {
-        report_.error("could not write " + options_.output, "io");
-        return false;
-    }
-    return true;
-}
 
-// The display name to write, UTF-8, for the option's value.
-std::optional<std::string> FileRun::chooseDisplayName(const std::string& code) {
-    if (!options_.displayName)
+    // The display name to write, UTF-8, for the option's value.
+    std::optional<std::string> FileRun::chooseDisplayName(const std::string& code) {
+        if (!options_.displayName)
+            return std::nullopt;
+        if (*options_.displayName != "auto")
+            return *options_.displayName;
+        std::string key = lowerAscii(code);
+        std::replace(key.begin(), key.end(), '-', '_');
+        std::size_t at = key.find('@');
+        if (at != std::string::npos) {
+            std::string modifier = key.substr(at + 1);
+            key = key.substr(0, at) + (modifier == "latin"      ? "_latn"
+                                       : modifier == "cyrillic" ? "_cyrl"
+                                                                : "");
+        }
+        for (;;) {
+            if (std::optional<std::string_view> name = findEndonym(key))
+                return std::string(*name);
+            std::size_t cut = key.rfind('_');
+            if (cut == std::string::npos)
+                break;
+            key.resize(cut);
+        }
+        report_.note("no endonym known for the language code \"" + code +
+                         "\"; the display name stays as it is",
+                     Code::NoEndonym);
         return std::nullopt;
-    if (*options_.displayName != "auto")
-        return *options_.displayName;
-    std::string key = lowerAscii(code);
-    std::replace(key.begin(), key.end(), '-', '_');
-    std::size_t at = key.find('@');
-    if (at != std::string::npos) {
-        std::string modifier = key.substr(at + 1);
-        key = key.substr(0, at) + (modifier == "latin"      ? "_latn"
-                                   : modifier == "cyrillic" ? "_cyrl"
-                                                            : "");
     }
-    for (;;) {
-        if (std::optional<std::string_view> name = findEndonym(key))
-            return std::string(*name);
-        std::size_t cut = key.rfind('_');
-        if (cut == std::string::npos)
-            break;
-        key.resize(cut);
-    }
-    report_.note("no endonym known for the language code \"" + code +
-                     "\"; the display name stays as it is",
-                 "no-endonym");
-    return std::nullopt;
-}
 
 } // namespace mkt::conv

@@ -8,6 +8,7 @@
 #include "conv/Judge.h"
 #include "conv/Resources.h"
 
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -37,7 +38,18 @@ private:
     bool chooseAuto(Plan& plan);
     bool reportConversion(const Plan& plan);
     bool writeConverted(const Plan& plan);
-    bool writeOutput(const std::string& text, const Judge& facts);
+    bool writeOutput(const std::string& text, const Judge& facts,
+                     const std::function<bool()>& beforeRename);
+    // Writes path in one piece, its folders made first; beforeRename as
+    // replaceFile takes it. False after reporting.
+    bool writeFile(const std::string& path, const std::string& text,
+                   const std::function<bool()>& beforeRename);
+    // With --json, once every file waits for its rename: notes the outcome
+    // and writes the document, whose failure keeps every file as it was.
+    bool settle(const std::string& charset, const std::string& note);
+    // Without --json, once every file is in place: notes the outcome. ok
+    // comes back.
+    bool written(bool ok, const std::string& charset, const std::string& note);
     std::optional<std::string> chooseDisplayName(const std::string& code);
 
     const Options& options_;
@@ -47,6 +59,7 @@ private:
     Input input_;
     ConvReport report_;
     std::string chosen_;
+    bool reported_ = false; // the --json document is written
 };
 
 } // namespace mkt::conv

@@ -4,6 +4,7 @@
 #include "loader/mkt_format.h"
 #include "po/PoReader.h"
 
+#include <map>
 #include <sstream>
 
 namespace mkt::conv {
@@ -69,15 +70,17 @@ void Judge::entryCommitted(PoEntryFate fate, std::string_view msgid, std::string
     };
     facts.nonAsciiId = nonAscii(msgid) || nonAscii(msgctxt);
     if (plurals_) {
-        facts.plural = std::move(pendingPlural_);
-        facts.plural.context = msgctxt;
+        if (pendingPlural_.plural || pendingPlural_.reservedLine != 0) {
+            facts.pluralFacts = std::make_unique<PluralFacts>(std::move(pendingPlural_));
+            facts.pluralFacts->context = msgctxt;
+        }
         pendingPlural_ = PluralFacts{};
     }
     msgid_.clear();
     bool header = fate == PoEntryFate::Passed && msgid.empty();
     entries_.push_back(std::move(facts));
-    lines_.push_back(std::move(pendingText_));
-    dropped_.push_back(std::move(pendingDropped_));
+    lines_.add(pendingText_);
+    dropped_.add(pendingDropped_);
     headers_.push_back(header);
     pendingText_.clear();
     pendingDropped_.clear();
@@ -91,6 +94,37 @@ void Judge::entryStored(const CatalogEntry& entry) {
     entries_[current_].kept = true;
 }
 
+void Judge::entryDuplicate(const CatalogEntry& kept) {
+    auto found = stored_.find(&kept);
+    if (found != stored_.end())
+        entries_[current_].duplicateOf = found->second;
+}
+
+bool Judge::formsCandidate(std::size_t index) const {
+    const EntryFacts& entry = entries_[index];
+    return entry.kept ||
+           (entry.plural().plural && entry.duplicateOf && pluralDuplicateLine(index) == 0);
+}
+
+long Judge::pluralDuplicateLine(std::size_t index) const {
+    return index < firstWithForms_.size() ? firstWithForms_[index] : 0;
+}
+
+void Judge::findFormCollisions() {
+    firstWithForms_.assign(entries_.size(), 0);
+    std::map<std::pair<std::string_view, std::string_view>, long> seen;
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        const EntryFacts& entry = entries_[i];
+        const PluralFacts& plural = entry.plural();
+        if (!plural.plural || (!entry.kept && !entry.duplicateOf))
+            continue;
+        auto [first, added] =
+            seen.try_emplace({plural.singular, plural.context}, plural.singularLine);
+        if (!added && !entry.kept)
+            firstWithForms_[i] = first->second;
+    }
+}
+
 void Judge::entryPurged(const CatalogEntry& removed) {
     auto found = stored_.find(&removed);
     if (found != stored_.end()) {
@@ -100,25 +134,27 @@ void Judge::entryPurged(const CatalogEntry& removed) {
 }
 
 void Judge::finish() {
+    if (plurals_)
+        findFormCollisions();
     for (std::size_t i = 0; i < entries_.size(); ++i) {
         LineRole formsRole = writesForms(i) ? LineRole::KeptText : LineRole::DroppedText;
-        for (long line : dropped_[i])
+        for (long line : dropped_.of(i))
             role(line) = formsRole;
     }
     for (std::size_t i = 0; i < entries_.size(); ++i) {
-        LineRole kind = headers_[i]        ? LineRole::HeaderText
-                        : entries_[i].kept ? LineRole::KeptText
-                                           : LineRole::DroppedText;
-        for (long line : lines_[i])
+        LineRole kind = headers_[i]                          ? LineRole::HeaderText
+                        : entries_[i].kept || writesForms(i) ? LineRole::KeptText
+                                                             : LineRole::DroppedText;
+        for (long line : lines_.of(i))
             role(line) = kind;
     }
 }
 
 bool Judge::writesForms(std::size_t index) const {
     const EntryFacts& entry = entries_[index];
-    const PluralFacts& plural = entry.plural;
-    return plurals_ && !rule_.empty() && entry.kept && plural.plural && !plural.singular.empty() &&
-           !plural.forms.empty() && plural.misindexedLine == 0 &&
+    const PluralFacts& plural = entry.plural();
+    return plurals_ && !rule_.empty() && formsCandidate(index) && plural.plural &&
+           !plural.singular.empty() && !plural.forms.empty() && plural.misindexedLine == 0 &&
            std::none_of(plural.forms.begin(), plural.forms.end(),
                         [](const PluralForm& form) { return form.text.empty(); });
 }
@@ -127,7 +163,7 @@ std::vector<std::vector<long>> Judge::headerLines() const {
     std::vector<std::vector<long>> result;
     for (std::size_t i = 0; i < entries_.size(); ++i)
         if (headers_[i])
-            result.push_back(lines_[i]);
+            result.emplace_back(lines_.of(i).begin(), lines_.of(i).end());
     return result;
 }
 
@@ -149,6 +185,11 @@ void Judge::noteReservedMark() {
 
 void judgeBytes(std::string_view bytes, Judge& judge, std::unique_ptr<LanguageCatalog>* keep) {
     MsgIdSet ids;
+    // Neither the IDs nor the catalog keep order while the file is read:
+    // hash indexes instead of sorted insertion, whose moves cost the square
+    // of the entries. The judge asks which entries are kept, never in which
+    // order, and the kept set is decided the same either way.
+    ids.stopSortingBeyond(0);
     std::ostringstream ignored;
     // The name gives the catalog its code, which nothing here reads.
     static const std::string kName = "input.po";

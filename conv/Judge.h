@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -52,7 +53,16 @@ struct EntryFacts {
     long idLine = 0; // the line of the keyword that set the message ID
     bool nonAsciiId = false;
     bool kept = false;
-    PluralFacts plural;
+    // Not kept because an earlier entry has its message ID (a plural
+    // entry's is its msgid_plural): that entry's index.
+    std::optional<std::size_t> duplicateOf;
+    // With --plurals, of a plural entry or one whose context holds the
+    // reserved byte; an empty record for any other.
+    const PluralFacts& plural() const {
+        static const PluralFacts kNone;
+        return pluralFacts ? *pluralFacts : kNone;
+    }
+    std::unique_ptr<PluralFacts> pluralFacts; // apart: most entries have none
 };
 
 // Watches the compiler's reader and catalog and tells, per line, which field
@@ -63,7 +73,13 @@ struct EntryFacts {
 class Judge : public PoReadObserver, public CatalogObserver {
 public:
     explicit Judge(std::size_t lineCount, bool plurals = false)
-        : roles_(lineCount + 2, LineRole::Other), plurals_(plurals) {}
+        : roles_(lineCount + 2, LineRole::Other), plurals_(plurals) {
+        // An entry takes two lines at least: no rehash and no copies of the
+        // arrays while reading (room that is never used is never touched).
+        stored_.reserve(lineCount / 2 + 1);
+        entries_.reserve(lineCount / 2 + 1);
+        lines_.reserve(lineCount / 2 + 1);
+    }
 
     void catalogCreated(LanguageCatalog& catalog) override { catalog.setObserver(this); }
     void lineRead(long lineNumber, std::string_view text) override {
@@ -76,6 +92,7 @@ public:
     void entryCommitted(PoEntryFate fate, std::string_view msgid, std::string_view msgctxt,
                         std::string_view) override;
     void entryStored(const CatalogEntry& entry) override;
+    void entryDuplicate(const CatalogEntry& kept) override;
     void entryPurged(const CatalogEntry& removed) override;
 
     // After the read: the role of every line.
@@ -87,10 +104,22 @@ public:
     // do not matter here: nothing is written then.)
     bool writesForms(std::size_t index) const;
 
+    // Whether the forms of entry index are --plurals' to write, as far as
+    // the catalog tells: a kept entry, or a plural entry whose msgid_plural
+    // an earlier entry has as its message ID (the forms live under contexts
+    // of their own and are found by the singular), unless an earlier plural
+    // entry has its singular and context.
+    bool formsCandidate(std::size_t index) const;
+
+    // For a plural entry not kept (an earlier entry has its msgid_plural)
+    // whose singular and context an earlier plural entry with forms to write
+    // has: that entry's msgid line, else 0.
+    long pluralDuplicateLine(std::size_t index) const;
+
     // The header's Plural-Forms value (the last header's that has one), or
     // empty, and the msgstr lines of the header entry that gave it.
     const std::string& rule() const { return rule_; }
-    const std::vector<long>& ruleLines() const { return lines_[ruleHeader_]; }
+    std::span<const long> ruleLines() const { return lines_.of(ruleHeader_); }
 
     LineRole roleOf(long line) const {
         return line >= 0 && static_cast<std::size_t>(line) < roles_.size()
@@ -110,6 +139,9 @@ private:
 
     void noteReservedMark();
 
+    // Fills firstWithForms_.
+    void findFormCollisions();
+
     std::vector<LineRole> roles_;
     bool plurals_ = false;
     long line_ = 0;
@@ -119,14 +151,36 @@ private:
     PluralFacts pendingPlural_;
     std::string rule_;
     std::size_t ruleHeader_ = 0;
-    std::vector<std::vector<long>> dropped_; // per entry: the msgstr lines of its earlier forms
+    // Line numbers per entry, all in one array: a vector per entry costs an
+    // allocation for each of hundreds of thousands.
+    class LineLists {
+    public:
+        void add(const std::vector<long>& lines) {
+            all_.insert(all_.end(), lines.begin(), lines.end());
+            ends_.push_back(all_.size());
+        }
+        void reserve(std::size_t entries) {
+            all_.reserve(entries);
+            ends_.reserve(entries);
+        }
+        std::span<const long> of(std::size_t entry) const {
+            std::size_t begin = entry == 0 ? 0 : ends_[entry - 1];
+            return std::span<const long>(all_).subspan(begin, ends_[entry] - begin);
+        }
+
+    private:
+        std::vector<long> all_;
+        std::vector<std::size_t> ends_;
+    };
+    LineLists dropped_; // per entry: the msgstr lines of its earlier forms
     std::vector<long> pendingText_;
     std::vector<long> pendingDropped_;
     std::vector<EntryFacts> entries_;
-    std::vector<std::vector<long>> lines_;
+    LineLists lines_; // per entry: the msgstr lines of its last form
     std::vector<bool> headers_;
     std::size_t current_ = 0;
     std::unordered_map<const CatalogEntry*, std::size_t> stored_;
+    std::vector<long> firstWithForms_; // per entry, as pluralDuplicateLine gives
 };
 
 // Reads the bytes through the compiler's reader, as it reads a file holding

@@ -21,30 +21,44 @@ std::string defaultCodepageFolder() {
 }
 
 const Target* MapShelf::find(std::string_view charset, std::string& why) {
-    std::string name = canonicalCharsetName(charset);
-    auto cached = cache_.find(name);
+    // Keyed by the name as given, case aside: "cp1251" and "windows-1251"
+    // can be two files of a folder.
+    std::string key = lowerAscii(charset);
+    auto cached = cache_.find(key);
     if (cached != cache_.end()) {
         if (!cached->second)
-            why = failures_[name];
+            why = failures_[key];
         return cached->second.get();
     }
-    std::unique_ptr<Target>& slot = cache_[name];
-    slot = load(name, charset, why);
+    std::unique_ptr<Target>& slot = cache_[key];
+    slot = load(charset, why);
     if (!slot)
-        failures_[name] = why;
+        failures_[key] = why;
     return slot.get();
 }
 
-std::unique_ptr<Target> MapShelf::load(const std::string& name, std::string_view charset,
-                                       std::string& why) const {
-    for (const std::string& file : files_) {
-        if (lowerAscii(codepageNameFromPath(file)) == name ||
-            canonicalCharsetName(codepageNameFromPath(file)) == name)
+std::unique_ptr<Target> MapShelf::load(std::string_view charset, std::string& why) const {
+    // A map's name is its file's name: the file named exactly as the
+    // charset wins over the file of the name its alias gives.
+    const std::string exact = lowerAscii(charset);
+    const std::string name = canonicalCharsetName(charset);
+    for (const std::string& file : files_)
+        if (lowerAscii(codepageNameFromPath(file)) == exact)
             return read(file, why);
+    for (const std::string& file : files_)
+        if (canonicalCharsetName(codepageNameFromPath(file)) == name)
+            return read(file, why);
+    // A name with a separator or a NUL names no file of the folder. Every
+    // other one is looked up without an exception: one too long for a file
+    // name is simply not there.
+    if (charset.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos) {
+        for (const std::string& candidate : {std::string(charset), exact, name}) {
+            std::string path = folder_ + "/" + candidate + ".cp";
+            std::error_code error;
+            if (std::filesystem::is_regular_file(path, error))
+                return read(path, why);
+        }
     }
-    std::string path = folder_ + "/" + name + ".cp";
-    if (std::filesystem::exists(path))
-        return read(path, why);
     if (name == "iso-8859-1" || name == "ascii") {
         // The compiler's built-in identity maps; ASCII holds bytes 0-127 only.
         CodepageMap::Table words{};

@@ -27,8 +27,7 @@ public:
     const Target* find(std::string_view charset, std::string& why);
 
 private:
-    std::unique_ptr<Target> load(const std::string& name, std::string_view charset,
-                                 std::string& why) const;
+    std::unique_ptr<Target> load(std::string_view charset, std::string& why) const;
     std::unique_ptr<Target> read(const std::string& path, std::string& why) const;
 
     std::string folder_;

@@ -67,7 +67,7 @@ std::string checkReadBack(const std::string& base, const std::string& full,
 // The line and column of the rule's byte column in the header lines.
 std::pair<long, std::size_t> rulePlace(const Judge& facts, const std::vector<SourceLine>& lines,
                                        std::size_t column) {
-    const std::vector<long>& header = facts.ruleLines();
+    const std::vector<long> header(facts.ruleLines().begin(), facts.ruleLines().end());
     FieldSpot spot = findField(lines, header, "Plural-Forms:");
     if (spot.line == 0)
         return {header.empty() ? 0 : header.front(), 0};
@@ -96,7 +96,7 @@ std::vector<AppendedEntry> pluralEntries(const Judge& facts) {
     for (std::size_t i = 0; i < facts.entries().size(); ++i) {
         if (!facts.writesForms(i))
             continue;
-        const PluralFacts& plural = facts.entries()[i].plural;
+        const PluralFacts& plural = facts.entries()[i].plural();
         if (entries.empty())
             entries.push_back(
                 {MKT_FORMAT_PLURAL_RULE_CONTEXT, MKT_FORMAT_PLURAL_RULE_MSGID, facts.rule()});
@@ -124,9 +124,9 @@ std::string appendixText(const std::vector<AppendedEntry>& entries, std::string_
 
 bool checkPlurals(const Judge& facts, const std::vector<SourceLine>& lines, ConvReport& report) {
     long firstPlural = 0;
-    for (const EntryFacts& entry : facts.entries())
-        if (entry.kept && entry.plural.plural && firstPlural == 0)
-            firstPlural = entry.idLine;
+    for (std::size_t i = 0; i < facts.entries().size() && firstPlural == 0; ++i)
+        if (facts.formsCandidate(i) && facts.entries()[i].plural().plural)
+            firstPlural = facts.entries()[i].idLine;
     if (firstPlural == 0)
         return true;
     if (facts.rule().empty()) {
@@ -134,7 +134,7 @@ bool checkPlurals(const Judge& facts, const std::vector<SourceLine>& lines, Conv
                         std::to_string(firstPlural) +
                         ") but no Plural-Forms in its header: no forms are written, and a loader "
                         "shows the last form for every count",
-                    "no-plural-forms");
+                    Code::NoPluralForms);
         return true;
     }
     bool good = true;
@@ -144,7 +144,7 @@ bool checkPlurals(const Judge& facts, const std::vector<SourceLine>& lines, Conv
         auto [line, column] = rulePlace(facts, lines, refusal.column);
         report.error("the Plural-Forms rule is refused: " + std::string(refusal.message) +
                          " (a loader could not evaluate it)",
-                     "plural-rule", line, column);
+                     Code::PluralRule, line, column);
         good = false;
     }
     // A lookup takes the singular and the context: two plural entries
@@ -152,8 +152,15 @@ bool checkPlurals(const Judge& facts, const std::vector<SourceLine>& lines, Conv
     std::map<std::pair<std::string_view, std::string_view>, long> singulars;
     for (std::size_t i = 0; i < facts.entries().size(); ++i) {
         const EntryFacts& entry = facts.entries()[i];
-        const PluralFacts& plural = entry.plural;
-        if (!entry.kept)
+        const PluralFacts& plural = entry.plural();
+        if (long first = facts.pluralDuplicateLine(i); first != 0) {
+            report.note("the plural entry of line " + std::to_string(first) +
+                            " has the same singular and context: its forms are written, "
+                            "these are not",
+                        Code::PluralNotWritten, plural.singularLine);
+            continue;
+        }
+        if (!facts.formsCandidate(i))
             continue;
         if (facts.writesForms(i)) {
             auto [first, added] =
@@ -162,14 +169,14 @@ bool checkPlurals(const Judge& facts, const std::vector<SourceLine>& lines, Conv
                 report.error("the plural entry of line " + std::to_string(first->second) +
                                  " has the same singular and context: a lookup by them cannot tell "
                                  "the two apart",
-                             "plural-duplicate", plural.singularLine);
+                             Code::PluralDuplicate, plural.singularLine);
                 good = false;
             }
         }
         if (plural.reservedLine != 0) {
             report.error("the context holds the byte 0x04, which begins the reserved contexts of "
                          "the plural forms (was the file prepared by --plurals already?)",
-                         "reserved-context", plural.reservedLine, plural.reservedColumn);
+                         Code::ReservedContext, plural.reservedLine, plural.reservedColumn);
             good = false;
         }
         if (!plural.plural)
@@ -183,7 +190,7 @@ bool checkPlurals(const Judge& facts, const std::vector<SourceLine>& lines, Conv
                                                 }) -
                                    plural.forms.begin()) +
                     "]: the forms of a plural entry are msgstr[0], msgstr[1], ... in order",
-                "plural-index", plural.misindexedLine);
+                Code::PluralIndex, plural.misindexedLine);
             good = false;
             continue;
         }
@@ -193,14 +200,14 @@ bool checkPlurals(const Judge& facts, const std::vector<SourceLine>& lines, Conv
                              std::to_string(longest) + " characters, more than " +
                              std::to_string(kPoTextLimit) +
                              " (the context and 2 + its index's digits)",
-                         "plural-context-too-long",
+                         Code::PluralContextTooLong,
                          plural.contextLine != 0 ? plural.contextLine : plural.singularLine);
             good = false;
             continue;
         }
         if (plural.singular.empty()) {
             report.note("the plural entry has an empty msgid: its forms are not written",
-                        "plural-not-written", plural.singularLine);
+                        Code::PluralNotWritten, plural.singularLine);
             continue;
         }
         for (std::size_t form = 0; form < plural.forms.size(); ++form) {
@@ -209,7 +216,7 @@ bool checkPlurals(const Judge& facts, const std::vector<SourceLine>& lines, Conv
             report.note("msgstr[" + std::to_string(form) +
                             "] is empty, which the archive cannot hold: none of the entry's forms "
                             "are written, and a loader shows its last form for every count",
-                        "plural-not-written", plural.forms[form].line);
+                        Code::PluralNotWritten, plural.forms[form].line);
             break;
         }
     }
@@ -227,7 +234,7 @@ std::optional<std::string> withPlurals(const std::string& text, const Judge& fac
     output += appendixText(appended, lineEnd);
     std::string problem = checkReadBack(text, output, appended);
     if (!problem.empty()) {
-        report.error(problem + "; nothing written", "plural-read-back");
+        report.error(problem + "; nothing written", Code::PluralReadBack);
         return std::nullopt;
     }
     std::size_t plurals = 0;
@@ -236,7 +243,7 @@ std::optional<std::string> withPlurals(const std::string& text, const Judge& fac
     report.note("the rule and the forms of " + std::to_string(plurals) +
                     (plurals == 1 ? " plural entry" : " plural entries") + " appended (" +
                     std::to_string(appended.size()) + " entries)",
-                "plurals-appended");
+                Code::PluralsAppended);
     return output;
 }
 

@@ -1,8 +1,11 @@
 // The substitution tables of convtranslations.
 #include "conv/Substitutions.h"
 
+#include "conv/SourceLine.h"
 #include "text/Utf8.h"
 
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <sstream>
@@ -121,11 +124,31 @@ bool parseCharacter(std::string_view text, std::size_t& length, std::uint32_t& c
 } // namespace
 
 bool readSubstitutions(const std::string& path, SubstitutionTable& table, std::ostream& diag) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
+    // A device or a pipe could give bytes without end, and a folder none.
+    std::error_code error;
+    std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (!error && !std::filesystem::is_regular_file(status)) {
+        diag << path << ": error: the substitution table is not a regular file [io]\n";
+        return false;
+    }
+    std::ifstream stream(path, std::ios::binary);
+    if (!stream) {
         diag << path << ": error: cannot open the substitution table [io]\n";
         return false;
     }
+    std::string contents(kSubstitutionTableLimit + 1, '\0');
+    stream.read(contents.data(), static_cast<std::streamsize>(contents.size()));
+    if (stream.bad()) {
+        diag << path << ": error: reading the substitution table failed [io]\n";
+        return false;
+    }
+    contents.resize(static_cast<std::size_t>(stream.gcount()));
+    if (contents.size() > kSubstitutionTableLimit) {
+        diag << path << ": error: the substitution table is larger than " << kSubstitutionTableLimit
+             << " bytes [io]\n";
+        return false;
+    }
+    std::istringstream file(contents);
     std::string line;
     long number = 0;
     bool good = true;
@@ -157,11 +180,16 @@ bool readSubstitutions(const std::string& path, SubstitutionTable& table, std::o
             }
             at += step;
         }
+        if (std::size_t control = conv::findUnwritableControl(to); control != std::string::npos) {
+            char byte[8];
+            std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned char>(to[control]));
+            diag << path << ':' << number << ':' << length + 2 + control
+                 << ": error: the replacement holds the control byte " << byte
+                 << ", which a PO string cannot hold (a tab is written as \\t) "
+                    "[substitution-syntax]\n";
+            good = false;
+        }
         table[from] = to;
-    }
-    if (file.bad()) {
-        diag << path << ": error: reading the substitution table failed [io]\n";
-        return false;
     }
     return good;
 }

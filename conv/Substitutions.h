@@ -19,8 +19,12 @@ SubstitutionTable builtinSubstitutions();
 // Reads a project table into table, adding to and overriding what it holds.
 // Each line that is neither empty nor starts with '#' is "FROM TO": FROM is a
 // character or U+XXXX, then one space or tab, then TO, the rest of the line
-// (nothing: the character is dropped). False after reporting a line that
-// reads otherwise, as FILE:LINE: error, or a file that cannot be read.
+// (nothing: the character is dropped); TO holds no control byte but a tab.
+// The file is a regular file of at most kSubstitutionTableLimit bytes. False
+// after reporting a line that reads otherwise, as FILE:LINE: error, or a file
+// that cannot be read.
+inline constexpr std::uintmax_t kSubstitutionTableLimit = 1024 * 1024;
+
 bool readSubstitutions(const std::string& path, SubstitutionTable& table, std::ostream& diag);
 
 } // namespace mkt

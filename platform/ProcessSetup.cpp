@@ -8,9 +8,13 @@
 
 namespace mkt {
 
+bool isDescriptorOpen(int fd) {
+    return ::fcntl(fd, F_GETFD) != -1 || errno != EBADF;
+}
+
 void openClosedStandardDescriptors() {
     for (int fd = 0; fd <= 2; ++fd) {
-        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+        if (isDescriptorOpen(fd))
             continue;
         // The lowest free descriptor is fd itself, since those below are open.
         int opened = ::open("/dev/null", O_RDWR);

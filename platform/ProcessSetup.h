@@ -4,6 +4,9 @@
 
 namespace mkt {
 
+// True when fd is an open descriptor.
+bool isDescriptorOpen(int fd);
+
 // Opens a closed standard input, output or error on /dev/null, so that no
 // file the program opens takes descriptors 0 to 2 and receives messages.
 void openClosedStandardDescriptors();

@@ -20,10 +20,25 @@ namespace {
 
 constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
-// The temporary file that a signal must remove, or null. It is set and
-// cleared only while the cleanup signals are blocked, so a handler never sees
-// it half-changed, and it points into a string that outlives the setting.
-const char* volatile pendingTemporary = nullptr;
+// The temporary files that a signal must remove, null in a free slot (more
+// than one while a replaceFile runs inside another's beforeRename). A slot is
+// set and cleared only while the cleanup signals are blocked, so a handler
+// never sees it half-changed, and it points into a string that outlives the
+// setting.
+constexpr std::size_t kPendingSlots = 4;
+const char* volatile pendingTemporaries[kPendingSlots] = {};
+
+// Notes name in a free slot; the slot, or kPendingSlots when none is free
+// (the file is then not removed on a signal). Under CleanupSignalsBlocked.
+std::size_t notePending(const char* name) {
+    for (std::size_t slot = 0; slot < kPendingSlots; ++slot) {
+        if (!pendingTemporaries[slot]) {
+            pendingTemporaries[slot] = name;
+            return slot;
+        }
+    }
+    return kPendingSlots;
+}
 
 // Blocks the cleanup signals for its lifetime. Creating the temporary file
 // and noting its name, like renaming it and forgetting the name, happen under
@@ -47,8 +62,9 @@ private:
 
 // Async-signal-safe: unlink, sigaction, sigprocmask and raise only.
 extern "C" void removeTemporaryAndRaise(int signal) {
-    if (const char* name = pendingTemporary)
-        ::unlink(name);
+    for (const char* volatile& slot : pendingTemporaries)
+        if (const char* name = slot)
+            ::unlink(name);
     struct sigaction action {};
     action.sa_handler = SIG_DFL;
     sigemptyset(&action.sa_mask);
@@ -152,32 +168,57 @@ void removeStaleTemporaries(const std::string& path) {
 
 } // namespace
 
-bool replaceFile(const std::string& path, const std::function<bool(const WritePiece&)>& produce) {
+bool replaceFile(const std::string& path, const std::function<bool(const WritePiece&)>& produce,
+                 int* failure, const std::function<bool()>& beforeRename) {
+    int error = 0;
     std::string name;
     int fd = -1;
+    std::size_t slot = kPendingSlots;
     {
         CleanupSignalsBlocked blocked;
         fd = createTemporary(path, name);
         if (fd >= 0)
-            pendingTemporary = name.c_str();
+            slot = notePending(name.c_str());
+        else
+            error = errno;
     }
-    if (fd < 0)
+    if (fd < 0) {
+        if (failure)
+            *failure = error;
         return false;
-    bool ok = produce([fd](std::string_view piece) { return writeAll(fd, piece); });
+    }
+    bool ok = produce([fd, &error](std::string_view piece) {
+        if (writeAll(fd, piece))
+            return true;
+        if (error == 0)
+            error = errno;
+        return false;
+    });
     // A second descriptor keeps the lock past the checked close, up to the
     // rename.
     int lock = ::dup(fd);
-    ok = (::close(fd) == 0) && ok;
+    if (::close(fd) != 0) {
+        if (ok)
+            error = errno;
+        ok = false;
+    }
+    ok = ok && (!beforeRename || beforeRename());
     {
         CleanupSignalsBlocked blocked;
-        ok = ok && ::rename(name.c_str(), path.c_str()) == 0;
+        if (ok && ::rename(name.c_str(), path.c_str()) != 0) {
+            error = errno;
+            ok = false;
+        }
         if (!ok)
             ::unlink(name.c_str());
-        pendingTemporary = nullptr;
+        if (slot < kPendingSlots)
+            pendingTemporaries[slot] = nullptr;
     }
     if (lock >= 0)
         ::close(lock);
     removeStaleTemporaries(path);
+    if (failure)
+        *failure = ok ? 0 : error;
     return ok;
 }
 

@@ -22,7 +22,15 @@ using WritePiece = std::function<bool(std::string_view piece)>;
 // the writer lives. Afterwards, whatever the outcome, the temporary files of
 // path that dead runs left are removed: those whose PID names no process and
 // whose lock is free. A live run's file is never touched.
-bool replaceFile(const std::string& path, const std::function<bool(const WritePiece&)>& produce);
+//
+// failure, when given, receives the errno of the step that failed (0 when
+// produce or beforeRename gave up). beforeRename, when given, is called once
+// every byte is in the closed temporary file, just before the rename: false
+// keeps path as it was (a caller that must say something first, and can
+// fail to). replaceFile may be called again from inside beforeRename, for a
+// second file that must go in place with the first.
+bool replaceFile(const std::string& path, const std::function<bool(const WritePiece&)>& produce,
+                 int* failure = nullptr, const std::function<bool()>& beforeRename = nullptr);
 
 // Makes SIGINT, SIGTERM and SIGHUP remove the temporary file of a replaceFile
 // in progress and then end the process by the same signal, with its default

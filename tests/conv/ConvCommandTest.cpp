@@ -3,6 +3,7 @@
 // against the host's iconv.
 #include "codepage/CodepageReader.h"
 #include "conv/CharsetNames.h"
+#include "conv/ConvCodes.h"
 #include "tests/conv/ConvRun.h"
 #include "tests/support/TestSupport.h"
 #include "text/Utf8.h"
@@ -182,11 +183,40 @@ TEST(ConvCommand, JsonNamesTheOutcomeAndEveryDiagnostic) {
                             "\"charset\": null, \"diagnostics\": [{\""))
         << run.out;
     EXPECT_NE(run.out.find(
-                  "{\"file\": \"in.po\", \"line\": 8, \"column\": 15, \"severity\": \"error\", "
+                  "{\"file\": \"in.po\", \"line\": 8, \"column\": 15, \"kind\": \"error\", "
                   "\"code\": \"unmappable\", \"message\": \"U+201E DOUBLE LOW-9 QUOTATION MARK has "
                   "no byte in koi8-r\"}"),
               std::string::npos)
         << run.out;
+    // About the whole file: line and column null, as checktranslations writes them.
+    run = convert(dir, {"--json", "--to", "no-such", "in.po", "-o", "de.po"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "{\"input\": \"in.po\", \"output\": \"de.po\", \"converted\": false, "
+                       "\"charset\": null, \"diagnostics\": [{\"file\": \"in.po\", \"line\": null, "
+                       "\"column\": null, \"kind\": \"error\", \"code\": \"unknown-charset\", "
+                       "\"message\": \"no map for \\\"no-such\\\" in " MKT_SOURCE_DIR
+                       "/codepage/maps\"}]}\n");
+}
+
+TEST(ConvCommand, ListCodesPrintsTheTableThatTheManualFollows) {
+    TempDir dir;
+    test::RunResult run = convert(dir, {"--list-codes"});
+    EXPECT_EQ(run.exitCode, 0);
+    std::ostringstream expected;
+    diag::writeCodeList(conv::kCodeKinds, expected);
+    EXPECT_EQ(run.out, expected.str());
+    EXPECT_NE(run.out.find("unmappable                    error   "), std::string::npos);
+    // Every code is named in the manual, as groff spells it.
+    const std::string manual = readFile(MKT_SOURCE_DIR "/man/convtranslations.1");
+    for (const conv::CodeKind& kind : conv::kCodeKinds) {
+        std::string spelled;
+        for (char c : kind.code)
+            spelled += c == '-' ? std::string("\\-") : std::string(1, c);
+        EXPECT_TRUE(manual.find(".B " + spelled + "\n") != std::string::npos ||
+                    manual.find(".BR " + spelled + " ") != std::string::npos ||
+                    manual.find(".RB ( " + spelled + " )") != std::string::npos)
+            << kind.code;
+    }
 }
 
 TEST(ConvCommand, RefusalsAndUsage) {

@@ -223,5 +223,44 @@ TEST(ConvPlurals, NoRuleOrNoPluralsAppendsNothing) {
     }
 }
 
+TEST(ConvPlurals, APluralWhoseMsgidPluralAnEarlierEntryHasStillGetsItsForms) {
+    // The compiler keeps "files" of the plain entry, so the plural entry is
+    // a duplicate by its msgid_plural; its forms, found by the singular, are
+    // written. A second plural entry of the same singular is not, and says so.
+    TempDir dir;
+    const std::string source =
+        "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n"
+        "\"Plural-Forms: nplurals=2; plural=n != 1;\\n\"\n\n"
+        "msgid \"files\"\nmsgstr \"tiedostot\"\n\n"
+        "msgid \"%d file\"\nmsgid_plural \"files\"\n"
+        "msgstr[0] \"%d tiedosto\"\nmsgstr[1] \"%d tiedost\xc3\xb6\xc3\xa4\"\n\n"
+        "msgid \"%d file\"\nmsgid_plural \"files\"\nmsgstr[0] \"X\"\nmsgstr[1] \"Y\"\n";
+    writeFile(dir / "in.po", source);
+    test::RunResult run = convert(dir, {"--plurals", "--to", "latin1", "in.po", "-o", "fi.po"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "in.po:13: note: the plural entry of line 8 has the same singular and "
+                       "context: its forms are written, these are not [plural-not-written]\n"
+                       "in.po: note: the rule and the forms of 1 plural entry appended (3 "
+                       "entries) [plurals-appended]\n"
+                       "in.po: note: converted to iso-8859-1 into fi.po [converted]\n");
+    test::RunResult compile =
+        test::runCompiler(dir.path(), {"fi.po", MKT_SOURCE_DIR "/codepage/maps/iso-8859-1.cp"});
+    ASSERT_EQ(compile.exitCode, 0) << compile.err;
+    mkt_archive* archive = mkt_open((dir / "translations.dat").c_str());
+    ASSERT_TRUE(archive && mkt_is_loaded(archive));
+    auto plural = [&](unsigned long n) {
+        std::size_t length = 0;
+        const char* text =
+            mkt_lookup_plural_code(archive, "fi", "%d file", "files", n, nullptr, &length);
+        return text ? std::string(text, length) : std::string("<none>");
+    };
+    EXPECT_EQ(plural(1), "%d tiedosto");
+    EXPECT_EQ(plural(2), "%d tiedost\xf6\xe4");
+    std::size_t length = 0;
+    const char* plain = mkt_lookup_code(archive, "fi", "files", nullptr, &length);
+    EXPECT_EQ(plain ? std::string(plain, length) : "<none>", "tiedostot");
+    mkt_close(archive);
+}
+
 } // namespace
 } // namespace mkt
