@@ -17,8 +17,13 @@ Composed composeTranslations(Input& input, const Judge& judge) {
         LineRole role = judge.roleOf(static_cast<long>(i) + 1);
         std::size_t marks = 0;
         std::optional<std::string> nfc;
-        if (role == LineRole::KeptText || role == LineRole::DroppedText)
-            nfc = text::toNfc(line.text, marks);
+        // Only the inside of the line's string: the rest stays byte for byte.
+        TextSpan span = stringSpan(line.text);
+        std::string_view inside = line.text.substr(span.begin, span.end - span.begin);
+        if ((role == LineRole::KeptText || role == LineRole::DroppedText) && !inside.empty())
+            if (std::optional<std::string> composedText = text::toNfc(inside, marks))
+                nfc = std::string(line.text.substr(0, span.begin)) + *composedText +
+                      std::string(line.text.substr(span.end));
         if (nfc && composed.lines == 0) {
             // The lines before the first change, as they were.
             bytes.reserve(input.bytes.size());

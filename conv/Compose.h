@@ -15,7 +15,7 @@ struct Composed {
     std::size_t marks = 0; // characters fewer after composing
 };
 
-// Brings every msgstr line of UTF-8 input (kept or not, header lines
+// Brings the string of every msgstr line of UTF-8 input (kept or not, header lines
 // excepted) to NFC, as judge tells the lines; message IDs, contexts,
 // comments and headers stay byte for byte. input's bytes and lines are
 // replaced only where a line changed; line numbers stay.

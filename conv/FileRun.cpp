@@ -299,24 +299,25 @@ bool FileRun::keepUtf8(const Plan& plan) {
     Judge facts(input_.lines.size(), options_.plurals);
     if (options_.plurals)
         judgeBytes(input_.bytes, facts);
-    if (!writeOutput(input_.bytes, facts))
-        return false;
     std::filesystem::path folder =
         std::filesystem::path(plan.cpOut ? *plan.cpOut : options_.output).parent_path();
     std::string mapPath = (folder / "utf-8.cp").string();
     CodepageMap::Table words{};
     for (std::uint32_t b = 0; b < words.size(); ++b)
         words[b] = b;
-    if (!replaceWith(mapPath, mapFileText("The map utf-8: each byte stands for itself, so that a "
-                                          "loader passes the UTF-8 text through.",
-                                          words))) {
-        report_.error("could not write " + mapPath, Code::Io);
-        return false;
+    std::string map = mapFileText("The map utf-8: each byte stands for itself, so that a "
+                                  "loader passes the UTF-8 text through.",
+                                  words);
+    const std::string& charset = plan.original.charset;
+    std::string note =
+        "kept in UTF-8 into " + options_.output + ", with the map utf-8 in " + mapPath;
+    auto done = [&] { return settle(charset, note); };
+    bool ok = writeOutput(input_.bytes, facts, [&] { return writeFile(mapPath, map, done); });
+    if (ok && !options_.json) {
+        chosen_ = charset;
+        report_.note(note, Code::Utf8Kept);
     }
-    chosen_ = plan.original.charset;
-    report_.note("kept in UTF-8 into " + options_.output + ", with the map utf-8 in " + mapPath,
-                 Code::Utf8Kept);
-    return true;
+    return ok;
 }
 
 // The conversion into chosen, judged again on the converted text when it
@@ -563,70 +564,59 @@ bool FileRun::writeConverted(const Plan& plan) {
                           asRead + "\", not \"" + charset + "\"",
                       Code::HeaderCharset, plan.edit.charset.line);
         return false;
-        if (plan.cpOut) {
-            std::string description = plan.custom
-                                          ? "A map made by convtranslations --to custom for " +
+    }
+    std::string note = "converted to " + charset + " into " + options_.output;
+    auto done = [&] { return settle(charset, note); };
+    if (!plan.cpOut)
+        return written(writeOutput(result.text, converted, done), charset, note);
+    std::string description = plan.custom ? "A map made by convtranslations --to custom for " +
                                                 options_.input + ", to Unicode."
                                           : "The map " + target.name + " to Unicode.";
-            if (!replaceWith(*plan.cpOut, mapFileText(description, target.words))) {
-                report_.error("could not write " + *plan.cpOut, Code::Io);
-                return false;
-            }
-        }
-        std::string note = "converted to " + charset + " into " + options_.output;
-        auto done = [&] { return settle(charset, note); };
-        if (!plan.cpOut)
-            return written(writeOutput(result.text, converted, done), charset, note);
-        std::string description = plan.to == "custom"
-                                      ? "A map made by convtranslations --to custom for " +
-                                            options_.input + ", to Unicode."
-                                      : "The map " + target.name + " to Unicode.";
-        std::string map = mapFileText(description, target.words);
-        return written(
-            writeOutput(result.text, converted, [&] { return writeFile(*plan.cpOut, map, done); }),
-            charset, note);
-    }
+    std::string map = mapFileText(description, target.words);
+    return written(
+        writeOutput(result.text, converted, [&] { return writeFile(*plan.cpOut, map, done); }),
+        charset, note);
+}
 
-    // Writes text, with --plurals the entries appended that facts (text's own
-    // reading) gives. False after reporting.
-    bool FileRun::writeOutput(const std::string& text, const Judge& facts,
-                              const std::function<bool()>& beforeRename) {
-        if (!options_.plurals)
-            return writeFile(options_.output, text, beforeRename);
-        std::string_view lineEnd = input_.lines.empty() || input_.lines.front().end.empty()
-                                       ? "\n"
-                                       : input_.lines.front().end;
-        std::optional<std::string> output = withPlurals(text, facts, lineEnd, report_);
-        return output && writeFile(options_.output, *output, beforeRename);
-    }
+// Writes text, with --plurals the entries appended that facts (text's own
+// reading) gives. False after reporting.
+bool FileRun::writeOutput(const std::string& text, const Judge& facts,
+                          const std::function<bool()>& beforeRename) {
+    if (!options_.plurals)
+        return writeFile(options_.output, text, beforeRename);
+    std::string_view lineEnd =
+        input_.lines.empty() || input_.lines.front().end.empty() ? "\n" : input_.lines.front().end;
+    std::optional<std::string> output = withPlurals(text, facts, lineEnd, report_);
+    return output && writeFile(options_.output, *output, beforeRename);
+}
 
-    // The display name to write, UTF-8, for the option's value.
-    std::optional<std::string> FileRun::chooseDisplayName(const std::string& code) {
-        if (!options_.displayName)
-            return std::nullopt;
-        if (*options_.displayName != "auto")
-            return *options_.displayName;
-        std::string key = lowerAscii(code);
-        std::replace(key.begin(), key.end(), '-', '_');
-        std::size_t at = key.find('@');
-        if (at != std::string::npos) {
-            std::string modifier = key.substr(at + 1);
-            key = key.substr(0, at) + (modifier == "latin"      ? "_latn"
-                                       : modifier == "cyrillic" ? "_cyrl"
-                                                                : "");
-        }
-        for (;;) {
-            if (std::optional<std::string_view> name = findEndonym(key))
-                return std::string(*name);
-            std::size_t cut = key.rfind('_');
-            if (cut == std::string::npos)
-                break;
-            key.resize(cut);
-        }
-        report_.note("no endonym known for the language code \"" + code +
-                         "\"; the display name stays as it is",
-                     Code::NoEndonym);
+// The display name to write, UTF-8, for the option's value.
+std::optional<std::string> FileRun::chooseDisplayName(const std::string& code) {
+    if (!options_.displayName)
         return std::nullopt;
+    if (*options_.displayName != "auto")
+        return *options_.displayName;
+    std::string key = lowerAscii(code);
+    std::replace(key.begin(), key.end(), '-', '_');
+    std::size_t at = key.find('@');
+    if (at != std::string::npos) {
+        std::string modifier = key.substr(at + 1);
+        key = key.substr(0, at) + (modifier == "latin"      ? "_latn"
+                                   : modifier == "cyrillic" ? "_cyrl"
+                                                            : "");
     }
+    for (;;) {
+        if (std::optional<std::string_view> name = findEndonym(key))
+            return std::string(*name);
+        std::size_t cut = key.rfind('_');
+        if (cut == std::string::npos)
+            break;
+        key.resize(cut);
+    }
+    report_.note("no endonym known for the language code \"" + code +
+                     "\"; the display name stays as it is",
+                 Code::NoEndonym);
+    return std::nullopt;
+}
 
 } // namespace mkt::conv
