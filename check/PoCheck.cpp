@@ -160,8 +160,36 @@ void PoFileCheck::lineRead(long lineNumber, std::string_view text) {
         // ends them.
         if (text.size() > 1 && (text[1] == '~' || text[1] == ','))
             commentLine(text.substr(0, text.find('\0')));
-    } else
-        scanBytes(bomLine_ ? text.substr(3) : text);
+    } else {
+        // Scanned once the line turns out to extend a msgstr field.
+        scanText_ = bomLine_ ? text.substr(3) : text;
+        scanPending_ = true;
+    }
+}
+
+void PoFileCheck::scanIfTranslation(PoField field) {
+    if (scanPending_ && field == PoField::MsgStr)
+        scanBytes(scanText_);
+    scanPending_ = false;
+}
+
+void PoFileCheck::keepEntryBytes(bool kept) {
+    if (kept) {
+        for (std::size_t b = 0; b < bytes_.high.size(); ++b) {
+            const ByteUse::Place& place = entryBytes_.high[b];
+            if (place.count == 0)
+                continue;
+            ByteUse::Place& into = bytes_.high[b];
+            if (into.count == 0) {
+                into.line = place.line;
+                into.column = place.column;
+            }
+            into.count += place.count;
+        }
+        bytes_.invalidUtf8.insert(bytes_.invalidUtf8.end(), entryBytes_.invalidUtf8.begin(),
+                                  entryBytes_.invalidUtf8.end());
+    }
+    entryBytes_ = ByteUse{};
 }
 
 namespace {
@@ -199,7 +227,9 @@ inline std::size_t firstHighByte(std::string_view text, std::size_t at) {
 
 } // namespace
 
-// Comments reach no archive; every other line's bytes are the file's text.
+// Comments, message IDs and contexts reach no text that a charset decodes,
+// and dropped entries no archive: the bytes of msgstr lines count, gathered
+// per entry and kept when the reader passes the entry on.
 // Until the header names the charset, the bytes are checked both as UTF-8
 // and for the 8-bit map; after it, only as the charset needs.
 void PoFileCheck::scanBytes(std::string_view text) {
@@ -208,7 +238,7 @@ void PoFileCheck::scanBytes(std::string_view text) {
     bool asUtf8 = !charsetFound_ || utf8_;
     bool asBytes = !charsetFound_ || !utf8_;
     auto note = [&](std::size_t at) {
-        ByteUse::Place& place = bytes_.high[static_cast<unsigned char>(text[at]) - 0x80];
+        ByteUse::Place& place = entryBytes_.high[static_cast<unsigned char>(text[at]) - 0x80];
         if (place.count++ == 0) {
             place.line = line_;
             place.column = offset + at + 1;
@@ -234,7 +264,7 @@ void PoFileCheck::scanBytes(std::string_view text) {
             if (asBytes)
                 note(at);
             if (!invalid)
-                bytes_.invalidUtf8.emplace_back(line_, offset + at + 1);
+                entryBytes_.invalidUtf8.emplace_back(line_, offset + at + 1);
             invalid = true;
             ++at;
             continue;
@@ -358,6 +388,7 @@ void PoFileCheck::flushNoString() {
 }
 
 void PoFileCheck::keywordLine(PoField field, std::string_view text) {
+    scanIfTranslation(field);
     flushNoString();
     lineIsField_ = true;
     current_ = field;
@@ -408,6 +439,7 @@ void PoFileCheck::keywordLine(PoField field, std::string_view text) {
 }
 
 void PoFileCheck::continuationLine(PoField field, std::string_view text) {
+    scanIfTranslation(field);
     lineIsField_ = true;
     checkLineShape(false);
     if (noStringLine_ != 0 && field == noStringField_ && !text.empty())
@@ -499,6 +531,7 @@ std::string PoFileCheck::describe(std::string_view msgid, std::string_view msgct
 
 void PoFileCheck::entryCommitted(PoEntryFate fate, std::string_view msgid, std::string_view msgctxt,
                                  std::string_view msgstr) {
+    keepEntryBytes(fate == PoEntryFate::Passed);
     flushNoString();
     std::swap(done_, pending_);
     Pending& done = *done_;

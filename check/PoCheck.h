@@ -63,8 +63,8 @@ struct NonAsciiId {
 };
 
 // Where the bytes of a file stand against its charset: the first place of
-// each byte value 128 to 255 outside comment lines, and the lines whose
-// bytes are no UTF-8.
+// each byte value 128 to 255 in the msgstr lines of the entries the reader
+// passes on, and those lines whose bytes are no UTF-8.
 struct ByteUse {
     struct Place {
         long line = 0;
@@ -176,6 +176,10 @@ private:
     void noteReserved(std::string_view msgid, std::string_view msgctxt);
     void dropPluralsWithForms();
     void scanBytes(std::string_view text);
+    // Scans the line just read when it extends a msgstr field.
+    void scanIfTranslation(PoField field);
+    // Adds the bytes of the entry just committed to the file's when kept.
+    void keepEntryBytes(bool kept);
     void flushNoString();
     std::string describe(std::string_view msgid, std::string_view msgctxt) const;
     long storedLine(const CatalogEntry& entry) const;
@@ -223,6 +227,9 @@ private:
     PoField noStringField_ = PoField::MsgStr;
 
     ByteUse bytes_;
+    ByteUse entryBytes_; // the msgstr bytes of the entry being read
+    std::string_view scanText_;
+    bool scanPending_ = false;
     std::vector<NonAsciiId> nonAsciiIds_;
     bool pluralSeen_ = false;
     long firstPluralLine_ = 0;

@@ -697,6 +697,15 @@ TEST(CheckHeader, BytesMustBelongToTheDeclaredCharset) {
         po("a high byte in an ASCII file", kHeader + "msgid \"a\"\nmsgstr \"\xE4\"\n",
            "xx.po:7:9: error: byte 0xE4 (1 time in the file) is no ASCII: the file is probably "
            "in another charset than ASCII [undefined-byte]\n"),
+        // The archive holds kept translations only: an untranslated entry's
+        // message ID and a fuzzy entry's text are no bytes of the charset.
+        po("high bytes outside kept translations",
+           kHeader + "msgid \"\xE4\"\nmsgstr \"\"\n\n#, fuzzy\nmsgid \"b\"\nmsgstr \"\xE4\"\n\n"
+                     "msgid \"c\"\nmsgstr \"d\xE4\"\n",
+           "xx.po:6: note: untranslated entry left out: \"\xE4\" [untranslated]\n"
+           "xx.po:10: note: fuzzy entry left out: \"b\" (flag at line 9) [fuzzy]\n"
+           "xx.po:14:10: error: byte 0xE4 (1 time in the file) is no ASCII: the file is probably "
+           "in another charset than ASCII [undefined-byte]\n"),
     });
 }
 
