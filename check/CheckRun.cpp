@@ -222,6 +222,7 @@ private:
         charsetLines_.push_back(check.charsetLine());
         byteUses_.push_back(check.byteUse());
         nonAsciiIds_.push_back(check.nonAsciiIds());
+        sourcePairs_.push_back(check.sourcePairs());
         catalogs_.push_back(std::move(catalog));
     }
 
@@ -469,44 +470,40 @@ private:
     // entries of the plural convention (contexts that begin with the byte
     // 0x04: the rule and one per form) are no messages of their own: they
     // count on neither side.
+    // Against the source strings: every (context, message ID) pair that any
+    // PO file of the run holds, translated or not. A language answers a pair
+    // by its own entry, or, for a context, by the entry without one that a
+    // loader falls back to.
     void checkCompleteness() {
-        std::vector<std::size_t> reserved(catalogs_.size(), 0);
-        std::set<std::string_view> reservedIds;
-        auto isConvention = [](const CatalogEntry& entry) {
-            return entry.msgctxt && entry.msgctxt->starts_with(MKT_FORMAT_PLURAL_MARK);
-        };
+        std::set<std::pair<std::string_view, std::string_view>> source;
+        for (const auto& pairs : sourcePairs_)
+            for (const auto& [context, msgid] : pairs)
+                source.emplace(context, msgid);
+        const std::size_t total = source.size();
         for (std::size_t c = 0; c < catalogs_.size(); ++c) {
+            std::set<std::pair<std::string_view, std::string_view>> held;
             for (std::int32_t i = 0; i < catalogs_[c]->entryCount(); ++i) {
                 const CatalogEntry* entry = catalogs_[c]->entryAt(i);
-                if (!isConvention(*entry))
-                    continue;
-                reservedIds.insert(*entry->msgid);
-                ++reserved[c];
+                held.emplace(entry->msgctxt ? std::string_view(*entry->msgctxt)
+                                            : std::string_view(),
+                             std::string_view(*entry->msgid));
             }
-        }
-        // The IDs that only the convention's entries bring; most runs have
-        // none, and then the plain entries need no second look.
-        for (std::size_t c = 0; c < catalogs_.size() && !reservedIds.empty(); ++c) {
-            for (std::int32_t i = 0; i < catalogs_[c]->entryCount(); ++i) {
-                const CatalogEntry* entry = catalogs_[c]->entryAt(i);
-                if (!isConvention(*entry))
-                    reservedIds.erase(*entry->msgid);
-            }
-        }
-        std::size_t onlyReserved = reservedIds.size();
-        auto total = static_cast<std::size_t>(ids_.count()) - onlyReserved;
-        for (std::size_t c = 0; c < catalogs_.size(); ++c) {
+            std::size_t answered = 0;
+            for (const auto& [context, msgid] : source)
+                if (held.count({context, msgid}) ||
+                    (!context.empty() && held.count({std::string_view(), msgid})))
+                    ++answered;
             InputReport& input = report_.inputs[catalogInputs_[c]];
-            std::size_t kept = input.counts.kept - reserved[c];
             input.completeness =
-                total == 0 ? 100.0 : 100.0 * static_cast<double>(kept) / static_cast<double>(total);
+                total == 0 ? 100.0
+                           : 100.0 * static_cast<double>(answered) / static_cast<double>(total);
             if (!options_.minComplete || input.completeness >= *options_.minComplete)
                 continue;
             std::ostringstream text;
             text.precision(1);
             text << std::fixed << "language \"" << catalogs_[c]->code() << "\" is "
-                 << input.completeness << " % complete (" << kept << " of " << total
-                 << " message IDs), below --min-complete " << *options_.minComplete << " %";
+                 << input.completeness << " % complete (" << answered << " of " << total
+                 << " source strings), below --min-complete " << *options_.minComplete << " %";
             input.diagnostics.add(0, 0, Code::Incomplete, text.str());
         }
     }
@@ -566,8 +563,9 @@ private:
     std::vector<std::size_t> catalogInputs_; // input of each catalog
     std::vector<std::size_t> mapInputs_;     // input of each map read from a file
     std::vector<long> charsetLines_;
-    std::vector<ByteUse> byteUses_;                            // per catalog
-    std::vector<std::vector<NonAsciiId>> nonAsciiIds_;         // per catalog
+    std::vector<ByteUse> byteUses_;                                             // per catalog
+    std::vector<std::vector<std::pair<std::string, std::string>>> sourcePairs_; // per catalog
+    std::vector<std::vector<NonAsciiId>> nonAsciiIds_;                          // per catalog
     std::vector<std::vector<PluralEntry>> plurals_;            // per PO input, in order
     std::vector<std::pair<std::size_t, std::size_t>> idBytes_; // input, new ID bytes
     std::size_t idBytesSoFar_ = 0;

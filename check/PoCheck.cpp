@@ -541,6 +541,8 @@ void PoFileCheck::entryCommitted(PoEntryFate fate, std::string_view msgid, std::
     if (!done.anyField)
         return; // the start of the file: nothing was pending
     long line = done.line();
+    if (!msgid.empty() && !msgctxt.starts_with(MKT_FORMAT_PLURAL_MARK))
+        sourcePairs_.emplace_back(std::string(msgctxt), std::string(msgid));
 
     if (msgid.empty() && done.plural && !done.singular.empty()) {
         // The catalog keys a plural entry by its plural ID: an empty one

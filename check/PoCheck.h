@@ -102,6 +102,11 @@ public:
     long charsetLine() const { return charsetLine_; }
     const ByteUse& byteUse() const { return bytes_; }
     const std::vector<NonAsciiId>& nonAsciiIds() const { return nonAsciiIds_; }
+    // The (context, message ID) pair of every entry read, kept or not:
+    // the source strings, header and plural-convention entries aside.
+    const std::vector<std::pair<std::string, std::string>>& sourcePairs() const {
+        return sourcePairs_;
+    }
 
     // PoReadObserver
     void catalogCreated(LanguageCatalog& catalog) override;
@@ -231,6 +236,7 @@ private:
     std::string_view scanText_;
     bool scanPending_ = false;
     std::vector<NonAsciiId> nonAsciiIds_;
+    std::vector<std::pair<std::string, std::string>> sourcePairs_;
     bool pluralSeen_ = false;
     long firstPluralLine_ = 0;
     std::optional<std::size_t> nplurals_; // from the header's Plural-Forms
