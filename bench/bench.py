@@ -10,7 +10,11 @@ the order of the commands from run to run, after one warm-up each:
   floor   "wc -l" over the same files as ours, in one process;
 and prints the medians, the ratios and our peak RSS. Beside them, in the same
 rotation, checktranslations (DIR/check/checktranslations) over the same list,
-with its time against ours and its instruction count; with --reference-build
+with its time against ours and its instruction count, and the same check with
+"--font FONT --max-width 1000" (FONT: --font, by default a BMFont made for
+the run, indexed by Unicode so that every byte goes through its map, with
+the Latin, Greek, Cyrillic, Hebrew, Thai and punctuation blocks and kerning
+pairs) with its time against the plain check; with --reference-build
 DIR, the instruction counts of a second build's mktranslations on each set
 (to show what a change costs the compiler).
 
@@ -137,12 +141,12 @@ class MsgfmtPerFile:
 class Check:
     """checktranslations over the same list as ours (it writes no archive)."""
 
-    def __init__(self, exe, files, cwd):
-        self.exe, self.files, self.cwd = exe, files, cwd
+    def __init__(self, exe, files, cwd, options=()):
+        self.exe, self.files, self.cwd, self.options = exe, files, cwd, list(options)
         self.status = None
 
     def run(self):
-        seconds, self.status, _ = spawn([self.exe] + self.files, self.cwd)
+        seconds, self.status, _ = spawn([self.exe] + self.options + self.files, self.cwd)
         return seconds
 
 
@@ -152,6 +156,25 @@ class Floor:
 
     def run(self):
         return spawn(["wc", "-l"] + self.files, self.cwd)[0]
+
+
+def bench_font():
+    """A BMFont of the blocks the corpus's charsets draw from, made for the
+    run: advances of 4 to 10 pixels, and kerning between Latin capitals and
+    small letters."""
+    blocks = [(0x20, 0x600), (0x0E00, 0x0E80), (0x2000, 0x2300)]
+    lines = ['info face="bench" size=12 unicode=1', "common lineHeight=14 base=12"]
+    for first, end in blocks:
+        for code in range(first, end):
+            lines.append("char id=%d x=0 y=0 width=6 height=12 xoffset=0 yoffset=0 "
+                         "xadvance=%d page=0 chnl=15" % (code, 4 + code % 7))
+    for a in range(ord("A"), ord("Z") + 1):
+        for b in "aeiouy":
+            lines.append("kerning first=%d second=%d amount=-1" % (a, ord(b)))
+    fd, path = tempfile.mkstemp(suffix=".fnt")
+    with os.fdopen(fd, "w") as f:
+        f.write("\n".join(lines) + "\n")
+    return path
 
 
 def alternate(commands, runs):
@@ -246,10 +269,16 @@ def bench_sets(args, exe, have_msgfmt, results):
         check = Check(args.check_exe, files, args.corpus) if args.check_exe else None
         if check:
             commands.append(check)
+        font_check = (Check(args.check_exe, files, args.corpus,
+                            ["--font", args.font, "--max-width", "1000", "--"])
+                      if check and args.font else None)
+        if font_check:
+            commands.append(font_check)
         medians = alternate(commands, args.runs)
         t_ours, t_floor = medians[0], medians[1]
         t_msgfmt = medians[2] if have_msgfmt else None
-        t_check = medians[-1] if check else None
+        t_font = medians[-1] if font_check else None
+        t_check = (medians[-2] if font_check else medians[-1]) if check else None
         refused = ours.status == REFUSED_STATUS
         instr = instructions([exe] + files, None) if args.instructions else None
         check_instr = (instructions([args.check_exe] + files, None)
@@ -268,6 +297,7 @@ def bench_sets(args, exe, have_msgfmt, results):
             "check_ms": t_check * 1e3 if t_check else None,
             "check_status": check.status if check else None,
             "check_instructions": check_instr, "reference_instructions": ref_instr,
+            "font_check_ms": t_font * 1e3 if t_font else None,
         }
         results["sets"].append(row)
         rows.append([
@@ -283,7 +313,9 @@ def bench_sets(args, exe, have_msgfmt, results):
                 name, ms(t_ours), ms(t_check), "%.2fx" % (t_check / t_ours),
                 check.status, "%.1fM" % (instr / 1e6) if instr else "-",
                 "%.1fM" % (check_instr / 1e6) if check_instr else "-",
-                "%.2fx" % (check_instr / instr) if check_instr and instr else "-"])
+                "%.2fx" % (check_instr / instr) if check_instr and instr else "-",
+                ms(t_font) if t_font else "-",
+                "%.2fx" % (t_font / t_check) if t_font else "-"])
         if ref_instr and instr:
             reference_rows.append([name, instr, ref_instr,
                                    "%+.3f %%" % (100.0 * (instr - ref_instr) / ref_instr)])
@@ -309,7 +341,8 @@ def bench_sets(args, exe, have_msgfmt, results):
               "rest; its status is 1 where the set holds errors):" % args.runs)
         print()
         print(table(["set", "ours ms", "check ms", "check/ours", "check status",
-                     "our instr", "check instr", "instr check/ours"], check_rows))
+                     "our instr", "check instr", "instr check/ours", "--font ms",
+                     "font/check"], check_rows))
         print()
     if reference_rows:
         print("Our instructions against the reference build %s:" % args.reference_exe)
@@ -1231,6 +1264,10 @@ def summarize(results):
             r = row["check_ms"] / row["ours_ms"]
             lines.append("%-26s check/ours %5.2fx (target <= 2x)   %s"
                          % (row["set"], r, verdict(r <= 2)))
+        if row["check_ms"] and row.get("font_check_ms"):
+            r = row["font_check_ms"] / row["check_ms"]
+            lines.append("%-26s --font/check %5.2fx (target <= 1.5x) %s"
+                         % (row["set"], r, verdict(r <= 1.5)))
         if row["reference_instructions"] and row["instructions"]:
             d = 100.0 * (row["instructions"] - row["reference_instructions"]) \
                 / row["reference_instructions"]
@@ -1295,6 +1332,11 @@ def main():
     parser.add_argument("--json", metavar="FILE", help="also write the figures as JSON")
     parser.add_argument("--no-check", action="store_true",
                         help="skip checktranslations (DIR/check/checktranslations)")
+    parser.add_argument("--font", metavar="FILE",
+                        help="the font of the check's --font run (default: a BMFont of the "
+                             "common blocks, made for the run)")
+    parser.add_argument("--no-font", action="store_true",
+                        help="skip the check with --font")
     parser.add_argument("--no-libintl", action="store_true",
                         help="skip the loader's comparison with libintl")
     parser.add_argument("--reference-build", metavar="DIR",
@@ -1317,6 +1359,10 @@ def main():
             args.check_exe = check
         else:
             print("No checktranslations at %s: its comparison is skipped." % check)
+    if args.no_font:
+        args.font = None
+    elif not args.font:
+        args.font = bench_font()
     args.reference_exe = None
     if args.reference_build:
         args.reference_exe = os.path.join(os.path.abspath(args.reference_build), "driver",

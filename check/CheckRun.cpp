@@ -74,6 +74,12 @@ constexpr char kUsage[] =
     "                     IDs is an error\n"
     "  --max-length N     a translation longer than N (a whole number) is an error,\n"
     "                     where no max-length:N flag says otherwise\n"
+    "  --font [CODE=]FILE the font that draws every language, or CODE's: BMFont\n"
+    "                     (.fnt, text or XML), PSF (.psf, .psf.gz), BDF or a width\n"
+    "                     table of \"BYTE WIDTH\" lines; checks missing glyphs\n"
+    "  --max-width PX[:LINES]  with a font, a translation wider than PX pixels (or\n"
+    "                     needing more than LINES wrapped lines) is an error, where\n"
+    "                     no max-width:PX[:LINES] flag says otherwise\n"
     "  --statistics       a table of the languages' completeness after the report\n"
     "  --list-codes       every code with its default severity and meaning\n"
     "  --help             this text\n"
@@ -155,6 +161,7 @@ public:
         pluralNotes();
         checkRepeats();
         checkCharsets();
+        checkFonts();
         checkMessageIds();
         checkCompleteness();
         checkLimits();
@@ -186,7 +193,9 @@ private:
 
     void readPo(InputReport& input, const std::string& path) {
         input.type = InputType::Po;
-        PoFileCheck check(input.diagnostics, options_.po);
+        PoCheckOptions po = options_.po;
+        po.measure = !options_.fonts.empty();
+        PoFileCheck check(input.diagnostics, po);
         std::unique_ptr<LanguageCatalog> catalog;
         // In gettext's layout the file name is the domain: the language is
         // the folder's, as mktranslations_add_archive() compiles the file.
@@ -222,6 +231,7 @@ private:
         charsetLines_.push_back(check.charsetLine());
         byteUses_.push_back(check.byteUse());
         nonAsciiIds_.push_back(check.nonAsciiIds());
+        measured_.push_back(check.measured());
         sourcePairs_.push_back(check.sourcePairs());
         catalogs_.push_back(std::move(catalog));
     }
@@ -343,6 +353,34 @@ private:
                         "mean" +
                         (text::isUtf8Charset(charset) ? "; to hold 8-bit text instead, " + convert
                                                       : std::string()));
+        }
+    }
+
+    // Each catalog in an 8-bit charset drawn in its font, once every map is
+    // known: a font indexed by Unicode sees the bytes through the charset's
+    // map, and without a map it cannot say what they draw.
+    void checkFonts() {
+        for (std::size_t c = 0; c < catalogs_.size(); ++c) {
+            const LanguageCatalog& catalog = *catalogs_[c];
+            const FontChoice* choice = fontFor(options_.fonts, catalog.code());
+            // A multibyte charset is not what an 8-bit engine draws byte by
+            // byte: multibyte-charset says to convert it first.
+            if (choice == nullptr || isMultibyte(catalog.charsetName()))
+                continue;
+            fonts::CodePoints codePoints;
+            std::optional<std::size_t> map = findCodepageFor(catalog.charsetName(), codepages_);
+            if (map) {
+                for (unsigned b = 0; b < 256; ++b) {
+                    std::uint32_t word = codepages_[*map]->lookup(static_cast<std::uint8_t>(b));
+                    if ((word & kMarkBit) == 0)
+                        codePoints[b] = word & kCodePointBits;
+                }
+            } else if (choice->font->index == fonts::GlyphIndex::Unicode) {
+                continue; // charset-unmapped says why
+            }
+            fonts::ByteMetrics metrics(*choice->font, codePoints);
+            checkWidths(report_.inputs[catalogInputs_[c]], measured_[c],
+                        FontView{*choice, metrics, codePoints, options_.maxWidth});
         }
     }
 
@@ -566,6 +604,7 @@ private:
     std::vector<ByteUse> byteUses_;                                             // per catalog
     std::vector<std::vector<std::pair<std::string, std::string>>> sourcePairs_; // per catalog
     std::vector<std::vector<NonAsciiId>> nonAsciiIds_;                          // per catalog
+    std::vector<std::vector<MeasuredEntry>> measured_;         // per catalog, with fonts
     std::vector<std::vector<PluralEntry>> plurals_;            // per PO input, in order
     std::vector<std::pair<std::size_t, std::size_t>> idBytes_; // input, new ID bytes
     std::size_t idBytesSoFar_ = 0;
@@ -617,6 +656,11 @@ public:
             if (!needValue())
                 return false;
             return number(name, *value);
+        }
+        if (name == "--font" || name == "--max-width") {
+            if (!needValue())
+                return false;
+            return name == "--font" ? font(*value) : maxWidth(*value);
         }
         if (name == "--werror")
             return flag(werror);
@@ -728,6 +772,40 @@ private:
         return true;
     }
 
+    // --font FILE or --font CODE=FILE: the font read now, so that one that
+    // does not parse is a usage error at its line.
+    bool font(const std::string& value) {
+        FontChoice choice;
+        choice.path = value;
+        // CODE=FILE where CODE holds no "/" and the text before "=" is no
+        // file of its own.
+        if (std::size_t equals = value.find('='); equals != std::string::npos &&
+                                                  value.find('/') > equals &&
+                                                  !std::filesystem::exists(value)) {
+            choice.language = value.substr(0, equals);
+            choice.path = value.substr(equals + 1);
+            if (choice.language.empty())
+                return fail("option --font needs a language code before \"=\": \"" + value + "\"");
+        }
+        fonts::FontError error;
+        std::optional<fonts::Font> font = fonts::readFont(choice.path, error);
+        if (!font)
+            return fail(choice.path + (error.line ? ":" + std::to_string(error.line) : "") + ": " +
+                        error.message);
+        choice.font = std::make_shared<const fonts::Font>(std::move(*font));
+        options_.fonts.push_back(std::move(choice));
+        return true;
+    }
+
+    bool maxWidth(const std::string& value) {
+        options_.maxWidth = fonts::parseWidthLimit(value);
+        if (!options_.maxWidth)
+            return fail("option --max-width needs PX or PX:LINES, whole numbers with LINES at "
+                        "least 1, not \"" +
+                        value + "\"");
+        return true;
+    }
+
     // One setting per line: an option as on the command line, the leading
     // "--" optional; blank lines and lines starting with "#" are skipped.
     bool config(const std::string& path) {
@@ -793,6 +871,10 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
         }
         if (!parser.take(args, i, false))
             return std::nullopt;
+    }
+    if (line.options.maxWidth && line.options.fonts.empty()) {
+        err << "checktranslations: option --max-width needs a --font to measure with\n";
+        return std::nullopt;
     }
     line.format = parser.format;
     line.quiet = parser.quiet;

@@ -4,6 +4,7 @@
 #include "check/Diagnostic.h"
 #include "check/PoCheck.h"
 #include "check/Report.h"
+#include "check/WidthCheck.h"
 #include "loader/ArchiveFormat.h"
 
 #include <cstddef>
@@ -28,6 +29,10 @@ struct CheckOptions {
     // keeping order, as in the compiler's run; the report is the same at any
     // limit, which the tests show with a run that keeps order throughout.
     std::size_t sortLimit = format::kFieldLimit;
+    // --font and --max-width: the fonts languages are drawn with, and the
+    // width for entries without a max-width flag.
+    std::vector<FontChoice> fonts;
+    std::optional<fonts::WidthLimit> maxWidth;
 };
 
 // Reads every argument as mktranslations would, through its own readers and

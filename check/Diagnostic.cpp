@@ -23,7 +23,7 @@ SeverityPolicy::SeverityPolicy() {
 
 Diagnostic& DiagnosticList::add(long line, std::size_t column, Code code, std::string message) {
     return items_.emplace_back(
-        Diagnostic{line, column, diagnosticKind(code).severity, code, std::move(message), {}});
+        Diagnostic{line, column, diagnosticKind(code).severity, code, std::move(message), {}, {}});
 }
 
 void DiagnosticList::remove(long line, bool (*which)(Code)) {

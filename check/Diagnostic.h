@@ -87,6 +87,8 @@ enum class Code : std::uint8_t {
     PluralRule,
     ReservedContext,
     MaxLength,
+    MaxWidth,
+    MissingGlyph,
     Incomplete,
 };
 
@@ -296,6 +298,13 @@ inline constexpr std::array kDiagnosticKinds{
     DiagnosticKind{{"max-length", Severity::Error,
                     "a translation is longer than its max-length:N flag or --max-length allows"},
                    Code::MaxLength},
+    DiagnosticKind{{"max-width", Severity::Error,
+                    "a translation drawn in the language's font is wider than its "
+                    "max-width:PX[:LINES] flag or --max-width allows"},
+                   Code::MaxWidth},
+    DiagnosticKind{{"missing-glyph", Severity::Error,
+                    "a translation holds a byte that the language's font has no glyph for"},
+                   Code::MissingGlyph},
     DiagnosticKind{{"incomplete", Severity::Error,
                     "a language's kept entries are fewer than --min-complete asks for"},
                    Code::Incomplete},
@@ -361,6 +370,14 @@ struct Diagnostic {
     Code code = Code::Untranslated;
     std::string message;
     std::vector<RelatedLocation> related;
+    // max-width: the pixels the text needs, the limit, and how many are
+    // too many.
+    struct Width {
+        std::int64_t width = 0;
+        std::int64_t limit = 0;
+        std::int64_t overflow = 0;
+    };
+    std::optional<Width> width;
 
     std::string_view codeName() const { return diagnosticKind(code).code; }
 };

@@ -118,6 +118,7 @@ void PoFileCheck::Pending::clear() {
     firstLine = 0;
     msgidLine = 0;
     msgstrLine = 0;
+    keptMsgstrLine = 0;
     anyField = false;
     plural = false;
     msgstrText = false;
@@ -299,6 +300,11 @@ void PoFileCheck::commentLine(std::string_view text) {
                 flags_.maxLength = value;
             return;
         }
+        if (startsWith(word, "max-width:")) {
+            if (std::optional<fonts::WidthLimit> limit = fonts::parseWidthLimit(word.substr(10)))
+                flags_.maxWidth = limit;
+            return;
+        }
         bool negated = startsWith(word, "no-");
         std::string_view name = negated ? word.substr(3) : word;
         for (const FormatFamily& family : formatFamilies()) {
@@ -429,6 +435,7 @@ void PoFileCheck::keywordLine(PoField field, std::string_view text) {
     case PoField::MsgStr:
         if (pending_->msgstrLine == 0)
             pending_->msgstrLine = line_;
+        pending_->keptMsgstrLine = line_;
         if (startsWith(text_, "msgstr[")) {
             pending_->form = text_.substr(0, text_.find_first_of(" \t\""));
             ++pending_->forms;
@@ -757,7 +764,12 @@ void PoFileCheck::entryStored(const CatalogEntry& entry) {
     std::string_view msgid = view(entry.msgid);
     noteReserved(msgid, view(entry.msgctxt));
     long line = done_->line();
-    stored_.assign(&entry, {line, done_->plural});
+    std::uint32_t measured = StoredEntries::kNotMeasured;
+    if (options_.measure) {
+        measured = static_cast<std::uint32_t>(measured_.size());
+        measured_.push_back(MeasuredEntry{&entry, done_->keptMsgstrLine, done_->flags.maxWidth});
+    }
+    stored_.assign(&entry, {line, done_->plural, measured});
     if (firstHighByte(msgid, 0) != msgid.size())
         nonAsciiIds_.push_back(NonAsciiId{line, std::string(msgid)});
     checkKept(entry, line, done_->flags, done_->plural);
@@ -812,6 +824,8 @@ void PoFileCheck::entryPurged(const CatalogEntry& removed) {
     // What was said of the removed entry no longer holds.
     diagnostics_.remove(line, saidOfKeptEntry);
     std::erase_if(nonAsciiIds_, [&](const NonAsciiId& id) { return id.line == line; });
+    if (found->measured != StoredEntries::kNotMeasured)
+        measured_[found->measured].entry = nullptr;
     if (found->plural) {
         --counts_.plurals;
         std::erase_if(plurals_, [&](const PluralEntry& plural) { return plural.line == line; });

@@ -6,6 +6,7 @@
 #include "check/Diagnostic.h"
 #include "check/FormatCheck.h"
 #include "check/StoredEntries.h"
+#include "fonts/Measure.h"
 #include "po/PoReadObserver.h"
 
 #include <array>
@@ -78,6 +79,16 @@ struct ByteUse {
 // What the run asks of every PO file.
 struct PoCheckOptions {
     std::optional<std::size_t> maxLength; // for entries without a max-length flag
+    bool measure = false;                 // keep the kept entries for the font checks
+};
+
+// A kept entry for the font checks, which run once every map is read: its
+// kept msgstr (the last form of a plural) begins at line, and flag is its
+// max-width flag. entry is null once the catalog removed it.
+struct MeasuredEntry {
+    const CatalogEntry* entry = nullptr;
+    long line = 0;
+    std::optional<fonts::WidthLimit> flag;
 };
 
 // Observes readPoCatalog on one file and the catalog it fills, and reports
@@ -102,6 +113,8 @@ public:
     long charsetLine() const { return charsetLine_; }
     const ByteUse& byteUse() const { return bytes_; }
     const std::vector<NonAsciiId>& nonAsciiIds() const { return nonAsciiIds_; }
+    // With options.measure, every kept entry in order.
+    const std::vector<MeasuredEntry>& measured() const { return measured_; }
     // The (context, message ID) pair of every entry read, kept or not:
     // the source strings, header and plural-convention entries aside.
     const std::vector<std::pair<std::string, std::string>>& sourcePairs() const {
@@ -142,6 +155,7 @@ private:
         FormatBits formats = 0;   // bit per FormatKind: its flag stands
         FormatBits noFormats = 0; // bit per FormatKind: its "no-" flag stands
         std::optional<std::size_t> maxLength;
+        std::optional<fonts::WidthLimit> maxWidth;
     };
 
     // The entry gathered since the last boundary.
@@ -149,7 +163,8 @@ private:
         long firstLine = 0; // the entry's first keyword or continuation line
         long msgidLine = 0; // the last msgid line (not msgid_plural)
         long msgstrLine = 0;
-        bool anyField = false; // a keyword or continuation line was read
+        long keptMsgstrLine = 0; // the last msgstr keyword line: the form kept
+        bool anyField = false;   // a keyword or continuation line was read
         bool plural = false;
         bool msgstrText = false;     // some msgstr line gave text
         bool msgstrEscapes = false;  // an escape was dropped from a msgstr line
@@ -236,6 +251,7 @@ private:
     std::string_view scanText_;
     bool scanPending_ = false;
     std::vector<NonAsciiId> nonAsciiIds_;
+    std::vector<MeasuredEntry> measured_;
     std::vector<std::pair<std::string, std::string>> sourcePairs_;
     bool pluralSeen_ = false;
     long firstPluralLine_ = 0;

@@ -126,6 +126,8 @@ std::string summaryOf(const InputReport& input) {
     if (c.plurals)
         text += "; " + counted(c.plurals, "plural", "plurals") + " collapsed";
     text += "; " + percent(input.completeness) + " % complete";
+    if (input.measured)
+        text += "; " + counted(input.missingGlyphs, "missing glyph", "missing glyphs");
     return text;
 }
 
@@ -183,9 +185,22 @@ void writeJson(const CheckReport& report, const ReportOptions& options, std::ost
             return;
         out << (first ? "\n    " : ",\n    ");
         first = false;
+        if (!diagnostic.width) {
+            diag::writeJsonObject({file, diagnostic.line, diagnostic.column, diagnostic.severity,
+                                   diagnostic.codeName(), diagnostic.message, diagnostic.related},
+                                  out);
+            return;
+        }
+        // The measure goes inside the object, after the shared fields.
+        std::ostringstream object;
         diag::writeJsonObject({file, diagnostic.line, diagnostic.column, diagnostic.severity,
                                diagnostic.codeName(), diagnostic.message, diagnostic.related},
-                              out);
+                              object);
+        std::string text = object.str();
+        text.pop_back();
+        const Diagnostic::Width& width = *diagnostic.width;
+        out << text << ", \"width\": " << width.width << ", \"limit\": " << width.limit
+            << ", \"overflow\": " << width.overflow << '}';
     });
     out << (first ? "],\n" : "\n  ],\n");
 
@@ -224,6 +239,11 @@ void writeJson(const CheckReport& report, const ReportOptions& options, std::ost
                 for (std::size_t i = 0; i < input.characters.size(); ++i)
                     out << (i ? ", " : "") << input.characters[i];
                 out << ']';
+            }
+            if (input.measured) {
+                out << ", \"font\": ";
+                writeJsonString(input.font, out);
+                out << ", \"missing_glyphs\": " << input.missingGlyphs;
             }
         }
         out << '}';
@@ -393,6 +413,10 @@ void writeSarif(const CheckReport& report, const ReportOptions& options, std::os
             }
             out << ']';
         }
+        if (diagnostic.width)
+            out << ", \"properties\": {\"width\": " << diagnostic.width->width
+                << ", \"limit\": " << diagnostic.width->limit
+                << ", \"overflow\": " << diagnostic.width->overflow << '}';
         out << '}';
     });
     out << (first ? "]\n" : "\n    ]\n") << "  }]\n}\n";

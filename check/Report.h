@@ -28,6 +28,11 @@ struct InputReport {
     // PO files read with a known charset: the code points of the kept texts.
     bool charactersKnown = false;
     std::vector<std::uint32_t> characters;
+    // PO files drawn in a font (--font): its file, and the bytes of kept
+    // translations that it has no glyph for.
+    bool measured = false;
+    std::string font;
+    std::size_t missingGlyphs = 0;
 
     explicit InputReport(std::string file) : diagnostics(std::move(file)) {}
 };

@@ -21,7 +21,9 @@ public:
     struct Stored {
         long line = 0;
         bool plural = false;
+        std::uint32_t measured = kNotMeasured; // index into the measured entries
     };
+    static constexpr std::uint32_t kNotMeasured = 0xFFFFFFFFu;
 
     StoredEntries() = default;
     StoredEntries(const StoredEntries&) = delete;

@@ -3,7 +3,7 @@
 #                            [INSTALL_DESTINATION <dir>] [EMBED <target>]
 #                            [CHARSET <name>|AUTO|CUSTOM] [CHARSET_<code> <name>...]
 #                            [SUBSTITUTE] [DISPLAY_NAMES AUTO] [FALLBACK UTF-8|SKIP|ERROR]
-#                            [PLURALS])
+#                            [PLURALS] [PSEUDO <code>] [VISUAL_ORDER] [VISUAL_ORDER_<code>...] [SHAPE])
 #
 # Defines the target <name>, built by default, that compiles the PO files and
 # codepage mapping files into the archive <path>. A relative OUTPUT is taken
@@ -56,19 +56,40 @@
 # (and is copied to <code>.po when it is not converted). Editing one PO file
 # reruns its own conversion and the compiler only.
 #
+# Right-to-left text: VISUAL_ORDER puts the translations of every
+# right-to-left language among the converted PO files into visual order
+# ("convtranslations --visual-order"), for engines that draw each line left
+# to right; VISUAL_ORDER_<code> (repeatable) does so for that language alone,
+# whichever it is. SHAPE adds --shape: Arabic letters in their joined forms
+# (a CUSTOM map, or any map of your own that holds them). Both need the
+# file to be converted (CHARSET or CHARSET_<code>). The right-to-left
+# languages, by the code before any "_", "-" or "@": ar arc ckb dv fa he iw
+# ji ks nqo ps sd syr ug ur yi.
+#
 # Plural forms: PLURALS runs every PO file through "convtranslations
 # --plurals" (with CHARSET in the same step, else alone, which keeps the
 # file's charset), into <binary folder>/mktranslations/<name>/po/<code>.po,
 # so that the archive holds every form of each plural entry and the
 # language's Plural-Forms rule for mkt_lookup_plural.
 #
+# Fonts: a "--font [<code>=]<file>" in CHECK_OPTIONS draws each language in
+# the engine's font (missing-glyph, max-width); a relative <file> is taken
+# from the current source folder, and editing the font reruns the check.
+#
+# PSEUDO <code> adds a pseudo-language <code> for testing the screens:
+# "convtranslations --pseudo <code>" makes it from the first PO file (the
+# message IDs in accented look-alikes of the language's charset, lengthened
+# and bracketed) into <binary folder>/mktranslations/<name>/pseudo/, in the
+# charset of CHARSET_<code> when given (else the language's first map, or
+# iso-8859-1), with its map beside it, and both go to the compiler.
+#
 # Needs the imported or alias executables mktranslations::mktranslations (and
 # mktranslations::checktranslations for CHECK and MIN_COMPLETE, mktranslations::convtranslations
 # and MKTRANSLATIONS_CODEPAGE_DIR for CHARSET, mktranslations::convtranslations for PLURALS), which find_package() or
 # add_subdirectory() of mktranslations defines.
 function(mktranslations_add_archive name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "CHECK;SUBSTITUTE;PLURALS"
-                        "OUTPUT;INSTALL_DESTINATION;MIN_COMPLETE;EMBED;CHARSET;DISPLAY_NAMES;FALLBACK"
+  cmake_parse_arguments(PARSE_ARGV 1 arg "CHECK;SUBSTITUTE;PLURALS;VISUAL_ORDER;SHAPE"
+                        "OUTPUT;INSTALL_DESTINATION;MIN_COMPLETE;EMBED;CHARSET;DISPLAY_NAMES;PSEUDO;FALLBACK"
                         "PO;CODEPAGES;CHECK_OPTIONS")
   # A ";" would split a path into two arguments on its way to the compiler,
   # and a backslash would come out as "/": refuse both here, not in the build,
@@ -85,6 +106,9 @@ function(mktranslations_add_archive name)
   _mktranslations_take_charset_overrides(arg_CODEPAGES)
   _mktranslations_take_charset_overrides(arg_CHECK_OPTIONS)
   _mktranslations_take_charset_overrides(arg_UNPARSED_ARGUMENTS)
+  foreach(_mkt_list IN ITEMS arg_PO arg_CODEPAGES arg_CHECK_OPTIONS arg_UNPARSED_ARGUMENTS)
+    _mktranslations_take_visual_order(${_mkt_list})
+  endforeach()
   # CHECK: its options imply it.
   if(DEFINED arg_CHECK_OPTIONS)
     set(arg_CHECK TRUE)
@@ -152,6 +176,8 @@ function(mktranslations_add_archive name)
   # gettext layout is copied to <code>.po; inputs then names the copies and
   # the maps they need.
   _mktranslations_convert_po(${name})
+  _mktranslations_add_pseudo(${name})
+  _mktranslations_check_fonts(arg_CHECK_OPTIONS check_fonts)
 
   set(output "${arg_OUTPUT}")
   cmake_path(ABSOLUTE_PATH output BASE_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}" NORMALIZE)
@@ -290,7 +316,7 @@ endif()
   add_custom_command(
     OUTPUT "${output}"
     ${commands}
-    DEPENDS ${inputs} ${tool_files}
+    DEPENDS ${inputs} ${tool_files} ${check_fonts}
     WORKING_DIRECTORY "${work_dir}"
     COMMENT "Compiling translations into ${shown}"
     VERBATIM)
@@ -432,6 +458,41 @@ macro(_mktranslations_take_charset_overrides list_var)
   set(${list_var} ${_mkt_kept})
 endmacro()
 
+# --- Right-to-left text: VISUAL_ORDER, VISUAL_ORDER_<code>, SHAPE ---
+
+# The languages written right to left, as convtranslations knows them.
+set(_MKTRANSLATIONS_RIGHT_TO_LEFT ar arc ckb dv fa he iw ji ks nqo ps sd syr ug ur yi)
+
+# Moves each VISUAL_ORDER_<code> out of the list in list_var, <code> into
+# the caller's visual_order_codes.
+macro(_mktranslations_take_visual_order list_var)
+  set(_mkt_kept)
+  foreach(_mkt_item IN LISTS ${list_var})
+    if(_mkt_item MATCHES "^VISUAL_ORDER_(.+)$")
+      list(APPEND visual_order_codes "${CMAKE_MATCH_1}")
+    else()
+      list(APPEND _mkt_kept "${_mkt_item}")
+    endif()
+  endforeach()
+  set(${list_var} ${_mkt_kept})
+endmacro()
+
+# The convtranslations options that put the language code's file into
+# visual order, into out_var (empty for none).
+function(_mktranslations_visual_order_args code out_var)
+  string(REGEX REPLACE "[-_@.].*$" "" _mkt_language "${code}")
+  string(TOLOWER "${_mkt_language}" _mkt_language)
+  set(_mkt_args)
+  if("${code}" IN_LIST visual_order_codes OR
+     (arg_VISUAL_ORDER AND _mkt_language IN_LIST _MKTRANSLATIONS_RIGHT_TO_LEFT))
+    set(_mkt_args --visual-order)
+    if(arg_SHAPE)
+      list(APPEND _mkt_args --shape)
+    endif()
+  endif()
+  set(${out_var} ${_mkt_args} PARENT_SCOPE)
+endfunction()
+
 # The language code of a PO path: <code> of .../<code>/LC_MESSAGES/<domain>.po,
 # else the file name up to its first dot, as the compiler takes it.
 function(_mktranslations_po_code path out_code out_gettext)
@@ -467,6 +528,14 @@ macro(_mktranslations_convert_po target_name)
   if((arg_SUBSTITUTE OR DEFINED arg_DISPLAY_NAMES) AND NOT _mkt_any_charset)
     message(FATAL_ERROR "mktranslations_add_archive(${target_name}): SUBSTITUTE and DISPLAY_NAMES "
                         "need CHARSET <name>|AUTO|CUSTOM (or CHARSET_<code>)")
+  endif()
+  if((arg_VISUAL_ORDER OR arg_SHAPE OR visual_order_codes) AND NOT _mkt_any_charset)
+    message(FATAL_ERROR "mktranslations_add_archive(${target_name}): VISUAL_ORDER, VISUAL_ORDER_<code> "
+                        "and SHAPE need CHARSET <name>|AUTO|CUSTOM (or CHARSET_<code>)")
+  endif()
+  if(arg_SHAPE AND NOT arg_VISUAL_ORDER AND NOT visual_order_codes)
+    message(FATAL_ERROR "mktranslations_add_archive(${target_name}): SHAPE needs VISUAL_ORDER "
+                        "or VISUAL_ORDER_<code>")
   endif()
   _mktranslations_plurals_need_converter(${target_name})
   if(_mkt_any_charset AND NOT TARGET mktranslations::convtranslations)
@@ -590,6 +659,8 @@ macro(_mktranslations_convert_po target_name)
     if(arg_PLURALS)
       list(APPEND _mkt_args --plurals)
     endif()
+    _mktranslations_visual_order_args("${_mkt_code}" _mkt_visual)
+    list(APPEND _mkt_args ${_mkt_visual})
     # With a fallback, the outputs of an earlier run go first and whatever
     # the run leaves unwritten (a language left out, the maps of a route not
     # taken) is made empty, so that the step's outputs always exist.
@@ -627,3 +698,80 @@ function(_mktranslations_plurals_only input copy shown)
     DEPENDS "${input}" "$<TARGET_FILE:mktranslations::convtranslations>"
     COMMENT "Preparing the plural forms of ${shown}" VERBATIM)
 endfunction()
+
+# --- Fonts and the pseudo-language ---
+
+# Makes the file of each "--font [<code>=]<file>" (or "--font=...") in the
+# list in list_var absolute from the current source folder, since the check
+# runs in a folder of the build; the font files go into out_var.
+function(_mktranslations_check_fonts list_var out_var)
+  set(options)
+  set(fonts)
+  set(next_is_font FALSE)
+  foreach(item IN LISTS ${list_var})
+    set(prefix "")
+    set(value "")
+    if(next_is_font)
+      set(value "${item}")
+      set(next_is_font FALSE)
+    elseif(item STREQUAL "--font")
+      set(next_is_font TRUE)
+      list(APPEND options "${item}")
+      continue()
+    elseif(item MATCHES "^--font=(.*)$")
+      set(prefix "--font=")
+      set(value "${CMAKE_MATCH_1}")
+    else()
+      list(APPEND options "${item}")
+      continue()
+    endif()
+    set(code "")
+    if(value MATCHES "^([^=/]+)=(.+)$" AND NOT EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${value}")
+      set(code "${CMAKE_MATCH_1}=")
+      set(value "${CMAKE_MATCH_2}")
+    endif()
+    cmake_path(ABSOLUTE_PATH value BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}" NORMALIZE)
+    list(APPEND options "${prefix}${code}${value}")
+    list(APPEND fonts "${value}")
+  endforeach()
+  set(${list_var} "${options}" PARENT_SCOPE)
+  set(${out_var} "${fonts}" PARENT_SCOPE)
+endfunction()
+
+# PSEUDO <code>: the pseudo-language's catalog and map, made from the first
+# PO file, added to inputs.
+macro(_mktranslations_add_pseudo target_name)
+  if(DEFINED arg_PSEUDO)
+    if(NOT TARGET mktranslations::convtranslations)
+      message(FATAL_ERROR "mktranslations_add_archive(${target_name}): PSEUDO needs the target "
+                          "mktranslations::convtranslations, which this mktranslations does not provide")
+    endif()
+    if(NOT arg_PSEUDO MATCHES "^[A-Za-z0-9_@-]+$")
+      message(FATAL_ERROR "mktranslations_add_archive(${target_name}): PSEUDO needs a language "
+                          "code, not \"${arg_PSEUDO}\"")
+    endif()
+    list(GET arg_PO 0 _mkt_source)
+    cmake_path(ABSOLUTE_PATH _mkt_source BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}" NORMALIZE)
+    set(_mkt_pseudo_dir "${CMAKE_CURRENT_BINARY_DIR}/mktranslations/${target_name}/pseudo")
+    file(MAKE_DIRECTORY "${_mkt_pseudo_dir}")
+    set(_mkt_pseudo_po "${_mkt_pseudo_dir}/${arg_PSEUDO}.po")
+    set(_mkt_pseudo_map "${_mkt_pseudo_dir}/pseudo-${arg_PSEUDO}.cp")
+    set(_mkt_pseudo_to)
+    if(DEFINED charset_override_${arg_PSEUDO})
+      set(_mkt_pseudo_to --to "${charset_override_${arg_PSEUDO}}")
+    endif()
+    set(_mkt_pseudo_maps)
+    if(IS_DIRECTORY "${MKTRANSLATIONS_CODEPAGE_DIR}")
+      set(_mkt_pseudo_maps --codepages "${MKTRANSLATIONS_CODEPAGE_DIR}")
+    endif()
+    cmake_path(RELATIVE_PATH _mkt_pseudo_po BASE_DIRECTORY "${CMAKE_BINARY_DIR}"
+               OUTPUT_VARIABLE _mkt_shown)
+    add_custom_command(OUTPUT "${_mkt_pseudo_po}" "${_mkt_pseudo_map}"
+      COMMAND mktranslations::convtranslations --pseudo "${arg_PSEUDO}" ${_mkt_pseudo_to}
+              ${_mkt_pseudo_maps} --quiet --cp-out "${_mkt_pseudo_map}" "${_mkt_source}"
+              -o "${_mkt_pseudo_po}"
+      DEPENDS "${_mkt_source}" "$<TARGET_FILE:mktranslations::convtranslations>"
+      COMMENT "Making the pseudo-language ${_mkt_shown}" VERBATIM)
+    list(APPEND inputs "${_mkt_pseudo_po}" "${_mkt_pseudo_map}")
+  endif()
+endmacro()

@@ -3,8 +3,11 @@
 #include "conv/CharsetNames.h"
 #include "conv/ConvertRun.h"
 #include "conv/SourceLine.h"
+#include "conv/VisualOrder.h"
 #include "po/PoReader.h"
+#include "text/Utf8.h"
 
+#include <charconv>
 #include <filesystem>
 #include <ostream>
 
@@ -36,8 +39,22 @@ const char kUsage[] =
     "                         (--to custom: default custom-CODE.cp beside the output)\n"
     "  --display-name TEXT    the header's Language: value; \"auto\": the language's\n"
     "                         own name from CLDR\n"
+    "  --visual-order         each line of each kept translation in the order it is\n"
+    "                         drawn, left to right (UTF-8 input)\n"
+    "  --shape                with --visual-order: Arabic letters in their joined\n"
+    "                         forms and lam-alef ligatures\n"
+    "  --paragraph DIR        with --visual-order: ltr, rtl or auto (default: rtl\n"
+    "                         for a right-to-left language, else auto)\n"
     "  --plurals              append one entry per plural form and the Plural-Forms\n"
     "                         rule (alone, without --to: the charset stays)\n"
+    "  --pseudo CODE          write a pseudo-translation for CODE instead: each\n"
+    "                         message ID in accented look-alikes that the target\n"
+    "                         (--to, --map, else CODE's first map) holds, lengthened\n"
+    "                         and bracketed, directives and tags kept; from a PO or\n"
+    "                         POT file\n"
+    "  --expand PERCENT       with --pseudo, lengthen by PERCENT (0 to 1000,\n"
+    "                         default 30)\n"
+    "  --font FILE            with --pseudo, only look-alikes that the font has\n"
     "  --json                 one JSON document on standard output\n"
     "  --quiet                errors only\n"
     "  --list-codes           every diagnostic code with its severity and meaning\n"
@@ -86,6 +103,25 @@ std::optional<CommandLine> parseCommandLine(int argc, const char* const* argv, s
             into = argv[++i];
             return true;
         };
+        // Right-to-left text, checked here so that a build without FriBidi
+        // says why at once.
+        if (argument == "--visual-order" || argument == "--shape" || argument == "--paragraph") {
+            if (std::optional<std::string> why = bidiUnavailable())
+                return usage(*why);
+            std::string word;
+            if (argument == "--paragraph") {
+                if (!value(word))
+                    return usage("option \"--paragraph\" needs a value");
+                options.paragraph = parseParagraph(word);
+                if (!options.paragraph)
+                    return usage("--paragraph takes ltr, rtl or auto, not \"" + word + "\"");
+            } else if (attached) {
+                return usage("option \"" + argument + "\" takes no value");
+            }
+            options.visualOrder = true;
+            options.shape = options.shape || argument == "--shape";
+            continue;
+        }
         std::string text;
         if (argument == "--fallback") {
             if (!value(text))
@@ -98,7 +134,8 @@ std::optional<CommandLine> parseCommandLine(int argc, const char* const* argv, s
         if (argument == "-o" || argument == "--output" || argument == "--to" ||
             argument == "--codepages" || argument == "--map" || argument == "--substitutions" ||
             argument == "--cp-out" || argument == "--display-name" || argument == "-d" ||
-            argument == "--output-dir") {
+            argument == "--output-dir" || argument == "--pseudo" || argument == "--expand" ||
+            argument == "--font") {
             if (!value(text))
                 return usage("option \"" + argument + "\" needs a value");
             if (argument == "-o" || argument == "--output")
@@ -115,8 +152,19 @@ std::optional<CommandLine> parseCommandLine(int argc, const char* const* argv, s
                 options.cpOut = text;
             else if (argument == "-d" || argument == "--output-dir")
                 options.outputDir = text;
-            else if (std::size_t control = findUnwritableControl(text);
-                     control != std::string::npos)
+            else if (argument == "--pseudo" || argument == "--font")
+                (argument == "--pseudo" ? options.pseudo : options.font) = text;
+            else if (argument == "--expand") {
+                unsigned percent = 0;
+                auto [end, error] =
+                    std::from_chars(text.data(), text.data() + text.size(), percent);
+                if (text.empty() || error != std::errc() || end != text.data() + text.size() ||
+                    percent > 1000)
+                    return usage("option --expand needs a whole number from 0 to 1000, not \"" +
+                                 text + "\"");
+                options.expand = percent;
+            } else if (std::size_t control = findUnwritableControl(text);
+                       control != std::string::npos)
                 return usage("--display-name holds the control byte " +
                              hexByte(static_cast<unsigned char>(text[control])) +
                              ", which the header's Language: field cannot hold (a tab is "

@@ -2,12 +2,17 @@
 // checks of wrong usage.
 #pragma once
 
+#include "conv/Bidi.h"
+
 #include <iosfwd>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace mkt::conv {
+
+// The lengthening of --pseudo when --expand does not say: 30 % more.
+inline constexpr unsigned kDefaultExpand = 30;
 
 struct Options {
     std::string input;
@@ -23,6 +28,16 @@ struct Options {
     bool json = false;
     bool quiet = false;
     bool plurals = false;
+    // Right-to-left text: lines in visual order, Arabic shaped (--shape
+    // implies --visual-order), the paragraph direction when given.
+    bool visualOrder = false;
+    bool shape = false;
+    std::optional<ParagraphDirection> paragraph;
+    // --pseudo CODE: a pseudo-translation for CODE instead of a conversion,
+    // lengthened by --expand percent, in glyphs that --font has.
+    std::optional<std::string> pseudo;
+    unsigned expand = kDefaultExpand;
+    std::optional<std::string> font;
     std::string fallback = "error"; // --to auto past every map: utf-8, skip or error
 };
 

@@ -5,6 +5,7 @@
 #include "conv/ConvCodes.h"
 #include "conv/ConvOptions.h"
 #include "conv/FileRun.h"
+#include "conv/Pseudo.h"
 #include "conv/Resources.h"
 
 #include <ostream>
@@ -33,6 +34,28 @@ int runConvert(int argc, const char* const* argv, std::ostream& out, std::ostrea
         out.flush();
         return out ? kStatusConverted : kStatusFailed;
     }
+    if (options.pseudo) {
+        if (options.pseudo->empty())
+            return usage("--pseudo needs a language code");
+        if (options.outputDir || inputs.size() != 1 || options.output.empty())
+            return usage("--pseudo takes one input file and -o OUTPUT.po");
+        // What a conversion alone does would be ignored without a word.
+        if (options.json || options.plurals || options.substitute || options.substitutions ||
+            options.displayName)
+            return usage("--json, --plurals, --substitute, --substitutions and --display-name "
+                         "do not go with --pseudo");
+        if (std::optional<std::string> problem = mapOptionProblem(options))
+            return usage(*problem);
+        options.input = inputs.front();
+        if (std::optional<std::string> problem = outputProblem(options))
+            return usage(*problem);
+        Resources resources(options);
+        int status = runPseudo(options, resources, out, err);
+        out.flush();
+        return status;
+    }
+    if (options.font || options.expand != kDefaultExpand)
+        return usage("--font and --expand go with --pseudo");
     if (options.outputDir)
         return runBatch(options, inputs, out, err);
     if (inputs.size() != 1)

@@ -13,6 +13,7 @@
 #include "conv/FuzzyHeader.h"
 #include "conv/MapFile.h"
 #include "conv/PluralAppendix.h"
+#include "conv/VisualOrder.h"
 #include "platform/ReplaceFile.h"
 #include "po/PoReader.h"
 #include "text/CharacterNames.h"
@@ -157,6 +158,42 @@ bool FileRun::readInput() {
     return true;
 }
 
+// The kept translations of the input, read as UTF-8, in visual order.
+bool FileRun::putInVisualOrder(const Judge& original) {
+    if (!text::isUtf8Charset(original.charset)) {
+        // Text in an 8-bit charset without right-to-left characters has
+        // nothing to reorder; other such text is refused.
+        if (!findSource(original))
+            return false;
+        for (std::size_t i = 0; i < input_.lines.size(); ++i) {
+            if (original.roleOf(static_cast<long>(i) + 1) != LineRole::KeptText)
+                continue;
+            std::vector<std::uint32_t> characters;
+            for (char byte : input_.lines[i].text)
+                characters.push_back(input_.source->words[static_cast<unsigned char>(byte)] &
+                                     0x7FFFFFFFu);
+            if (!hasRightToLeft(characters))
+                continue;
+            report_.error("--visual-order reorders UTF-8 text only; the input's charset is \"" +
+                              original.charset + "\" and it holds right-to-left text",
+                          Code::VisualOrderCharset);
+            return false;
+        }
+        return true;
+    }
+    VisualSettings settings;
+    settings.direction = paragraphFor(languageCodeFromPath(options_.output), options_.paragraph);
+    settings.shape = options_.shape;
+    std::optional<std::string> visual = visualOrderText(input_.lines, original, settings);
+    if (!visual) {
+        report_.error("FriBidi could not reorder the text", Code::VisualOrder);
+        return false;
+    }
+    input_.bytes = std::move(*visual);
+    input_.lines = splitLines(input_.bytes);
+    return true;
+}
+
 // The map of the input's own charset, unless it is UTF-8.
 bool FileRun::findSource(const Judge& original) {
     if (text::isUtf8Charset(original.charset))
@@ -200,6 +237,13 @@ bool FileRun::convertFile() {
                      Code::FuzzyHeader, flagLine);
     Judge original(input_.lines.size(), options_.plurals);
     judgeBytes(input_.bytes, original);
+    // In visual order the file is converted as if it had been written so.
+    if (options_.visualOrder) {
+        if (!putInVisualOrder(original))
+            return false;
+        original = Judge(input_.lines.size(), options_.plurals);
+        judgeBytes(input_.bytes, original);
+    }
     input_.headers = original.headerLines();
     if (input_.headers.empty()) {
         report_.error("the file has no header entry that mktranslations reads (an empty header "
@@ -209,8 +253,13 @@ bool FileRun::convertFile() {
     }
     if (options_.plurals && !checkPlurals(original, input_.lines, report_))
         return false;
-    // --plurals alone: the file stays in its charset, byte for byte.
-    if (options_.plurals && options_.to.empty() && options_.maps.empty()) {
+    // --plurals or --visual-order alone (or --visual-order --to utf-8): the
+    // file stays in its charset, byte for byte but for what they change.
+    bool keepsCharset =
+        (options_.plurals || options_.visualOrder) && options_.to.empty() && options_.maps.empty();
+    if (options_.visualOrder && options_.maps.empty() && text::isUtf8Charset(options_.to))
+        keepsCharset = true;
+    if (keepsCharset) {
         std::string note = "copied into " + options_.output;
         return written(
             writeOutput(input_.bytes, original, [&] { return settle(original.charset, note); }),
@@ -250,6 +299,13 @@ bool FileRun::convertFile() {
         return false;
     }
     plan.displayName = chooseDisplayName(plan.code);
+    // The display name is drawn as the translations are.
+    if (options_.visualOrder && plan.displayName) {
+        VisualSettings settings;
+        settings.direction = paragraphFor(plan.code, options_.paragraph);
+        settings.shape = options_.shape;
+        plan.displayName = visualText(*plan.displayName, settings);
+    }
     plan.autoName = options_.displayName == "auto";
 
     if (plan.to == "custom") {

@@ -28,6 +28,7 @@ private:
 
     bool convertFile();
     bool readInput();
+    bool putInVisualOrder(const Judge& original);
     bool findSource(const Judge& original);
     bool findHeaderFields(HeaderEdit& edit);
     Conversion judged(const Plan& plan, const Target& chosen, SubstituteMode how,

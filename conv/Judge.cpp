@@ -89,15 +89,89 @@ void Judge::entryCommitted(PoEntryFate fate, std::string_view msgid, std::string
         entries_[current_].kept = true;
 }
 
+const char Judge::EntryIndex::erasedMark_ = 0;
+
+void Judge::EntryIndex::reserve(std::size_t count) {
+    std::size_t size = 16;
+    int bits = 4;
+    while (size < 2 * count) {
+        size *= 2;
+        ++bits;
+    }
+    if (size <= slots_.size())
+        return;
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(size, Slot{});
+    shift_ = 64 - bits;
+    used_ = 0;
+    for (const Slot& slot : old)
+        if (slot.key && slot.key != &erasedMark_)
+            set(static_cast<const CatalogEntry*>(slot.key), slot.value);
+}
+
+std::size_t Judge::EntryIndex::home(const void* key) const {
+    auto bits = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(key));
+    return static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ull) >> shift_);
+}
+
+void Judge::EntryIndex::grow() {
+    reserve(slots_.size());
+}
+
+void Judge::EntryIndex::set(const CatalogEntry* key, std::size_t value) {
+    if (4 * (used_ + 1) > 3 * slots_.size())
+        grow();
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t at = home(key);; at = (at + 1) & mask) {
+        Slot& slot = slots_[at];
+        if (slot.key == key) {
+            slot.value = value;
+            return;
+        }
+        if (!slot.key) {
+            slot = {key, value};
+            ++used_;
+            return;
+        }
+    }
+}
+
+std::optional<std::size_t> Judge::EntryIndex::find(const CatalogEntry* key) const {
+    if (slots_.empty())
+        return std::nullopt;
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t at = home(key);; at = (at + 1) & mask) {
+        const Slot& slot = slots_[at];
+        if (slot.key == key)
+            return slot.value;
+        if (!slot.key)
+            return std::nullopt;
+    }
+}
+
+void Judge::EntryIndex::erase(const CatalogEntry* key) {
+    if (slots_.empty())
+        return;
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t at = home(key);; at = (at + 1) & mask) {
+        Slot& slot = slots_[at];
+        if (slot.key == key) {
+            slot.key = &erasedMark_;
+            return;
+        }
+        if (!slot.key)
+            return;
+    }
+}
+
 void Judge::entryStored(const CatalogEntry& entry) {
-    stored_[&entry] = current_;
+    stored_.set(&entry, current_);
     entries_[current_].kept = true;
 }
 
 void Judge::entryDuplicate(const CatalogEntry& kept) {
-    auto found = stored_.find(&kept);
-    if (found != stored_.end())
-        entries_[current_].duplicateOf = found->second;
+    if (std::optional<std::size_t> found = stored_.find(&kept))
+        entries_[current_].duplicateOf = *found;
 }
 
 bool Judge::formsCandidate(std::size_t index) const {
@@ -126,10 +200,9 @@ void Judge::findFormCollisions() {
 }
 
 void Judge::entryPurged(const CatalogEntry& removed) {
-    auto found = stored_.find(&removed);
-    if (found != stored_.end()) {
-        entries_[found->second].kept = false;
-        stored_.erase(found);
+    if (std::optional<std::size_t> found = stored_.find(&removed)) {
+        entries_[*found].kept = false;
+        stored_.erase(&removed);
     }
 }
 

@@ -179,7 +179,28 @@ private:
     LineLists lines_; // per entry: the msgstr lines of its last form
     std::vector<bool> headers_;
     std::size_t current_ = 0;
-    std::unordered_map<const CatalogEntry*, std::size_t> stored_;
+    // Catalog entry to the index of the judge's entry: open addressing on
+    // the address, one probe where a node map costs two misses or three.
+    class EntryIndex {
+    public:
+        void reserve(std::size_t count);
+        void set(const CatalogEntry* key, std::size_t value);
+        std::optional<std::size_t> find(const CatalogEntry* key) const;
+        void erase(const CatalogEntry* key);
+
+    private:
+        struct Slot {
+            const void* key = nullptr; // null: free; &erasedMark_: erased
+            std::size_t value = 0;
+        };
+        std::size_t home(const void* key) const;
+        void grow();
+        static const char erasedMark_;
+        std::vector<Slot> slots_;
+        std::size_t used_ = 0; // taken and erased slots
+        int shift_ = 64;
+    };
+    EntryIndex stored_;
     std::vector<long> firstWithForms_; // per entry, as pluralDuplicateLine gives
 };
 

@@ -26,6 +26,8 @@ FORBIDDEN_INCLUDES = {
     "diag": ("driver", "check", "conv", "dump", "archive", "catalog", "codepage", "po", "platform",
              "cli", "loader"),
     "loader": ("driver", "check", "archive", "catalog", "codepage", "po", "platform", "cli"),
+    "fonts": ("driver", "check", "conv", "dump", "archive", "catalog", "codepage", "po", "platform",
+              "cli", "loader"),
 }
 
 # Product folders whose code must not spell the limits, and the files that

@@ -27,7 +27,15 @@ FIXTURES = {
     'msgid "Open"\nmsgstr "\u041e\u0442\u043a\u0440\u044b\u0442\u044c"\n',
     "el.po": HEADER.format(code="el", rule="") +
     'msgid "Open"\nmsgstr "\u0386\u03bd\u03bf\u03b9\u03b3\u03bc\u03b1"\n',
+    "he.po": HEADER.format(code="he", rule="") +
+    'msgid "Open %s"\nmsgstr "\u05e4\u05ea\u05d7 %s"\n',
+    "ar.po": HEADER.format(code="ar", rule="") +
+    'msgid "Open"\nmsgstr "\u0627\u0641\u062a\u062d"\n',
 }
+
+# Options that a convtranslations built without GNU FriBidi refuses; their
+# examples are left out there.
+RIGHT_TO_LEFT = ("--visual-order", "--shape")
 
 
 def examples(man_page):
@@ -61,6 +69,10 @@ def main():
         os.symlink(os.path.abspath(compiler), os.path.join(bin_dir, "mktranslations"))
         env = dict(os.environ, PATH=bin_dir + os.pathsep + os.environ.get("PATH", ""))
         failed = 0
+        probe = subprocess.run([conv, "--visual-order", "--help"], capture_output=True, text=True)
+        if "unavailable" in probe.stderr:
+            print("convtranslations without GNU FriBidi: the right-to-left examples are left out")
+            commands = [c for c in commands if not any(o in c for o in RIGHT_TO_LEFT)]
         for command in commands:
             run = subprocess.run(["/bin/sh", "-c", command], cwd=work, env=env,
                                  capture_output=True, text=True)
