@@ -12,6 +12,7 @@
 #include "loader/AsciiCase.h"
 #include "loader/mkt_format.h"
 #include "po/PoReader.h"
+#include "text/GettextLayout.h"
 #include "text/HexDigits.h"
 #include "text/Utf8.h"
 
@@ -33,6 +34,19 @@
 namespace mkt::check {
 
 namespace {
+
+// The whole file, unless it cannot be read.
+bool readWhole(const std::string& path, std::string& bytes) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return false;
+    std::ostringstream contents;
+    contents << file.rdbuf();
+    if (file.bad())
+        return false;
+    bytes = contents.str();
+    return true;
+}
 
 constexpr char kUsage[] =
     "Usage: checktranslations [OPTIONS] [--] ARG...\n"
@@ -182,7 +196,15 @@ private:
         PoCheckOptions po = options_.po;
         po.measure = !options_.fonts.empty();
         PoFileCheck check(input.diagnostics, po);
-        std::unique_ptr<LanguageCatalog> catalog = readPoCatalog(path, ids_, discard_, &check);
+        std::unique_ptr<LanguageCatalog> catalog;
+        // In gettext's layout the file name is the domain: the language is
+        // the folder's, as mktranslations_add_archive() compiles the file.
+        std::string contents;
+        if (std::optional<std::string> code = text::gettextLanguageCode(path);
+            code && readWhole(path, contents))
+            catalog = readPoCatalog(contents, *code + ".po", ids_, discard_, &check);
+        else
+            catalog = readPoCatalog(path, ids_, discard_, &check);
         check.finish(catalog.get());
         input.counts = check.counts();
         plurals_.push_back(check.plurals());
@@ -210,6 +232,7 @@ private:
         byteUses_.push_back(check.byteUse());
         nonAsciiIds_.push_back(check.nonAsciiIds());
         measured_.push_back(check.measured());
+        sourcePairs_.push_back(check.sourcePairs());
         catalogs_.push_back(std::move(catalog));
     }
 
@@ -485,44 +508,40 @@ private:
     // entries of the plural convention (contexts that begin with the byte
     // 0x04: the rule and one per form) are no messages of their own: they
     // count on neither side.
+    // Against the source strings: every (context, message ID) pair that any
+    // PO file of the run holds, translated or not. A language answers a pair
+    // by its own entry, or, for a context, by the entry without one that a
+    // loader falls back to.
     void checkCompleteness() {
-        std::vector<std::size_t> reserved(catalogs_.size(), 0);
-        std::set<std::string_view> reservedIds;
-        auto isConvention = [](const CatalogEntry& entry) {
-            return entry.msgctxt && entry.msgctxt->starts_with(MKT_FORMAT_PLURAL_MARK);
-        };
+        std::set<std::pair<std::string_view, std::string_view>> source;
+        for (const auto& pairs : sourcePairs_)
+            for (const auto& [context, msgid] : pairs)
+                source.emplace(context, msgid);
+        const std::size_t total = source.size();
         for (std::size_t c = 0; c < catalogs_.size(); ++c) {
+            std::set<std::pair<std::string_view, std::string_view>> held;
             for (std::int32_t i = 0; i < catalogs_[c]->entryCount(); ++i) {
                 const CatalogEntry* entry = catalogs_[c]->entryAt(i);
-                if (!isConvention(*entry))
-                    continue;
-                reservedIds.insert(*entry->msgid);
-                ++reserved[c];
+                held.emplace(entry->msgctxt ? std::string_view(*entry->msgctxt)
+                                            : std::string_view(),
+                             std::string_view(*entry->msgid));
             }
-        }
-        // The IDs that only the convention's entries bring; most runs have
-        // none, and then the plain entries need no second look.
-        for (std::size_t c = 0; c < catalogs_.size() && !reservedIds.empty(); ++c) {
-            for (std::int32_t i = 0; i < catalogs_[c]->entryCount(); ++i) {
-                const CatalogEntry* entry = catalogs_[c]->entryAt(i);
-                if (!isConvention(*entry))
-                    reservedIds.erase(*entry->msgid);
-            }
-        }
-        std::size_t onlyReserved = reservedIds.size();
-        auto total = static_cast<std::size_t>(ids_.count()) - onlyReserved;
-        for (std::size_t c = 0; c < catalogs_.size(); ++c) {
+            std::size_t answered = 0;
+            for (const auto& [context, msgid] : source)
+                if (held.count({context, msgid}) ||
+                    (!context.empty() && held.count({std::string_view(), msgid})))
+                    ++answered;
             InputReport& input = report_.inputs[catalogInputs_[c]];
-            std::size_t kept = input.counts.kept - reserved[c];
             input.completeness =
-                total == 0 ? 100.0 : 100.0 * static_cast<double>(kept) / static_cast<double>(total);
+                total == 0 ? 100.0
+                           : 100.0 * static_cast<double>(answered) / static_cast<double>(total);
             if (!options_.minComplete || input.completeness >= *options_.minComplete)
                 continue;
             std::ostringstream text;
             text.precision(1);
             text << std::fixed << "language \"" << catalogs_[c]->code() << "\" is "
-                 << input.completeness << " % complete (" << kept << " of " << total
-                 << " message IDs), below --min-complete " << *options_.minComplete << " %";
+                 << input.completeness << " % complete (" << answered << " of " << total
+                 << " source strings), below --min-complete " << *options_.minComplete << " %";
             input.diagnostics.add(0, 0, Code::Incomplete, text.str());
         }
     }
@@ -582,8 +601,9 @@ private:
     std::vector<std::size_t> catalogInputs_; // input of each catalog
     std::vector<std::size_t> mapInputs_;     // input of each map read from a file
     std::vector<long> charsetLines_;
-    std::vector<ByteUse> byteUses_;                            // per catalog
-    std::vector<std::vector<NonAsciiId>> nonAsciiIds_;         // per catalog
+    std::vector<ByteUse> byteUses_;                                             // per catalog
+    std::vector<std::vector<std::pair<std::string, std::string>>> sourcePairs_; // per catalog
+    std::vector<std::vector<NonAsciiId>> nonAsciiIds_;                          // per catalog
     std::vector<std::vector<MeasuredEntry>> measured_;         // per catalog, with fonts
     std::vector<std::vector<PluralEntry>> plurals_;            // per PO input, in order
     std::vector<std::pair<std::size_t, std::size_t>> idBytes_; // input, new ID bytes

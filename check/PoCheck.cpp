@@ -161,8 +161,36 @@ void PoFileCheck::lineRead(long lineNumber, std::string_view text) {
         // ends them.
         if (text.size() > 1 && (text[1] == '~' || text[1] == ','))
             commentLine(text.substr(0, text.find('\0')));
-    } else
-        scanBytes(bomLine_ ? text.substr(3) : text);
+    } else {
+        // Scanned once the line turns out to extend a msgstr field.
+        scanText_ = bomLine_ ? text.substr(3) : text;
+        scanPending_ = true;
+    }
+}
+
+void PoFileCheck::scanIfTranslation(PoField field) {
+    if (scanPending_ && field == PoField::MsgStr)
+        scanBytes(scanText_);
+    scanPending_ = false;
+}
+
+void PoFileCheck::keepEntryBytes(bool kept) {
+    if (kept) {
+        for (std::size_t b = 0; b < bytes_.high.size(); ++b) {
+            const ByteUse::Place& place = entryBytes_.high[b];
+            if (place.count == 0)
+                continue;
+            ByteUse::Place& into = bytes_.high[b];
+            if (into.count == 0) {
+                into.line = place.line;
+                into.column = place.column;
+            }
+            into.count += place.count;
+        }
+        bytes_.invalidUtf8.insert(bytes_.invalidUtf8.end(), entryBytes_.invalidUtf8.begin(),
+                                  entryBytes_.invalidUtf8.end());
+    }
+    entryBytes_ = ByteUse{};
 }
 
 namespace {
@@ -200,7 +228,9 @@ inline std::size_t firstHighByte(std::string_view text, std::size_t at) {
 
 } // namespace
 
-// Comments reach no archive; every other line's bytes are the file's text.
+// Comments, message IDs and contexts reach no text that a charset decodes,
+// and dropped entries no archive: the bytes of msgstr lines count, gathered
+// per entry and kept when the reader passes the entry on.
 // Until the header names the charset, the bytes are checked both as UTF-8
 // and for the 8-bit map; after it, only as the charset needs.
 void PoFileCheck::scanBytes(std::string_view text) {
@@ -209,7 +239,7 @@ void PoFileCheck::scanBytes(std::string_view text) {
     bool asUtf8 = !charsetFound_ || utf8_;
     bool asBytes = !charsetFound_ || !utf8_;
     auto note = [&](std::size_t at) {
-        ByteUse::Place& place = bytes_.high[static_cast<unsigned char>(text[at]) - 0x80];
+        ByteUse::Place& place = entryBytes_.high[static_cast<unsigned char>(text[at]) - 0x80];
         if (place.count++ == 0) {
             place.line = line_;
             place.column = offset + at + 1;
@@ -235,7 +265,7 @@ void PoFileCheck::scanBytes(std::string_view text) {
             if (asBytes)
                 note(at);
             if (!invalid)
-                bytes_.invalidUtf8.emplace_back(line_, offset + at + 1);
+                entryBytes_.invalidUtf8.emplace_back(line_, offset + at + 1);
             invalid = true;
             ++at;
             continue;
@@ -364,6 +394,7 @@ void PoFileCheck::flushNoString() {
 }
 
 void PoFileCheck::keywordLine(PoField field, std::string_view text) {
+    scanIfTranslation(field);
     flushNoString();
     lineIsField_ = true;
     current_ = field;
@@ -415,6 +446,7 @@ void PoFileCheck::keywordLine(PoField field, std::string_view text) {
 }
 
 void PoFileCheck::continuationLine(PoField field, std::string_view text) {
+    scanIfTranslation(field);
     lineIsField_ = true;
     checkLineShape(false);
     if (noStringLine_ != 0 && field == noStringField_ && !text.empty())
@@ -506,6 +538,7 @@ std::string PoFileCheck::describe(std::string_view msgid, std::string_view msgct
 
 void PoFileCheck::entryCommitted(PoEntryFate fate, std::string_view msgid, std::string_view msgctxt,
                                  std::string_view msgstr) {
+    keepEntryBytes(fate == PoEntryFate::Passed);
     flushNoString();
     std::swap(done_, pending_);
     Pending& done = *done_;
@@ -515,6 +548,8 @@ void PoFileCheck::entryCommitted(PoEntryFate fate, std::string_view msgid, std::
     if (!done.anyField)
         return; // the start of the file: nothing was pending
     long line = done.line();
+    if (!msgid.empty() && !msgctxt.starts_with(MKT_FORMAT_PLURAL_MARK))
+        sourcePairs_.emplace_back(std::string(msgctxt), std::string(msgid));
 
     if (msgid.empty() && done.plural && !done.singular.empty()) {
         // The catalog keys a plural entry by its plural ID: an empty one

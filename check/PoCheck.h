@@ -64,8 +64,8 @@ struct NonAsciiId {
 };
 
 // Where the bytes of a file stand against its charset: the first place of
-// each byte value 128 to 255 outside comment lines, and the lines whose
-// bytes are no UTF-8.
+// each byte value 128 to 255 in the msgstr lines of the entries the reader
+// passes on, and those lines whose bytes are no UTF-8.
 struct ByteUse {
     struct Place {
         long line = 0;
@@ -115,6 +115,11 @@ public:
     const std::vector<NonAsciiId>& nonAsciiIds() const { return nonAsciiIds_; }
     // With options.measure, every kept entry in order.
     const std::vector<MeasuredEntry>& measured() const { return measured_; }
+    // The (context, message ID) pair of every entry read, kept or not:
+    // the source strings, header and plural-convention entries aside.
+    const std::vector<std::pair<std::string, std::string>>& sourcePairs() const {
+        return sourcePairs_;
+    }
 
     // PoReadObserver
     void catalogCreated(LanguageCatalog& catalog) override;
@@ -191,6 +196,10 @@ private:
     void noteReserved(std::string_view msgid, std::string_view msgctxt);
     void dropPluralsWithForms();
     void scanBytes(std::string_view text);
+    // Scans the line just read when it extends a msgstr field.
+    void scanIfTranslation(PoField field);
+    // Adds the bytes of the entry just committed to the file's when kept.
+    void keepEntryBytes(bool kept);
     void flushNoString();
     std::string describe(std::string_view msgid, std::string_view msgctxt) const;
     long storedLine(const CatalogEntry& entry) const;
@@ -238,8 +247,12 @@ private:
     PoField noStringField_ = PoField::MsgStr;
 
     ByteUse bytes_;
+    ByteUse entryBytes_; // the msgstr bytes of the entry being read
+    std::string_view scanText_;
+    bool scanPending_ = false;
     std::vector<NonAsciiId> nonAsciiIds_;
     std::vector<MeasuredEntry> measured_;
+    std::vector<std::pair<std::string, std::string>> sourcePairs_;
     bool pluralSeen_ = false;
     long firstPluralLine_ = 0;
     std::optional<std::size_t> nplurals_; // from the header's Plural-Forms

@@ -2,8 +2,8 @@
 #                            [CHECK] [CHECK_OPTIONS <args>...] [MIN_COMPLETE <percent>]
 #                            [INSTALL_DESTINATION <dir>] [EMBED <target>]
 #                            [CHARSET <name>|AUTO|CUSTOM] [CHARSET_<code> <name>...]
-#                            [SUBSTITUTE] [DISPLAY_NAMES AUTO] [PLURALS] [PSEUDO <code>]
-#                            [VISUAL_ORDER] [VISUAL_ORDER_<code>...] [SHAPE])
+#                            [SUBSTITUTE] [DISPLAY_NAMES AUTO] [FALLBACK UTF-8|SKIP|ERROR]
+#                            [PLURALS] [PSEUDO <code>] [VISUAL_ORDER] [VISUAL_ORDER_<code>...] [SHAPE])
 #
 # Defines the target <name>, built by default, that compiles the PO files and
 # codepage mapping files into the archive <path>. A relative OUTPUT is taken
@@ -45,6 +45,13 @@
 # map of that name listed under CODEPAGES, else the shipped one (none for
 # iso-8859-1, which is built in), or for
 # AUTO and CUSTOM a map of the language's own, auto-<code> or custom-<code>.
+# FALLBACK UTF-8|SKIP|ERROR: what CHARSET AUTO does with a language that no
+# shipped map holds and that uses more characters than a map of its own can
+# hold (128 beyond ASCII): keep it in UTF-8 with the byte-by-byte map
+# utf-8 (a loader's UTF-8 lookups pass it through), leave it out of the
+# archive with a warning in the build output (the default, so that one
+# language never stops the build), or fail the build. CHARSET_<code> UTF-8
+# keeps that language in UTF-8 on purpose.
 # A PO path .../<code>/LC_MESSAGES/<domain>.po gives the language <code>
 # (and is copied to <code>.po when it is not converted). Editing one PO file
 # reruns its own conversion and the compiler only.
@@ -82,7 +89,7 @@
 # add_subdirectory() of mktranslations defines.
 function(mktranslations_add_archive name)
   cmake_parse_arguments(PARSE_ARGV 1 arg "CHECK;SUBSTITUTE;PLURALS;VISUAL_ORDER;SHAPE"
-                        "OUTPUT;INSTALL_DESTINATION;MIN_COMPLETE;EMBED;CHARSET;DISPLAY_NAMES;PSEUDO"
+                        "OUTPUT;INSTALL_DESTINATION;MIN_COMPLETE;EMBED;CHARSET;DISPLAY_NAMES;PSEUDO;FALLBACK"
                         "PO;CODEPAGES;CHECK_OPTIONS")
   # A ";" would split a path into two arguments on its way to the compiler,
   # and a backslash would come out as "/": refuse both here, not in the build,
@@ -178,11 +185,60 @@ function(mktranslations_add_archive name)
   cmake_path(GET output FILENAME output_name)
   file(MAKE_DIRECTORY "${output_dir}")
 
+  # The inputs that FALLBACK leaves: every one, else those that are not
+  # empty and the first utf-8 map, in the scripts below.
+  set(_mkt_filter_code "set(kept \${inputs})\n")
+  if(_mkt_filter_inputs)
+    set(_mkt_filter_code [=[
+set(kept)
+set(utf8_map FALSE)
+foreach(input IN LISTS inputs)
+  if(NOT EXISTS "${input}")
+    continue()
+  endif()
+  file(SIZE "${input}" size)
+  get_filename_component(file_name "${input}" NAME)
+  if(size EQUAL 0 OR (file_name STREQUAL "utf-8.cp" AND utf8_map))
+    continue()
+  endif()
+  if(file_name STREQUAL "utf-8.cp")
+    set(utf8_map TRUE)
+  endif()
+  list(APPEND kept "${input}")
+endforeach()
+]=])
+  endif()
   set(commands)
-  if(arg_CHECK)
+  if(arg_CHECK AND NOT _mkt_filter_inputs)
     list(APPEND commands COMMAND mktranslations::checktranslations --brief ${arg_CHECK_OPTIONS} -- ${inputs})
   endif()
   set(compile COMMAND mktranslations::mktranslations ${inputs})
+  # A language that FALLBACK SKIP left out has empty files, and each language
+  # kept in UTF-8 its own utf-8 map: a script passes the compiler the files
+  # that are not empty and the first map of each file name.
+  if(_mkt_filter_inputs AND NOT DEFINED arg_MIN_COMPLETE)
+    set(filter_dir "${CMAKE_CURRENT_BINARY_DIR}/mktranslations/${name}-inputs")
+    file(MAKE_DIRECTORY "${filter_dir}")
+    string(JOIN "\n" input_lines ${inputs})
+    file(WRITE "${filter_dir}/inputs.txt" "${input_lines}\n")
+    file(WRITE "${filter_dir}/compile.cmake" "# Written by mktranslations_add_archive().\n"
+               "file(STRINGS \"\${INPUTS}\" inputs)\n${_mkt_filter_code}"
+               "if(DEFINED CHECKER)\n"
+               "  execute_process(COMMAND \"\${CHECKER}\" --brief \${CHECK_OPTIONS} -- \${kept} "
+               "RESULT_VARIABLE checked)\n"
+               "  if(NOT checked EQUAL 0)\n    message(FATAL_ERROR \"checktranslations failed\")\n  endif()\n"
+               "endif()\n"
+               "execute_process(COMMAND \"\${COMPILER}\" \${kept} RESULT_VARIABLE compiled)\n"
+               "if(NOT compiled EQUAL 0)\n  message(FATAL_ERROR \"mktranslations failed\")\nendif()\n")
+    set(check_defines)
+    if(arg_CHECK)
+      string(REPLACE ";" "\\;" check_options "${arg_CHECK_OPTIONS}")
+      set(check_defines "-DCHECKER=$<TARGET_FILE:mktranslations::checktranslations>"
+                        "-DCHECK_OPTIONS=${check_options}")
+    endif()
+    set(compile COMMAND "${CMAKE_COMMAND}" "-DCOMPILER=$<TARGET_FILE:mktranslations::mktranslations>"
+                ${check_defines} "-DINPUTS=${filter_dir}/inputs.txt" -P "${filter_dir}/compile.cmake")
+  endif()
   # MIN_COMPLETE: a script of the target's own asks checktranslations for
   # each language's completeness and runs the compiler on what passes.
   if(DEFINED arg_MIN_COMPLETE)
@@ -190,10 +246,12 @@ function(mktranslations_add_archive name)
     file(MAKE_DIRECTORY "${select_dir}")
     string(JOIN "\n" input_lines ${inputs})
     file(WRITE "${select_dir}/inputs.txt" "${input_lines}\n")
-    file(WRITE "${select_dir}/select.cmake" [=[
+    set(select_script [=[
 # Written by mktranslations_add_archive(): leaves out the PO files below
 # MIN_COMPLETE and runs the compiler on the other inputs.
 file(STRINGS "${INPUTS}" inputs)
+@_mkt_filter_code@
+set(inputs ${kept})
 execute_process(COMMAND "${CHECKER}" --json --quiet -- ${inputs}
                 OUTPUT_VARIABLE report RESULT_VARIABLE checked)
 string(JSON count ERROR_VARIABLE broken LENGTH "${report}" files)
@@ -228,6 +286,8 @@ if(NOT compiled EQUAL 0)
   message(FATAL_ERROR "mktranslations failed")
 endif()
 ]=])
+    string(REPLACE "@_mkt_filter_code@" "${_mkt_filter_code}" select_script "${select_script}")
+    file(WRITE "${select_dir}/select.cmake" "${select_script}")
     set(compile COMMAND "${CMAKE_COMMAND}" "-DCHECKER=$<TARGET_FILE:mktranslations::checktranslations>"
                 "-DCOMPILER=$<TARGET_FILE:mktranslations::mktranslations>"
                 "-DINPUTS=${select_dir}/inputs.txt" "-DMIN_COMPLETE=${arg_MIN_COMPLETE}"
@@ -457,6 +517,11 @@ macro(_mktranslations_convert_po target_name)
   if(DEFINED arg_CHARSET OR charset_override_codes)
     set(_mkt_any_charset TRUE)
   endif()
+  set(_mkt_filter_inputs FALSE)
+  if(DEFINED arg_FALLBACK AND NOT arg_FALLBACK MATCHES "^(UTF-8|SKIP|ERROR)$")
+    message(FATAL_ERROR "mktranslations_add_archive(${target_name}): FALLBACK takes UTF-8, SKIP or "
+                        "ERROR, not \"${arg_FALLBACK}\"")
+  endif()
   if(DEFINED arg_DISPLAY_NAMES AND NOT arg_DISPLAY_NAMES STREQUAL "AUTO")
     message(FATAL_ERROR "mktranslations_add_archive(${target_name}): DISPLAY_NAMES takes AUTO only")
   endif()
@@ -523,7 +588,37 @@ macro(_mktranslations_convert_po target_name)
     set(_mkt_args --quiet --codepages "${_mkt_maps_dir}")
     set(_mkt_outputs "${_mkt_copy}")
     string(TOLOWER "${_mkt_charset}" _mkt_charset_lower)
-    if(_mkt_charset STREQUAL "AUTO" OR _mkt_charset STREQUAL "CUSTOM")
+    set(_mkt_fallback "")
+    if(_mkt_charset STREQUAL "AUTO")
+      set(_mkt_fallback SKIP)
+      if(DEFINED arg_FALLBACK)
+        set(_mkt_fallback "${arg_FALLBACK}")
+      endif()
+    endif()
+    if(_mkt_charset STREQUAL "AUTO" AND NOT _mkt_fallback STREQUAL "ERROR")
+      # A language left out leaves its outputs empty; one kept in UTF-8
+      # writes the utf-8 map beside its auto-<code> map, in a folder of its
+      # own. The compiler is given what is not empty.
+      set(_mkt_filter_inputs TRUE)
+      set(_mkt_map "${_mkt_step_dir}/maps/${_mkt_code}/auto-${_mkt_code}.cp")
+      file(MAKE_DIRECTORY "${_mkt_step_dir}/maps/${_mkt_code}")
+      string(TOLOWER "${_mkt_fallback}" _mkt_fallback_arg)
+      list(APPEND _mkt_args --to auto --fallback ${_mkt_fallback_arg} --cp-out "${_mkt_map}")
+      list(APPEND _mkt_outputs "${_mkt_map}")
+      list(APPEND converted_inputs "${_mkt_map}")
+      if(_mkt_fallback STREQUAL "UTF-8")
+        list(APPEND _mkt_outputs "${_mkt_step_dir}/maps/${_mkt_code}/utf-8.cp")
+        list(APPEND converted_inputs "${_mkt_step_dir}/maps/${_mkt_code}/utf-8.cp")
+      endif()
+    elseif(_mkt_charset_lower STREQUAL "utf-8")
+      # Kept in UTF-8 on purpose, with the byte-by-byte map utf-8.
+      set(_mkt_filter_inputs TRUE)
+      set(_mkt_map "${_mkt_step_dir}/maps/${_mkt_code}/utf-8.cp")
+      file(MAKE_DIRECTORY "${_mkt_step_dir}/maps/${_mkt_code}")
+      list(APPEND _mkt_args --to utf-8 --cp-out "${_mkt_map}")
+      list(APPEND _mkt_outputs "${_mkt_map}")
+      list(APPEND converted_inputs "${_mkt_map}")
+    elseif(_mkt_charset STREQUAL "AUTO" OR _mkt_charset STREQUAL "CUSTOM")
       # The map is known only once the file is converted: each language gets
       # its own, named auto-<code> or custom-<code>.
       string(TOLOWER "${_mkt_charset}" _mkt_kind)
@@ -566,8 +661,19 @@ macro(_mktranslations_convert_po target_name)
     endif()
     _mktranslations_visual_order_args("${_mkt_code}" _mkt_visual)
     list(APPEND _mkt_args ${_mkt_visual})
+    # With a fallback, the outputs of an earlier run go first and whatever
+    # the run leaves unwritten (a language left out, the maps of a route not
+    # taken) is made empty, so that the step's outputs always exist.
+    set(_mkt_before)
+    set(_mkt_after)
+    if(_mkt_filter_inputs)
+      set(_mkt_before COMMAND "${CMAKE_COMMAND}" -E rm -f ${_mkt_outputs})
+      set(_mkt_after COMMAND "${CMAKE_COMMAND}" -E touch ${_mkt_outputs})
+    endif()
     add_custom_command(OUTPUT ${_mkt_outputs}
+      ${_mkt_before}
       COMMAND mktranslations::convtranslations ${_mkt_args} "${_mkt_input}" -o "${_mkt_copy}"
+      ${_mkt_after}
       DEPENDS "${_mkt_input}" ${_mkt_own_map} "$<TARGET_FILE:mktranslations::convtranslations>"
       COMMENT "Converting ${_mkt_shown}" VERBATIM)
   endforeach()

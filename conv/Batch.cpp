@@ -6,6 +6,7 @@
 #include "conv/FileRun.h"
 #include "conv/Resources.h"
 #include "po/PoReader.h"
+#include "text/GettextLayout.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -35,10 +36,13 @@ int runBatch(Options options, const std::vector<std::string>& inputs, std::ostre
         Options file = options;
         file.outputDir.reset();
         file.input = input;
-        // The input's own file name, never a path from anywhere else.
-        file.output =
-            (std::filesystem::path(*options.outputDir) / std::filesystem::path(input).filename())
-                .string();
+        // The input's own file name, never a path from anywhere else; in
+        // gettext's layout, whose file name is the domain, the language code.
+        std::optional<std::string> code = text::gettextLanguageCode(input);
+        file.output = (std::filesystem::path(*options.outputDir) /
+                       (code ? std::filesystem::path(*code + ".po")
+                             : std::filesystem::path(input).filename()))
+                          .string();
         if (std::optional<std::string> problem = outputProblem(file))
             return usageError(err, *problem);
         if (!outputs.insert(std::filesystem::path(file.output).lexically_normal().string()).second)

@@ -40,6 +40,12 @@ enum class Code {
     PluralsAppended,
     VisualOrderCharset,
     VisualOrder,
+    Composed,
+    Decomposed,
+    FuzzyHeader,
+    Skipped,
+    Utf8Kept,
+    NotUtf8,
 };
 
 struct CodeKind : diag::CodeRow {
@@ -125,6 +131,22 @@ inline constexpr std::array kCodeKinds{
              Code::VisualOrderCharset},
     CodeKind{{"visual-order", Severity::Error, "--visual-order: FriBidi could not reorder a line"},
              Code::VisualOrder},
+    CodeKind{{"composed", Severity::Note,
+              "combining marks of translations were composed with the letters before them"},
+             Code::Composed},
+    CodeKind{{"decomposed", Severity::Note,
+              "letters were written as base letter and combining marks, as the target holds them"},
+             Code::Decomposed},
+    CodeKind{
+        {"fuzzy-header", Severity::Note, "the header entry was fuzzy; the output's header is not"},
+        Code::FuzzyHeader},
+    CodeKind{{"skipped", Severity::Warning,
+              "--fallback skip: no map holds the language's text; nothing written"},
+             Code::Skipped},
+    CodeKind{{"utf-8-kept", Severity::Note,
+              "the text was kept in UTF-8, with the byte-by-byte map utf-8"},
+             Code::Utf8Kept},
+    CodeKind{{"not-utf-8", Severity::Error, "--to utf-8: the input is not UTF-8"}, Code::NotUtf8},
 };
 
 inline constexpr const CodeKind& codeKind(Code code) {

@@ -27,6 +27,10 @@ const char kUsage[] =
     "  --to CHARSET           the target: a map's name or alias (windows-1251, latin2)\n"
     "  --to auto              the first map that holds every kept character\n"
     "  --to custom            a map made for this file (at most 128 non-ASCII characters)\n"
+    "  --to utf-8             keep the translations in UTF-8, with the map utf-8\n"
+    "  --fallback utf-8|skip|error  --to auto where no map and no custom map holds the\n"
+    "                         text: keep it in UTF-8, leave the file out with a\n"
+    "                         warning, or refuse (the default)\n"
     "  --codepages DIR        the folder of maps (default: the installed maps)\n"
     "  --map FILE.cp          use this map (the target when --to is not given)\n"
     "  --substitute           replace characters the target lacks by ASCII fallbacks\n"
@@ -119,6 +123,14 @@ std::optional<CommandLine> parseCommandLine(int argc, const char* const* argv, s
             continue;
         }
         std::string text;
+        if (argument == "--fallback") {
+            if (!value(text))
+                return usage("option \"" + argument + "\" needs a value");
+            if (text != "utf-8" && text != "skip" && text != "error")
+                return usage("--fallback takes utf-8, skip or error, not \"" + text + "\"");
+            options.fallback = text;
+            continue;
+        }
         if (argument == "-o" || argument == "--output" || argument == "--to" ||
             argument == "--codepages" || argument == "--map" || argument == "--substitutions" ||
             argument == "--cp-out" || argument == "--display-name" || argument == "-d" ||

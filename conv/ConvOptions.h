@@ -38,6 +38,7 @@ struct Options {
     std::optional<std::string> pseudo;
     unsigned expand = kDefaultExpand;
     std::optional<std::string> font;
+    std::string fallback = "error"; // --to auto past every map: utf-8, skip or error
 };
 
 // The command line as given.

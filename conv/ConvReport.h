@@ -32,6 +32,9 @@ public:
     void note(std::string text, Code code, long line = 0, std::size_t column = 0) {
         diagnostics_.push_back({line, column, Severity::Note, std::move(text), code});
     }
+    void warning(std::string text, Code code, long line = 0, std::size_t column = 0) {
+        diagnostics_.push_back({line, column, Severity::Warning, std::move(text), code});
+    }
     void add(Diagnostic diagnostic) { diagnostics_.push_back(std::move(diagnostic)); }
     bool hasErrors() const;
 
@@ -47,7 +50,7 @@ public:
     };
 
     // Writes the diagnostics, sorted by place, as --json (on out) or lines
-    // (on err) give them; --quiet leaves the notes out.
+    // (on err) give them; --quiet leaves the notes out (warnings stay).
     void write(const Subject& subject, bool json, bool quiet, std::ostream& out, std::ostream& err);
 
 private:

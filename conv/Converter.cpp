@@ -1,5 +1,6 @@
 #include "conv/Converter.h"
 
+#include "text/Composition.h"
 #include "text/Utf8.h"
 
 #include <algorithm>
@@ -24,6 +25,14 @@ std::size_t asciiRunEnd(std::string_view text, std::size_t at, std::size_t limit
     while (at < limit && static_cast<unsigned char>(text[at]) < 0x80)
         ++at;
     return at;
+}
+
+std::vector<std::uint32_t> spellWithMarks(const Target& target, std::uint32_t codePoint) {
+    // Only letters beyond ASCII with a decomposition can be spelt so.
+    if (codePoint < 0xC0)
+        return {};
+    return text::spellWithMarks(
+        codePoint, [&](std::uint32_t part) { return target.byteFor(part).has_value(); });
 }
 
 } // namespace
@@ -245,6 +254,20 @@ void Converter::convertCharacter(std::uint32_t codePoint, long number, std::size
         }
     }
     if (!fits) {
+        // A letter that the target holds only as base letter and combining
+        // marks is written so, as iconv writes windows-1258.
+        std::vector<std::uint32_t> parts = spellWithMarks(target, codePoint);
+        if (!parts.empty()) {
+            ++result.spelledWithMarks;
+            if (std::find(result.spelledLetters.begin(), result.spelledLetters.end(), codePoint) ==
+                result.spelledLetters.end())
+                result.spelledLetters.push_back(codePoint);
+            for (std::uint32_t part : parts)
+                convertCharacter(part, number, column, kept, target, SubstituteMode::Never, result);
+            return;
+        }
+    }
+    if (!fits) {
         result.misses.push_back({number, column, codePoint, kept});
         result.text += kPlaceholder;
         return;
@@ -252,6 +275,11 @@ void Converter::convertCharacter(std::uint32_t codePoint, long number, std::size
     if (kept)
         keepCharacter(codePoint, result);
     result.text += target.universal ? kPlaceholder : static_cast<char>(*target.byteFor(codePoint));
+}
+
+bool Converter::holds(const Target& target, std::uint32_t codePoint) {
+    return target.universal || target.byteFor(codePoint) ||
+           !spellWithMarks(target, codePoint).empty();
 }
 
 bool Converter::substitutes(const Target& target, SubstituteMode mode,
@@ -269,7 +297,7 @@ bool Converter::fits(const Target& target, SubstituteMode mode, std::string_view
         if (length == 0)
             return false;
         at += length;
-        if (target.universal || target.byteFor(codePoint))
+        if (holds(target, codePoint))
             continue;
         if (mode == SubstituteMode::Never)
             return false;

@@ -49,6 +49,8 @@ struct Conversion {
     std::vector<std::uint64_t> keptSeen;       // a bit per code point in keptCharacters
     std::vector<Diagnostic> invalid;           // bytes that are no UTF-8
     bool displayNameFellBack = false;          // the endonym did not fit: the code instead
+    long spelledWithMarks = 0;                 // letters written as base letter + marks
+    std::vector<std::uint32_t> spelledLetters; // which, once each
 };
 
 // The input, read once.
@@ -83,6 +85,10 @@ public:
     // Converts every translation line of input into target; roles from judge.
     Conversion convert(const Target& target, SubstituteMode mode, const Judge& judge,
                        const HeaderEdit& edit, std::string_view charsetName) const;
+
+    // True when target has a byte for codePoint, or bytes for a base letter
+    // and combining marks that spell it.
+    static bool holds(const Target& target, std::uint32_t codePoint);
 
     // True when mode replaces codePoint by text that target holds.
     bool substitutes(const Target& target, SubstituteMode mode, std::uint32_t codePoint) const;

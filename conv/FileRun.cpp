@@ -7,8 +7,10 @@
 
 #include "codepage/CodepageReader.h"
 #include "conv/CharsetNames.h"
+#include "conv/Compose.h"
 #include "conv/ConvertRun.h"
 #include "conv/Endonyms.h"
+#include "conv/FuzzyHeader.h"
 #include "conv/MapFile.h"
 #include "conv/PluralAppendix.h"
 #include "conv/VisualOrder.h"
@@ -98,6 +100,10 @@ struct FileRun::Plan {
     std::optional<std::string> cpOut;
     std::optional<std::string> displayName;
     bool autoName = false;
+
+    // What --to auto does past every map: convert (also into a custom map),
+    // keep the text in UTF-8, or leave the file out.
+    enum class Route { Convert, KeepUtf8, Skip } route = Route::Convert;
 
     const Target* target = nullptr;
     std::unique_ptr<Target> custom; // the map made for --to custom
@@ -268,6 +274,12 @@ bool FileRun::findHeaderFields(HeaderEdit& edit) {
 bool FileRun::convertFile() {
     if (!readInput())
         return false;
+    // A fuzzy header is read as msgfmt reads it: the flag comes off, and
+    // the file is judged as it is written.
+    if (long flagLine = unfuzzHeader(input_))
+        report_.note("the header entry was fuzzy, which mktranslations would leave out; the "
+                     "output's header is not",
+                     Code::FuzzyHeader, flagLine);
     Judge original(input_.lines.size(), options_.plurals);
     judgeBytes(input_.bytes, original, resources_.messageIds());
     // In visual order the file is converted as if it had been written so.
@@ -279,8 +291,8 @@ bool FileRun::convertFile() {
     }
     input_.headers = original.headerLines();
     if (input_.headers.empty()) {
-        report_.error("the file has no header entry that mktranslations reads (a fuzzy or empty "
-                      "header is left out), so there is no charset= to name the map",
+        report_.error("the file has no header entry that mktranslations reads (an empty header "
+                      "is left out), so there is no charset= to name the map",
                       Code::NoHeader);
         return false;
     }
@@ -300,6 +312,15 @@ bool FileRun::convertFile() {
     }
     if (!findSource(original))
         return false;
+    // Line numbers stay, so the original judge still tells every line.
+    Composed composed = composeTranslations(input_, original);
+    if (composed.lines > 0)
+        report_.note("translations brought to NFC: " + std::to_string(composed.marks) +
+                         (composed.marks == 1 ? " combining mark" : " combining marks") +
+                         " joined to the letters before them, in " +
+                         std::to_string(composed.lines) +
+                         (composed.lines == 1 ? " line" : " lines"),
+                     Code::Composed);
     const SubstitutionTable* table = resources_.substitutions(report_.rawErrors());
     if (!table)
         return false;
@@ -333,11 +354,15 @@ bool FileRun::convertFile() {
     plan.autoName = options_.displayName == "auto";
 
     if (plan.to == "custom") {
-        if (!chooseCustom(plan))
+        if (!chooseCustom(plan, true))
             return false;
     } else if (plan.to == "auto") {
         if (!chooseAuto(plan))
             return false;
+        if (plan.route == Plan::Route::Skip)
+            return true;
+    } else if (lowerAscii(plan.to) == "utf-8" || lowerAscii(plan.to) == "utf8") {
+        plan.route = Plan::Route::KeepUtf8;
     } else {
         std::string why;
         plan.target = resources_.shelf().find(plan.to, why);
@@ -347,9 +372,53 @@ bool FileRun::convertFile() {
         }
         plan.result = judged(plan, *plan.target, plan.mode, plan.displayName);
     }
+    if (plan.route == Plan::Route::KeepUtf8)
+        return keepUtf8(plan);
     if (!reportConversion(plan))
         return false;
     return writeConverted(plan);
+}
+
+// The text as it is (composed), in UTF-8, with the byte-by-byte map
+// "utf-8": a loader's UTF-8 lookups pass a charset of that name through.
+bool FileRun::keepUtf8(const Plan& plan) {
+    if (input_.source) {
+        report_.error("the input's charset \"" + plan.original.charset +
+                          "\" is not UTF-8; only UTF-8 text is kept in UTF-8",
+                      Code::NotUtf8);
+        return false;
+    }
+    // Invalid UTF-8 in kept text is refused as in any conversion.
+    Target every;
+    every.universal = true;
+    Conversion checked = plan.converter.convert(every, SubstituteMode::Never, plan.original,
+                                                plan.edit, plan.original.charset);
+    for (const Diagnostic& invalid : checked.invalid)
+        report_.add(invalid);
+    if (!checked.invalid.empty())
+        return false;
+    Judge facts(input_.lines.size(), options_.plurals);
+    if (options_.plurals)
+        judgeBytes(input_.bytes, facts);
+    std::filesystem::path folder =
+        std::filesystem::path(plan.cpOut ? *plan.cpOut : options_.output).parent_path();
+    std::string mapPath = (folder / "utf-8.cp").string();
+    CodepageMap::Table words{};
+    for (std::uint32_t b = 0; b < words.size(); ++b)
+        words[b] = b;
+    std::string map = mapFileText("The map utf-8: each byte stands for itself, so that a "
+                                  "loader passes the UTF-8 text through.",
+                                  words);
+    const std::string& charset = plan.original.charset;
+    std::string note =
+        "kept in UTF-8 into " + options_.output + ", with the map utf-8 in " + mapPath;
+    auto done = [&] { return settle(charset, note); };
+    bool ok = writeOutput(input_.bytes, facts, [&] { return writeFile(mapPath, map, done); });
+    if (ok && !options_.json) {
+        chosen_ = charset;
+        report_.note(note, Code::Utf8Kept);
+    }
+    return ok;
 }
 
 // The conversion into chosen, judged again on the converted text when it
@@ -375,7 +444,8 @@ Conversion FileRun::judged(const Plan& plan, const Target& chosen, SubstituteMod
 }
 
 // --to custom: the kept characters gathered into a map of their own.
-bool FileRun::chooseCustom(Plan& plan) {
+bool FileRun::chooseCustom(Plan& plan, bool mustFit) {
+    const std::optional<std::string> given = plan.cpOut;
     if (!plan.cpOut) {
         std::filesystem::path beside =
             std::filesystem::path(options_.output).parent_path() / ("custom-" + plan.code + ".cp");
@@ -392,6 +462,10 @@ bool FileRun::chooseCustom(Plan& plan) {
         plan.target = plan.custom.get();
         plan.result = std::move(gathered);
         return true;
+    }
+    if (gathered.keptCharacters.size() > 128 && !mustFit) {
+        plan.cpOut = given;
+        return false;
     }
     if (gathered.keptCharacters.size() > 128) {
         report_.error("the kept translations use " +
@@ -425,7 +499,7 @@ bool FileRun::chooseAuto(Plan& plan) {
     auto lacking = [&](const Target& candidate, SubstituteMode how) {
         std::size_t count = 0;
         for (std::uint32_t c : keptBefore)
-            if (!candidate.byteFor(c) && !plan.converter.substitutes(candidate, how, c))
+            if (!Converter::holds(candidate, c) && !plan.converter.substitutes(candidate, how, c))
                 ++count;
         return count;
     };
@@ -458,6 +532,56 @@ bool FileRun::chooseAuto(Plan& plan) {
     if (!closest) {
         report_.error("no map found in " + shelf.folder(), Code::NoMap);
         return false;
+    }
+    // Then a map of the file's own, when its characters fit in one.
+    SubstituteMode finalMode = modes.back();
+    plan.mode = finalMode;
+    if (chooseCustom(plan, false)) {
+        if (plan.result && plan.result->invalid.empty())
+            report_.note("--to auto chose a map of the file's own, " + plan.target->name +
+                             ", for " + std::to_string(plan.result->keptCharacters.size()) +
+                             " characters beyond ASCII",
+                         Code::AutoChosen);
+        return true;
+    }
+    plan.result.reset();
+    if (options_.fallback != "error") {
+        // The characters that no map holds, in code-point order.
+        std::vector<std::uint32_t> unheld;
+        for (std::uint32_t c : keptBefore) {
+            bool held = false;
+            for (std::string_view name : candidates) {
+                const Target* candidate = shelf.find(name, why);
+                if (candidate && (Converter::holds(*candidate, c) ||
+                                  plan.converter.substitutes(*candidate, finalMode, c))) {
+                    held = true;
+                    break;
+                }
+            }
+            if (!held)
+                unheld.push_back(c);
+        }
+        if (options_.fallback == "utf-8") {
+            plan.route = Plan::Route::KeepUtf8;
+            return true;
+        }
+        plan.route = Plan::Route::Skip;
+        std::string examples;
+        for (std::size_t i = 0; i < unheld.size() && i < 3; ++i)
+            examples += (i ? ", " : "") + text::describeCharacter(unheld[i]);
+        std::string why_ =
+            unheld.empty()
+                ? std::to_string(keptBefore.size()) +
+                      " characters beyond ASCII, which no one map holds and a map of its own "
+                      "cannot (at most 128)"
+                : std::to_string(unheld.size()) +
+                      (unheld.size() == 1 ? " character that no map holds: "
+                                          : " characters that no map holds, such as ") +
+                      examples;
+        report_.warning("the language \"" + plan.code +
+                            "\" is left out, no output written: " + why_,
+                        Code::Skipped);
+        return true;
     }
     plan.result = judged(plan, *closest, closestMode, plan.displayName);
     std::set<std::uint32_t> missing;
@@ -511,6 +635,13 @@ bool FileRun::reportConversion(const Plan& plan) {
                          plan.code + "\"",
                      Code::DisplayNameCode,
                      plan.edit.language.line ? plan.edit.language.line : plan.edit.charset.line);
+    if (result.spelledWithMarks > 0)
+        report_.note(std::to_string(result.spelledWithMarks) +
+                         (result.spelledWithMarks == 1 ? " letter" : " letters") + " (" +
+                         std::to_string(result.spelledLetters.size()) +
+                         " distinct) written as base letter and combining marks, as " +
+                         target.name + " holds them",
+                     Code::Decomposed);
     for (const auto& [codePoint, use] : result.substitutions) {
         report_.note(text::describeCharacter(codePoint) + " written as \"" + use.to + "\" (" +
                          std::to_string(use.count) + (use.count == 1 ? " time)" : " times)"),
@@ -549,10 +680,9 @@ bool FileRun::writeConverted(const Plan& plan) {
     auto done = [&] { return settle(charset, note); };
     if (!plan.cpOut)
         return written(writeOutput(result.text, converted, done), charset, note);
-    std::string description =
-        plan.to == "custom"
-            ? "A map made by convtranslations --to custom for " + options_.input + ", to Unicode."
-            : "The map " + target.name + " to Unicode.";
+    std::string description = plan.custom ? "A map made by convtranslations --to custom for " +
+                                                options_.input + ", to Unicode."
+                                          : "The map " + target.name + " to Unicode.";
     std::string map = mapFileText(description, target.words);
     return written(
         writeOutput(result.text, converted, [&] { return writeFile(*plan.cpOut, map, done); }),

@@ -33,7 +33,9 @@ private:
     bool findHeaderFields(HeaderEdit& edit);
     Conversion judged(const Plan& plan, const Target& chosen, SubstituteMode how,
                       const std::optional<std::string>& name, bool always = false);
-    bool chooseCustom(Plan& plan);
+    // mustFit: more than 128 characters is an error; else false, nothing reported.
+    bool chooseCustom(Plan& plan, bool mustFit);
+    bool keepUtf8(const Plan& plan);
     bool chooseAuto(Plan& plan);
     bool reportConversion(const Plan& plan);
     bool writeConverted(const Plan& plan);

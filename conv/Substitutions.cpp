@@ -67,6 +67,17 @@ SubstitutionTable builtinSubstitutions() {
         {0x200F, ""},
         {0x2060, ""},
         {0xFEFF, ""},
+        // Bidirectional embeddings, overrides and isolates: formatting that
+        // an 8-bit map has no byte for, dropped with their pops.
+        {0x202A, ""},
+        {0x202B, ""},
+        {0x202C, ""},
+        {0x202D, ""},
+        {0x202E, ""},
+        {0x2066, ""},
+        {0x2067, ""},
+        {0x2068, ""},
+        {0x2069, ""},
         // Symbols.
         {0x20AC, "EUR"},
         {0x2122, "(TM)"},

@@ -37,18 +37,18 @@ TEST(CheckCommand, ReportsOnTheExamplesWhatTheArchiveLeavesOut) {
         result.out,
         "de.po: note: block of language \"de\": 187 bytes of at most 65535 (0.2 %) "
         "[archive-size]\n"
-        "de.po: 6 kept; left out: 1 fuzzy, 1 untranslated; 1 plural collapsed; 100.0 % "
+        "de.po: 6 kept; left out: 1 fuzzy, 1 untranslated; 1 plural collapsed; 66.7 % "
         "complete\n"
         "fr.po: note: block of language \"fr\": 155 bytes of at most 65535 (0.2 %) "
         "[archive-size]\n"
-        "fr.po: 6 kept; nothing left out; 1 plural collapsed; 100.0 % complete\n"
+        "fr.po: 6 kept; nothing left out; 1 plural collapsed; 66.7 % complete\n"
         "pl.po:22: note: context entry \"Open\" (context \"menu\") left out: its translation "
         "equals that of the entry without context at line 18, which a loader falls back to "
         "[redundant-context]\n"
         "pl.po:18: note: the entry without context is here [redundant-context]\n"
         "pl.po: note: block of language \"pl\": 137 bytes of at most 65535 (0.2 %) "
         "[archive-size]\n"
-        "pl.po: 6 kept; left out: 1 redundant; 1 plural collapsed; 100.0 % complete\n"
+        "pl.po: 6 kept; left out: 1 redundant; 1 plural collapsed; 77.8 % complete\n"
         "translations.dat: note: language names block: 45 bytes of at most 65535 (0.0 %) "
         "[archive-size]\n"
         "translations.dat: note: codepage names block: 13 bytes of at most 65535 (0.0 %) "
@@ -243,7 +243,7 @@ TEST(CheckCommand, JsonHoldsEveryDiagnosticAndTheCounts) {
         "\"headers\": 1, \"kept\": 0, \"left_out\": {\"fuzzy\": 1, \"untranslated\": 0, "
         "\"empty\": 0, \"duplicates\": 0, \"redundant\": 0, \"overlong\": 0, \"missing_msgstr\": "
         "0, \"empty_plural_id\": 0}, \"plurals_collapsed\": 0, \"block_size\": 15, \"complete\": "
-        "100.0, \"characters\": "
+        "0.0, \"characters\": "
         "[]},\n"
         "    {\"file\": \"x.txt\", \"type\": \"ignored\"}\n"
         "  ],\n"
@@ -494,6 +494,33 @@ TEST(CheckCommand, HeadersAndLeftOutEntriesAreCountedAsMsgfmtCountsThem) {
         test::RunResult result = runCheck({{"xx.po", c.po}}, {"--json", "xx.po"});
         EXPECT_NE(result.out.find(c.counts), std::string::npos) << c.what << "\n" << result.out;
     }
+}
+
+} // namespace
+} // namespace mkt
+
+namespace mkt {
+namespace {
+
+// In gettext's layout the folder gives the language, as the build compiles
+// the files: two domains' worth of app.po are two languages, not one twice.
+TEST(CheckCommand, GettextLayoutGivesTheFoldersLanguage) {
+    test::TempDir dir;
+    const std::string po =
+        "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=ISO-8859-1\\n\"\n\n"
+        "msgid \"Open\"\nmsgstr \"\xd6\x66\x66nen\"\n";
+    std::vector<std::string> args = {"--json"};
+    for (const char* code : {"de", "fr"}) {
+        std::filesystem::path folder = dir / "locale" / code / "LC_MESSAGES";
+        std::filesystem::create_directories(folder);
+        test::writeFile(folder / "app.po", po);
+        args.push_back("locale/" + std::string(code) + "/LC_MESSAGES/app.po");
+    }
+    test::RunResult run = test::runChecker(dir.path(), args);
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("\"language\": \"de\""), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\"language\": \"fr\""), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("\"language\": \"app\""), std::string::npos) << run.out;
 }
 
 } // namespace

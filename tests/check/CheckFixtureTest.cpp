@@ -697,6 +697,15 @@ TEST(CheckHeader, BytesMustBelongToTheDeclaredCharset) {
         po("a high byte in an ASCII file", kHeader + "msgid \"a\"\nmsgstr \"\xE4\"\n",
            "xx.po:7:9: error: byte 0xE4 (1 time in the file) is no ASCII: the file is probably "
            "in another charset than ASCII [undefined-byte]\n"),
+        // The archive holds kept translations only: an untranslated entry's
+        // message ID and a fuzzy entry's text are no bytes of the charset.
+        po("high bytes outside kept translations",
+           kHeader + "msgid \"\xE4\"\nmsgstr \"\"\n\n#, fuzzy\nmsgid \"b\"\nmsgstr \"\xE4\"\n\n"
+                     "msgid \"c\"\nmsgstr \"d\xE4\"\n",
+           "xx.po:6: note: untranslated entry left out: \"\xE4\" [untranslated]\n"
+           "xx.po:10: note: fuzzy entry left out: \"b\" (flag at line 9) [fuzzy]\n"
+           "xx.po:14:10: error: byte 0xE4 (1 time in the file) is no ASCII: the file is probably "
+           "in another charset than ASCII [undefined-byte]\n"),
     });
 }
 
@@ -735,9 +744,9 @@ TEST(CheckFiles, CompletenessAgainstTheArchivesMessageIds) {
              files,
              {"--min-complete", "50", "de.po", "fr.po", "it.po"},
              "fr.po:9: note: untranslated entry left out: \"b\" [untranslated]\n"
-             "fr.po: error: language \"fr\" is 33.3 % complete (1 of 3 message IDs), below "
+             "fr.po: error: language \"fr\" is 33.3 % complete (1 of 3 source strings), below "
              "--min-complete 50.0 % [incomplete]\n"
-             "it.po: error: language \"it\" is 33.3 % complete (1 of 3 message IDs), below "
+             "it.po: error: language \"it\" is 33.3 % complete (1 of 3 source strings), below "
              "--min-complete 50.0 % [incomplete]\n"},
     });
     test::RunResult table =
@@ -746,6 +755,29 @@ TEST(CheckFiles, CompletenessAgainstTheArchivesMessageIds) {
                          "de        de.po    66.7 %         2             0      0      0\n"
                          "fr        fr.po    33.3 %         1             1      0      0\n"
                          "it        it.po    33.3 %         1             0      0      0\n");
+}
+
+// Against the source strings: a lone file agrees with msgfmt --statistics
+// (1 of 2 translated, a fuzzy entry counted), and the contexts of one
+// message ID are strings of their own, answered by the entry without
+// context where a loader falls back to it, never past 100 %.
+TEST(CheckFiles, CompletenessCountsEverySourceString) {
+    const std::vector<std::pair<std::string, const char*>> cases = {
+        {kHeader + "msgid \"a\"\nmsgstr \"A\"\n\nmsgid \"b\"\nmsgstr \"\"\n", "50.0 %"},
+        {kHeader + "msgid \"a\"\nmsgstr \"A\"\n\n#, fuzzy\nmsgid \"b\"\nmsgstr \"B\"\n\n"
+                   "msgid \"c\"\nmsgstr \"\"\n",
+         "33.3 %"},
+        {kHeader + "msgid \"a\"\nmsgstr \"A\"\n\nmsgctxt \"menu\"\nmsgid \"a\"\nmsgstr \"A\"\n\n"
+                   "msgctxt \"button\"\nmsgid \"a\"\nmsgstr \"Ab\"\n\nmsgid \"b\"\nmsgstr \"\"\n",
+         "75.0 %"},
+    };
+    for (const auto& [text, expected] : cases) {
+        test::RunResult run =
+            test::runCheck({{"xx.po", text}}, {"--quiet", "--statistics", "xx.po"});
+        EXPECT_NE(run.out.find("xx.po    " + std::string(expected)), std::string::npos)
+            << text << "\n"
+            << run.out;
+    }
 }
 
 } // namespace

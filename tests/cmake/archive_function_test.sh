@@ -267,7 +267,7 @@ EOF
     "$cmake_exe" --build "$work/release-build" >>"$work/release.log" 2>&1 ||
     { cat "$work/release.log"; fail "MIN_COMPLETE build"; }
   tr -s ' \n' '  ' <"$work/release.log" |
-    grep -qF "$release/it.po is left out of the archive: 14.3 % complete, below MIN_COMPLETE 50 %" ||
+    grep -qF "$release/it.po is left out of the archive: 11.1 % complete, below MIN_COMPLETE 50 %" ||
     { cat "$work/release.log"; fail "MIN_COMPLETE did not name the PO file it left out"; }
   grep -qxF "mktranslations $work/release-build/mktranslations/release|$release/de.po|$release/fr.po|" "$log" ||
     { cat "$log"; fail "MIN_COMPLETE did not compile the other PO files alone"; }

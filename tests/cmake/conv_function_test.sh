@@ -2,7 +2,7 @@
 # Builds a small project with a UTF-8 gettext tree that calls
 # mktranslations_add_archive(... CHARSET AUTO SUBSTITUTE DISPLAY_NAMES AUTO)
 # and CHARSET_<code> with one CMake generator, and checks the archive read
-# back, that editing one PO file reruns its own conversion and the compiler
+# back, the languages that no map holds under each FALLBACK, that editing one PO file reruns its own conversion and the compiler
 # only, and that wrong calls stop at configure time.
 #   conv_function_test.sh CMAKE GENERATOR SOURCE_DIR MKTRANSLATIONS CONVTRANSLATIONS DUMPTRANSLATIONS
 set -euo pipefail
@@ -72,7 +72,7 @@ dump ru | grep -q 'charset=windows-1251' || { dump ru; fail "ru is not windows-1
 "$dumper" --codepage windows-1251 "$archive" >/dev/null || fail "the archive lacks windows-1251"
 # de: windows-1252 holds the quotation marks and the ellipsis; pl: no Polish
 # map holds the arrow, so the second round substitutes it, in ISO-8859-2.
-grep -qxF "# The map windows-1252 to Unicode." "$build/mktranslations/app/maps/auto-de.cp" ||
+grep -qxF "# The map windows-1252 to Unicode." "$build/mktranslations/app/maps/de/auto-de.cp" ||
   fail "auto-de is not windows-1252"
 "$dumper" --codepage auto-pl "$archive" >/dev/null || fail "the archive lacks auto-pl"
 echo ">> a UTF-8 gettext tree compiles with CHARSET AUTO SUBSTITUTE DISPLAY_NAMES AUTO CHARSET_ru"
@@ -90,14 +90,58 @@ calls=$(cut -d'|' -f1 "$log" | sort | tr '\n' ' ')
 grep -q "^convtranslations|.*de/LC_MESSAGES/app.po|" "$log" || { cat "$log"; fail "not de's conversion"; }
 echo ">> one edited PO file reruns its own conversion and the compiler only"
 
-# A character that no map holds fails the build and keeps the old archive.
-cp "$archive" "$work/archive.before"
+# A character that no shipped map holds: de gets a map of its own.
 printf '\nmsgid "Save"\nmsgstr "\xe4\xbf\x9d\xe5\xad\x98"\n' >>"$project/locale/de/LC_MESSAGES/app.po"
-if "$cmake_exe" --build "$build" >"$work/build.log" 2>&1; then fail "an unmappable character built"; fi
-grep -q "error: U+4FDD CJK UNIFIED IDEOGRAPH-4FDD has no byte in" "$work/build.log" ||
-  { cat "$work/build.log"; fail "no message for the unmappable character"; }
-cmp -s "$archive" "$work/archive.before" || fail "the failed build changed the archive"
-echo ">> an unmappable character fails the build, with its message, and keeps the archive"
+"$cmake_exe" --build "$build" >/dev/null
+grep -q "^# A map made by convtranslations --to custom" "$build/mktranslations/app/maps/de/auto-de.cp" ||
+  fail "auto-de is not a map of de's own"
+"$dumper" --po de "$archive" | grep -q 'charset=auto-de' || fail "de is not in auto-de"
+echo ">> a character that no shipped map holds gives the language a map of its own"
+
+# Languages that no map holds (130 ideographs each, more than a map of
+# their own holds) are left out, one warning each, and the build goes on.
+ideographs=$(for i in $(seq 0 129); do
+  cp=$((0x4E00 + i))
+  printf '\\x%02x\\x%02x\\x%02x' $((0xE0 | (cp >> 12))) $((0x80 | ((cp >> 6) & 0x3F))) $((0x80 | (cp & 0x3F)))
+done)
+for lang in ja zh_TW; do
+  mkdir -p "$project/locale/$lang/LC_MESSAGES"
+  printf "%s\nmsgid \"Load game\"\nmsgstr \"$ideographs\"\n" "${header/LANG/$lang}" \
+    >"$project/locale/$lang/LC_MESSAGES/app.po"
+done
+"$cmake_exe" -S "$project" -B "$build" >/dev/null
+"$cmake_exe" --build "$build" >"$work/build.log" 2>&1 || { cat "$work/build.log"; fail "a language no map holds stopped the build"; }
+for lang in ja zh_TW; do
+  [ "$(grep -c "warning: the language \"$lang\" is left out, no output written: 130 characters that no map holds" "$work/build.log")" = 1 ] ||
+    { cat "$work/build.log"; fail "not one warning for $lang"; }
+  if "$dumper" --po "$lang" "$archive" >/dev/null 2>&1; then fail "$lang is in the archive"; fi
+done
+[ "$(grep -c 'warning:' "$work/build.log")" = 2 ] || { cat "$work/build.log"; fail "other warnings"; }
+dump pl | grep -qx "$(printf 'msgstr "Wczytaj gr\xea -> teraz"')" || { dump pl; fail "pl's translation"; }
+echo ">> CHARSET AUTO leaves out each language that no map holds, with one warning each"
+
+# FALLBACK UTF-8 keeps them in UTF-8; FALLBACK ERROR fails the build.
+write_project 'file(GLOB po locale/*/LC_MESSAGES/app.po)
+mktranslations_add_archive(app OUTPUT translations.dat PO ${po} CHARSET AUTO SUBSTITUTE FALLBACK UTF-8)'
+"$cmake_exe" -S "$project" -B "$work/utf8" -G "$generator" >/dev/null
+"$cmake_exe" --build "$work/utf8" >/dev/null
+for lang in ja zh_TW; do
+  "$dumper" --po "$lang" "$work/utf8/translations.dat" | grep -q 'charset=UTF-8' ||
+    fail "$lang is not kept in UTF-8"
+done
+[ "$("$dumper" --codepage utf-8 "$work/utf8/translations.dat" | grep -c '^-\{0,1\}[0-9]')" -gt 0 ] ||
+  fail "the archive lacks the map utf-8"
+write_project 'file(GLOB po locale/*/LC_MESSAGES/app.po)
+mktranslations_add_archive(app OUTPUT translations.dat PO ${po} CHARSET AUTO SUBSTITUTE FALLBACK ERROR)'
+"$cmake_exe" -S "$project" -B "$work/error" -G "$generator" >/dev/null
+if "$cmake_exe" --build "$work/error" >"$work/build.log" 2>&1; then fail "FALLBACK ERROR built"; fi
+grep -q "\[no-map-fits\]" "$work/build.log" || { cat "$work/build.log"; fail "no message for FALLBACK ERROR"; }
+write_project 'mktranslations_add_archive(app OUTPUT translations.dat PO locale/ja/LC_MESSAGES/app.po CHARSET_ja UTF-8)'
+"$cmake_exe" -S "$project" -B "$work/kept" -G "$generator" >/dev/null
+"$cmake_exe" --build "$work/kept" >/dev/null
+"$dumper" --po ja "$work/kept/translations.dat" | grep -q 'charset=UTF-8' || fail "CHARSET_ja UTF-8"
+rm -rf "$project/locale/ja" "$project/locale/zh_TW"
+echo ">> FALLBACK UTF-8 keeps them in UTF-8, FALLBACK ERROR stops the build, CHARSET_ja UTF-8 keeps ja"
 
 # CHARSET naming a map of the project's own, listed under CODEPAGES.
 mkdir -p "$project/maps"
@@ -126,4 +170,6 @@ expect_configure_error 'mktranslations_add_archive(a OUTPUT t.dat PO locale/de/L
   'CHARSET_de needs a charset'
 expect_configure_error 'mktranslations_add_archive(a OUTPUT t.dat PO locale/de/LC_MESSAGES/app.po locale/de/LC_MESSAGES/app.po CHARSET AUTO)' \
   'two PO files give the language "de"'
+expect_configure_error 'mktranslations_add_archive(a OUTPUT t.dat PO locale/de/LC_MESSAGES/app.po CHARSET AUTO FALLBACK LATIN1)' \
+  'FALLBACK takes UTF-8, SKIP or'
 echo ">> wrong calls stop at configure time"

@@ -131,6 +131,42 @@ TEST(ConvBatch, WritesEachConvertedFileAndNothingForAFailure) {
         << run.err;
 }
 
+// In gettext's layout every file is named after the domain: each output is
+// named after the language code instead, as one run with -o DIR/CODE.po
+// writes it.
+TEST(ConvBatch, GettextLayoutNamesEachOutputAfterItsLanguage) {
+    TempDir dir;
+    const std::vector<std::string> fixtures = writeFixtures(dir);
+    std::vector<std::string> inputs;
+    for (const char* code : {"de", "fr"}) {
+        std::filesystem::path folder = dir / "locale" / code / "LC_MESSAGES";
+        std::filesystem::create_directories(folder);
+        std::filesystem::copy_file(dir / (std::string(code) + ".po"), folder / "app.po");
+        inputs.push_back("locale/" + std::string(code) + "/LC_MESSAGES/app.po");
+    }
+    std::filesystem::create_directory(dir / "out");
+    std::filesystem::create_directory(dir / "single");
+    test::RunResult batch =
+        convert(dir.path(), {"--to", "auto", "--substitute", inputs[0], inputs[1], "-d", "out"});
+    ASSERT_EQ(batch.exitCode, 0) << batch.err;
+    EXPECT_EQ(test::entriesOf(dir / "out"), (std::vector<std::string>{"de.po", "fr.po"}));
+    std::string singleErr;
+    for (const char* code : {"de", "fr"}) {
+        std::string input = "locale/" + std::string(code) + "/LC_MESSAGES/app.po";
+        std::string output = "out/" + std::string(code) + ".po";
+        std::string single = "single/" + std::string(code) + ".po";
+        test::RunResult run =
+            convert(dir.path(), {"--to", "auto", "--substitute", input, "-o", single});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(readFile(dir / output), readFile(dir / single)) << code;
+        std::string err = run.err;
+        for (std::size_t at = err.find(single); at != std::string::npos; at = err.find(single))
+            err.replace(at, single.size(), output);
+        singleErr += err;
+    }
+    EXPECT_EQ(batch.err, singleErr);
+}
+
 TEST(ConvBatch, WrongUsageConvertsNothing) {
     struct Case {
         std::vector<std::string> args;

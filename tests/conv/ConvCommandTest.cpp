@@ -429,10 +429,19 @@ TEST(ConvCommand, AutoTriesEveryShippedMap) {
                       text + "\"\n");
         test::RunResult run = convert(dir, {"--to", "auto", "in.po", "-o", "xx.po"});
         EXPECT_EQ(run.exitCode, 0) << run.err;
-        EXPECT_EQ(run.err, "in.po: note: --to auto chose " + name +
-                               " [auto-chosen]\n"
-                               "in.po: note: converted to " +
-                               name + " into xx.po [converted]\n");
+        // windows-1258's U+01AF and U+0303 compose, and are written apart again.
+        bool vietnamese = name == "windows-1258";
+        EXPECT_EQ(run.err,
+                  std::string(vietnamese ? "in.po: note: translations brought to NFC: 1 combining "
+                                           "mark joined to the letters before them, in 1 line "
+                                           "[composed]\n"
+                                         : "") +
+                      "in.po: note: --to auto chose " + name + " [auto-chosen]\n" +
+                      (vietnamese ? "in.po: note: 1 letter (1 distinct) written as base letter "
+                                    "and combining marks, as windows-1258 holds them "
+                                    "[decomposed]\n"
+                                  : "") +
+                      "in.po: note: converted to " + name + " into xx.po [converted]\n");
     }
 }
 

@@ -8,6 +8,7 @@
 #include "loader/mkt_loader.h"
 #include "po/PoReader.h"
 #include "tests/support/TestSupport.h"
+#include "text/Composition.h"
 #include "text/Utf8.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +29,13 @@ std::unique_ptr<LanguageCatalog> readCatalog(const std::string& path) {
     MsgIdSet ids;
     std::ostringstream ignored;
     return readPoCatalog(path, ids, ignored);
+}
+
+// text with its marks composed, as convtranslations composes translations
+// (and as a letter written as base letter and marks reads back).
+std::string composed(std::string_view text) {
+    std::size_t marks = 0;
+    return text::toNfc(text, marks).value_or(std::string(text));
 }
 
 // The UTF-8 text that the archive should hold for source: each character the
@@ -55,7 +63,7 @@ TEST(ConvCorpus, EveryUtf8CatalogConvertsAndReadsBackExactly) {
     MKT_REQUIRE_CORPUS(corpus);
     const std::string maps = MKT_SOURCE_DIR "/codepage/maps";
     const SubstitutionTable table = builtinSubstitutions();
-    int converted = 0, custom = 0, refused = 0, entries = 0, fitOnlyConverted = 0;
+    int converted = 0, custom = 0, utf8 = 0, refused = 0, entries = 0, fitOnlyConverted = 0;
     std::map<std::string, int> reasons;
     for (const auto& project : std::filesystem::directory_iterator(corpus / "po")) {
         for (const auto& file : std::filesystem::directory_iterator(project.path())) {
@@ -69,24 +77,32 @@ TEST(ConvCorpus, EveryUtf8CatalogConvertsAndReadsBackExactly) {
             TempDir dir;
             std::string code = languageCodeFromPath(path);
             std::string output = (dir / (code + ".po")).string();
-            test::RunResult run = runProgram(
-                MKT_CONV_EXECUTABLE, {MKT_CONV_EXECUTABLE, "--quiet", "--to", "auto",
-                                      "--substitute", "--codepages", maps, path, "-o", output});
-            bool isCustom = false;
-            std::string mapFile = (dir / "glyphs.cp").string();
-            if (run.exitCode != 0) {
-                run = runProgram(MKT_CONV_EXECUTABLE,
-                                 {MKT_CONV_EXECUTABLE, "--quiet", "--to", "custom", "--substitute",
-                                  "--cp-out", mapFile, path, "-o", output});
-                isCustom = true;
-            }
-            if (run.exitCode != 0) {
-                // A refusal names its reason.
-                ASSERT_EQ(run.exitCode, 1) << run.err;
-                ASSERT_NE(run.err.find("[custom-too-large]"), std::string::npos) << run.err;
-                ++refused;
-                ++reasons["custom-too-large"];
-                continue;
+            // --to auto: a shipped map, else a map of the file's own, else
+            // the text kept in UTF-8.
+            test::RunResult run =
+                runProgram(MKT_CONV_EXECUTABLE,
+                           {MKT_CONV_EXECUTABLE, "--quiet", "--to", "auto", "--substitute",
+                            "--fallback", "utf-8", "--codepages", maps, path, "-o", output});
+            ASSERT_EQ(run.exitCode, 0) << run.err;
+            std::string mapFile = (dir / ("custom-" + code + ".cp")).string();
+            bool isCustom = std::filesystem::exists(mapFile);
+            bool isUtf8 = std::filesystem::exists(dir / "utf-8.cp");
+            if (isUtf8) {
+                // With --fallback skip the file is left out, with its warning.
+                TempDir skipDir;
+                test::RunResult skipped = runProgram(
+                    MKT_CONV_EXECUTABLE,
+                    {MKT_CONV_EXECUTABLE, "--quiet", "--to", "auto", "--substitute", "--fallback",
+                     "skip", "--codepages", maps, path, "-o", (skipDir / (code + ".po")).string()});
+                ASSERT_EQ(skipped.exitCode, 0) << skipped.err;
+                ASSERT_TRUE(skipped.err.starts_with(path + ": warning: the language \"" + code +
+                                                    "\" is left out, no output written: "))
+                    << skipped.err;
+                ASSERT_EQ(std::count(skipped.err.begin(), skipped.err.end(), '\n'), 1)
+                    << skipped.err;
+                ASSERT_TRUE(skipped.err.ends_with(" [skipped]\n")) << skipped.err;
+                ASSERT_TRUE(test::entriesOf(skipDir.path()).empty());
+                ++reasons["skipped"];
             }
             ASSERT_TRUE(std::filesystem::exists(output));
             // The same lines, with the same ends; only translation lines differ.
@@ -112,6 +128,8 @@ TEST(ConvCorpus, EveryUtf8CatalogConvertsAndReadsBackExactly) {
             std::vector<std::string> args = {output};
             if (isCustom)
                 args.push_back(mapFile);
+            else if (isUtf8)
+                args.push_back((dir / "utf-8.cp").string());
             else if (charset != "iso-8859-1" && charset != "ascii")
                 args.push_back(maps + "/" + charset + ".cp");
             test::RunResult compile = test::runCompiler(dir.path(), args);
@@ -147,8 +165,9 @@ TEST(ConvCorpus, EveryUtf8CatalogConvertsAndReadsBackExactly) {
                     mkt_lookup_code(archive, code.c_str(), msgid.c_str(),
                                     context.empty() ? nullptr : context.c_str(), &length);
                 ASSERT_TRUE(text) << msgid;
-                std::string decoded;
-                for (std::size_t k = 0; k < length; ++k)
+                // Text kept in UTF-8 is the archive's bytes.
+                std::string decoded = isUtf8 ? std::string(text, length) : std::string();
+                for (std::size_t k = 0; k < length && !isUtf8; ++k)
                     text::appendUtf8(decoded,
                                      words[static_cast<unsigned char>(text[k])] & 0x7FFFFFFFu);
                 // The loader's own UTF-8 lookup gives the same text.
@@ -166,20 +185,25 @@ TEST(ConvCorpus, EveryUtf8CatalogConvertsAndReadsBackExactly) {
                     ++fitOnlyConverted;
                     continue;
                 }
-                ASSERT_EQ(decoded, expectedText(found->second, held, table, isCustom))
+                if (isUtf8) {
+                    ASSERT_EQ(decoded, composed(found->second)) << "msgid: " << msgid;
+                    ++entries;
+                    continue;
+                }
+                ASSERT_EQ(composed(decoded),
+                          composed(expectedText(composed(found->second), held, table, isCustom)))
                     << "msgid: " << msgid;
                 ++entries;
             }
             mkt_close(archive);
-            ++(isCustom ? custom : converted);
+            ++(isUtf8 ? utf8 : isCustom ? custom : converted);
         }
     }
-    std::cout << "[ corpus  ] " << converted << " converted by --to auto --substitute, " << custom
-              << " by --to custom, " << refused
-              << " refused (custom-too-large: " << reasons["custom-too-large"]
-              << ", archive limits: " << reasons["archive-limit"] << "); " << entries
-              << " entries compared, " << fitOnlyConverted
-              << " kept only because conversion shortened them\n";
+    std::cout << "[ corpus  ] " << converted << " converted to a shipped map, " << custom
+              << " to a map of their own, " << utf8 << " kept in UTF-8 (each also skipped with "
+              << "--fallback skip: " << reasons["skipped"] << "), " << refused
+              << " over the archive's limits; " << entries << " entries compared, "
+              << fitOnlyConverted << " kept only because conversion shortened them\n";
     EXPECT_GT(converted, 0);
 }
 
@@ -296,8 +320,9 @@ TEST(ConvCorpus, EveryFormOfThreeFormPluralsIsFoundThroughTheLoader) {
                 args.insert(args.end(), {"--to", canonicalCharsetName(source->charsetName())});
             args.insert(args.end(), {path, "-o", output});
             test::RunResult run = runProgram(MKT_CONV_EXECUTABLE, args);
-            std::string mapFile;
-            bool custom = false;
+            // --to auto makes a map of the file's own where no shipped map fits.
+            std::string mapFile = (dir / ("custom-" + code + ".cp")).string();
+            bool custom = std::filesystem::exists(mapFile);
             if (run.exitCode != 0 && utf8) {
                 mapFile = (dir / "glyphs.cp").string();
                 run = runProgram(MKT_CONV_EXECUTABLE,

@@ -301,8 +301,10 @@ TEST(ConvVisual, CorpusRightToLeftCatalogsReadBackInVisualOrder) {
             std::unique_ptr<LanguageCatalog> result = readCatalog((dir / output).string());
             ASSERT_TRUE(result);
             std::string charset = result->charsetName();
-            std::string map = std::filesystem::exists(dir / "own.cp")
-                                  ? std::string("own.cp")
+            // --to auto makes custom-CODE.cp where no shipped map holds the text.
+            std::string map = std::filesystem::exists(dir / "own.cp") ? std::string("own.cp")
+                              : std::filesystem::exists(dir / ("custom-" + code + ".cp"))
+                                  ? "custom-" + code + ".cp"
                                   : maps + "/" + charset + ".cp";
             test::RunResult compile = test::runCompiler(dir.path(), {output, map});
             ASSERT_EQ(compile.exitCode, 0) << compile.err;
