@@ -16,22 +16,30 @@ std::string_view trimmed(std::string_view text) {
     return text;
 }
 
-// The flag line without the flags that make the reader take it as fuzzy.
+// The flag line without the word that makes the reader take it as fuzzy
+// (it looks for "fuzzy" anywhere on a "#," line), each time with its
+// separator: "#, fuzzy, c-format" becomes "#, c-format", "#, c-format, fuzzy"
+// "#, c-format", "#, fuzzy" "#,". Every other byte of the line stays.
 std::string withoutFuzzy(std::string_view line) {
-    std::string kept;
-    std::string_view rest = line.substr(2);
-    while (true) {
-        std::size_t comma = rest.find(',');
-        std::string_view flag = trimmed(rest.substr(0, comma));
-        if (!flag.empty() && flag.find("fuzzy") == std::string_view::npos) {
-            kept += kept.empty() ? " " : ", ";
-            kept += flag;
+    std::string kept(line);
+    constexpr std::string_view kWord = "fuzzy";
+    for (std::size_t at = kept.find(kWord, 2); at != std::string::npos; at = kept.find(kWord, 2)) {
+        kept.erase(at, kWord.size());
+        if (at < kept.size() && kept[at] == ',') {
+            std::size_t end = kept.find_first_not_of(" \t", at + 1);
+            kept.erase(at, (end == std::string::npos ? kept.size() : end) - at);
+            continue;
         }
-        if (comma == std::string_view::npos)
-            break;
-        rest.remove_prefix(comma + 1);
+        std::size_t begin = at;
+        while (begin > 2 && (kept[begin - 1] == ' ' || kept[begin - 1] == '\t'))
+            --begin;
+        if (begin > 2 && kept[begin - 1] == ',')
+            --begin;
+        while (begin > 2 && (kept[begin - 1] == ' ' || kept[begin - 1] == '\t'))
+            --begin;
+        kept.erase(begin, at - begin);
     }
-    return "#," + kept;
+    return kept;
 }
 
 } // namespace

@@ -45,6 +45,25 @@ std::vector<std::string_view> linesOf(std::string_view text) {
     return lines;
 }
 
+// The line without the bytes that taking a fuzzy flag off may remove: the
+// word "fuzzy", spaces, tabs and commas.
+std::string withoutFlagBytes(std::string_view line) {
+    std::string kept(line);
+    for (std::size_t at = kept.find("fuzzy"); at != std::string::npos; at = kept.find("fuzzy"))
+        kept.erase(at, 5);
+    std::erase_if(kept, [](char c) { return c == ' ' || c == '\t' || c == ','; });
+    return kept;
+}
+
+// True when after is the flag line before with its fuzzy flag taken off, as
+// a fuzzy header is written: nothing but those bytes removed.
+bool isUnfuzzed(std::string_view before, std::string_view after) {
+    return before.starts_with("#,") && after.starts_with("#,") &&
+           before.find("fuzzy") != std::string_view::npos &&
+           after.find("fuzzy", 2) == std::string_view::npos &&
+           withoutFlagBytes(before) == withoutFlagBytes(after);
+}
+
 // Every line of before is in after at the same place, and where a line holds
 // translation text only the inside of its string may differ. With
 // --plurals, after may go on with the appendix: an empty line and its
@@ -69,7 +88,8 @@ void checkLines(std::string_view before, std::string_view after, bool appended) 
         conv::TextSpan spanA = conv::stringSpan(a);
         conv::TextSpan spanB = conv::stringSpan(b);
         if (spanA.begin == spanA.end && spanB.begin == spanB.end) {
-            check(a == b, "a line without translation text stays byte for byte");
+            check(a == b || isUnfuzzed(a, b),
+                  "a line without translation text stays byte for byte, but for the fuzzy flag");
             continue;
         }
         check(a.substr(0, spanA.begin) == b.substr(0, spanB.begin),
@@ -126,10 +146,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(err.str().find(": error: ") != std::string::npos, "a refusal says why");
         return 0;
     }
-    const bool custom = convert && target == "custom";
-    check(custom ? names == std::vector<std::string>{"custom-xx.cp", "in.po", "xx.po"}
-                 : names == std::vector<std::string>{"in.po", "xx.po"},
-          "a conversion writes its output, and its map for --to custom");
+    // --to auto ends with a map of the file's own where no shipped map fits.
+    const std::vector<std::string> withMap = {"custom-xx.cp", "in.po", "xx.po"};
+    const bool custom = convert && (target == "custom" || (target == "auto" && names == withMap));
+    check(custom ? names == withMap : names == std::vector<std::string>{"in.po", "xx.po"},
+          "a conversion writes its output, and its map for --to custom or a custom --to auto");
     std::string written;
     check(readFile("xx.po", written), "the output reads");
     checkLines(po, written, plurals);

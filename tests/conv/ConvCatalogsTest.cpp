@@ -57,6 +57,9 @@ TEST(ConvCatalogs, FuzzyHeaderIsReadAndWrittenWithoutTheFlag) {
         {"#, fuzzy", "#,"},
         {"#, fuzzy, c-format", "#, c-format"},
         {"#, c-format, fuzzy", "#, c-format"},
+        {"#,fuzzy,fuzzy", "#,"},
+        // Bytes after the flag stay, however odd.
+        {"#, fuzzy\x01# more", "#,\x01# more"},
     };
     for (const auto& [before, after] : flags) {
         SCOPED_TRACE(before);
