@@ -69,6 +69,9 @@ enum class Code : std::uint8_t {
     EmptyLanguageCode,
     DuplicateLanguage,
     DuplicateMap,
+    // Conversion before the check (--charset).
+    ConversionFailed,
+    ConversionSkipped,
     // The archive's 16-bit limits.
     ArchiveSize,
     NearLimit,
@@ -244,6 +247,14 @@ inline constexpr std::array kDiagnosticKinds{
     DiagnosticKind{{"duplicate-map", Severity::Warning,
                     "a second codepage file of the same map name: a loader finds only the first"},
                    Code::DuplicateMap},
+    DiagnosticKind{{"conversion-failed", Severity::Error,
+                    "with --charset, convtranslations with the same options would refuse the "
+                    "file"},
+                   Code::ConversionFailed},
+    DiagnosticKind{{"conversion-skipped", Severity::Warning,
+                    "with --charset auto --fallback skip, no map holds the language, which "
+                    "the build leaves out"},
+                   Code::ConversionSkipped},
     // The archive's 16-bit limits.
     DiagnosticKind{{"archive-size", Severity::Note,
                     "a block's size, or a count, against its limit in the archive format"},
