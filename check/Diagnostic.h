@@ -357,8 +357,16 @@ public:
     std::optional<Severity> severity(Code code) const {
         return severities_[static_cast<std::size_t>(code)];
     }
-    void list(Code code) { listed_[static_cast<std::size_t>(code)] = true; }
-    void listAll() { listed_.fill(true); }
+    void list(Code code) {
+        listed_[static_cast<std::size_t>(code)] = true;
+        requested_[static_cast<std::size_t>(code)] = true;
+    }
+    void listAll() {
+        listed_.fill(true);
+        requested_.fill(true);
+    }
+    // --list CODE or --verbose asked for the notes of code one by one.
+    bool requested(Code code) const { return requested_[static_cast<std::size_t>(code)]; }
     // A diagnostic of code at severity is shown in the listing.
     bool shown(Code code, Severity severity) const {
         return severity != Severity::Note || listed_[static_cast<std::size_t>(code)];
@@ -367,6 +375,7 @@ public:
 private:
     std::array<std::optional<Severity>, kCodeCount> severities_;
     std::array<bool, kCodeCount> listed_;
+    std::array<bool, kCodeCount> requested_{};
 };
 
 // A place that a diagnostic points to besides its own, such as the first

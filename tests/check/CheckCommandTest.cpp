@@ -30,8 +30,21 @@ test::RunResult runOnExamples(const std::vector<std::string>& options) {
 
 TEST(CheckCommand, ReportsOnTheExamplesWhatTheArchiveLeavesOut) {
     // The notes of untranslated, fuzzy and collapsed plural entries are only
-    // counted; the related location of a note is a line of its own.
-    test::RunResult result = runOnExamples({});
+    // counted, and by default so are those of redundant context entries and
+    // sizes within their limits: the summaries and the total alone.
+    test::RunResult plain = runOnExamples({});
+    EXPECT_EQ(plain.exitCode, 0);
+    EXPECT_EQ(plain.err, "");
+    EXPECT_EQ(plain.out,
+              "de.po: 6 kept; left out: 1 fuzzy, 1 untranslated; 1 plural collapsed; 66.7 % "
+              "complete\n"
+              "fr.po: 6 kept; nothing left out; 1 plural collapsed; 66.7 % complete\n"
+              "pl.po: 6 kept; left out: 1 redundant; 1 plural collapsed; 77.8 % complete\n"
+              "total: 3 PO files, 18 kept, 3 left out; 1 codepage file; archive 1713 bytes; 0 "
+              "errors, 0 warnings, 12 notes (12 not listed: --verbose lists them)\n");
+    // Listed on request, as they were; the related location of a note is a
+    // line of its own.
+    test::RunResult result = runOnExamples({"--list", "redundant-context,archive-size"});
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(
@@ -627,6 +640,52 @@ TEST(CheckCommand, CharsetFallbackUtf8KeepsTheMultibyteNote) {
               std::string::npos)
         << run.out;
     EXPECT_EQ(run.out.find("charset-unmapped"), std::string::npos) << run.out;
+}
+
+// The multibyte-charset note, the same for every UTF-8 file, is said once
+// with the count of files; --verbose and --list say it for each, and a lone
+// file's note reads as it always did.
+TEST(CheckCommand, MultibyteNoteIsSaidOncePerRun) {
+    std::string map;
+    for (int b = 0; b < 256; ++b)
+        map += std::to_string(b) + "\n";
+    const std::string po = "msgid \"\"\nmsgstr \"Language: x\\nContent-Type: text/plain; "
+                           "charset=UTF-8\\n\"\n\nmsgid \"Open\"\nmsgstr \"\xc3\x96"
+                           "ffnen\"\n";
+    const std::vector<FileText> files = {{"de.po", po}, {"fr.po", po}, {"utf-8.cp", map}};
+    const std::string note =
+        ":2: note: UTF-8 is a multibyte charset; the map \"utf-8\" from utf-8.cp serves it byte "
+        "by byte, so the application defines what its words mean; to hold 8-bit text instead, "
+        "convert the translations to an 8-bit charset with \"convtranslations --to auto "
+        "--substitute IN.po -o OUT.po\" (mktranslations_add_archive() does it with CHARSET AUTO)";
+    struct Case {
+        std::vector<std::string> args;
+        std::string notes; // the multibyte-charset lines
+    };
+    const std::vector<Case> cases = {
+        {{"de.po", "fr.po", "utf-8.cp"},
+         "de.po" + note + " (2 files alike: --verbose lists each) [multibyte-charset]\n"},
+        {{"--verbose", "de.po", "fr.po", "utf-8.cp"},
+         "de.po" + note + " [multibyte-charset]\nfr.po" + note + " [multibyte-charset]\n"},
+        {{"--list", "multibyte-charset", "de.po", "fr.po", "utf-8.cp"},
+         "de.po" + note + " [multibyte-charset]\nfr.po" + note + " [multibyte-charset]\n"},
+        {{"de.po", "utf-8.cp"}, "de.po" + note + " [multibyte-charset]\n"},
+        {{"--brief", "de.po", "fr.po", "utf-8.cp"}, ""},
+    };
+    for (const Case& c : cases) {
+        test::RunResult run = runCheck(files, c.args);
+        EXPECT_EQ(run.exitCode, 0) << run.out;
+        std::istringstream lines(run.out);
+        std::string notes;
+        for (std::string line; std::getline(lines, line);)
+            if (line.find("[multibyte-charset]") != std::string::npos)
+                notes += line + "\n";
+        EXPECT_EQ(notes, c.notes) << c.args.front();
+    }
+    // The notes left unsaid (the second multibyte note, five sizes) count in
+    // the total.
+    EXPECT_NE(runCheck(files, {"de.po", "fr.po", "utf-8.cp"}).out.find("(6 not listed"),
+              std::string::npos);
 }
 
 } // namespace
