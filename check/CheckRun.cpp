@@ -218,7 +218,8 @@ private:
         std::string contents;
         std::optional<std::string> code = text::gettextLanguageCode(path);
         std::optional<std::string> converted;
-        if (options_.conversion) {
+        // A file that does not open is reported as without --charset.
+        if (options_.conversion && std::ifstream(path, std::ios::binary)) {
             std::optional<std::string> prepared = convert(input, path, code);
             if (!prepared) {
                 plurals_.emplace_back(); // one per PO input
@@ -264,9 +265,9 @@ private:
         catalogs_.push_back(std::move(catalog));
     }
 
-    // The file as convtranslations would convert it, or nothing when the
-    // conversion leaves nothing to judge (reported). A file that is not
-    // UTF-8, or cannot be read, comes back as nothing to convert: empty.
+    // The file as convtranslations would convert it (a file in an 8-bit
+    // charset as it is), or nothing when the conversion leaves nothing to
+    // judge, after reporting why.
     std::optional<std::string> convert(InputReport& input, const std::string& path,
                                        const std::optional<std::string>& code) {
         conv::Options options = convBase_;
@@ -276,8 +277,7 @@ private:
         using Outcome = conv::Prepared::Outcome;
         switch (prepared.outcome) {
         case Outcome::NotUtf8:
-            return readWhole(path, prepared.text) ? std::optional(std::move(prepared.text))
-                                                  : std::nullopt;
+            return std::move(prepared.text);
         case Outcome::Skipped:
             input.type = InputType::Po;
             for (const conv::Diagnostic& said : prepared.report.diagnostics())

@@ -305,6 +305,7 @@ bool FileRun::convertFile() {
     judgeBytes(input_.bytes, original, resources_.messageIds());
     if (prepared_ && !text::isUtf8Charset(original.charset)) {
         prepared_->outcome = Prepared::Outcome::NotUtf8;
+        prepared_->text = input_.bytes;
         return true;
     }
     // In visual order the file is converted as if it had been written so.

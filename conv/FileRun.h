@@ -19,7 +19,7 @@ namespace mkt::conv {
 // it; nothing is written to disk.
 struct Prepared {
     enum class Outcome {
-        NotUtf8,   // the input is in an 8-bit charset and was left as it is
+        NotUtf8,   // the input is in an 8-bit charset: text holds it as it is
         Converted, // text holds the output, words its map
         KeptUtf8,  // --fallback utf-8: the input as it is, with the map utf-8
         Skipped,   // --fallback skip left the language out

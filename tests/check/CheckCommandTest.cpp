@@ -591,6 +591,10 @@ TEST(CheckCommand, CharsetJudgesUtf8FilesAsConvertedInMemory) {
          "that no map holds, such as U+4E00 CJK UNIFIED IDEOGRAPH-4E00, U+4E01 CJK UNIFIED "
          "IDEOGRAPH-4E01, U+4E02 CJK UNIFIED IDEOGRAPH-4E02 [conversion-skipped]\n"},
         {{"--charset", "auto", "--fallback", "utf-8", "zh.po", "de.po"}, 0, ""},
+        {{"--charset", "auto", "missing.po"},
+         1,
+         "missing.po: error: cannot open the file: mktranslations skips it without a word, and "
+         "the archive has no language from it [unreadable]\n"},
         {{"--charset", "custom", "zh.po"},
          1,
          "zh.po: error: convtranslations --to custom: the kept translations use 200 characters "
