@@ -69,9 +69,6 @@ enum class Code : std::uint8_t {
     EmptyLanguageCode,
     DuplicateLanguage,
     DuplicateMap,
-    // Conversion before the check (--charset).
-    ConversionFailed,
-    ConversionSkipped,
     // The archive's 16-bit limits.
     ArchiveSize,
     NearLimit,
@@ -93,9 +90,13 @@ enum class Code : std::uint8_t {
     MaxWidth,
     MissingGlyph,
     Incomplete,
+    // Conversion before the check (--charset), last so that the codes
+    // before keep their numbers (SARIF's rule indexes).
+    ConversionFailed,
+    ConversionSkipped,
 };
 
-inline constexpr std::size_t kCodeCount = static_cast<std::size_t>(Code::Incomplete) + 1;
+inline constexpr std::size_t kCodeCount = static_cast<std::size_t>(Code::ConversionSkipped) + 1;
 
 // One kind of diagnostic: its stable code, default severity and meaning
 // (the row every companion's code table has), and which Code it is.
@@ -247,14 +248,6 @@ inline constexpr std::array kDiagnosticKinds{
     DiagnosticKind{{"duplicate-map", Severity::Warning,
                     "a second codepage file of the same map name: a loader finds only the first"},
                    Code::DuplicateMap},
-    DiagnosticKind{{"conversion-failed", Severity::Error,
-                    "with --charset, convtranslations with the same options would refuse the "
-                    "file"},
-                   Code::ConversionFailed},
-    DiagnosticKind{{"conversion-skipped", Severity::Warning,
-                    "with --charset auto --fallback skip, no map holds the language, which "
-                    "the build leaves out"},
-                   Code::ConversionSkipped},
     // The archive's 16-bit limits.
     DiagnosticKind{{"archive-size", Severity::Note,
                     "a block's size, or a count, against its limit in the archive format"},
@@ -319,6 +312,14 @@ inline constexpr std::array kDiagnosticKinds{
     DiagnosticKind{{"incomplete", Severity::Error,
                     "a language's kept entries are fewer than --min-complete asks for"},
                    Code::Incomplete},
+    DiagnosticKind{{"conversion-failed", Severity::Error,
+                    "with --charset, convtranslations with the same options would refuse the "
+                    "file"},
+                   Code::ConversionFailed},
+    DiagnosticKind{{"conversion-skipped", Severity::Warning,
+                    "with --charset auto --fallback skip, no map holds the language, which "
+                    "the build leaves out"},
+                   Code::ConversionSkipped},
 };
 
 static_assert(kDiagnosticKinds.size() == kCodeCount, "one table row per code");
