@@ -9,6 +9,7 @@
 #include "codepage/BuiltinCodepages.h"
 #include "codepage/CodepageReader.h"
 #include "codepage/CompareNoCase.h"
+#include "conv/FileRun.h"
 #include "loader/AsciiCase.h"
 #include "loader/mkt_format.h"
 #include "po/PoReader.h"
@@ -80,6 +81,11 @@ constexpr char kUsage[] =
     "  --max-width PX[:LINES]  with a font, a translation wider than PX pixels (or\n"
     "                     needing more than LINES wrapped lines) is an error, where\n"
     "                     no max-width:PX[:LINES] flag says otherwise\n"
+    "  --charset CHARSET  judge each UTF-8 PO file as \"convtranslations --to CHARSET\"\n"
+    "                     would convert it: auto, custom or a map's name\n"
+    "  --substitute       with --charset, as convtranslations --substitute\n"
+    "  --fallback WHAT    with --charset auto, as convtranslations --fallback: utf-8,\n"
+    "                     skip or error (the default)\n"
     "  --statistics       a table of the languages' completeness after the report\n"
     "  --list-codes       every code with its default severity and meaning\n"
     "  --help             this text\n"
@@ -156,8 +162,18 @@ public:
 
     CheckReport run(const std::vector<std::string>& arguments) {
         codepages_ = builtinCodepages();
+        if (options_.conversion) {
+            convBase_.to = options_.conversion->charset;
+            convBase_.substitute = options_.conversion->substitute;
+            convBase_.fallback = options_.conversion->fallback;
+            convResources_ = std::make_unique<conv::Resources>(convBase_);
+        }
         for (const std::string& argument : arguments)
             readArgument(argument);
+        // The maps the conversions need come after those of the arguments,
+        // as the build passes them.
+        for (std::unique_ptr<CodepageMap>& map : convertedMaps_)
+            codepages_.push_back(std::move(map));
         pluralNotes();
         checkRepeats();
         checkCharsets();
@@ -200,8 +216,21 @@ private:
         // In gettext's layout the file name is the domain: the language is
         // the folder's, as mktranslations_add_archive() compiles the file.
         std::string contents;
-        if (std::optional<std::string> code = text::gettextLanguageCode(path);
-            code && readWhole(path, contents))
+        std::optional<std::string> code = text::gettextLanguageCode(path);
+        std::optional<std::string> converted;
+        // A file that does not open is reported as without --charset.
+        if (options_.conversion && std::ifstream(path, std::ios::binary)) {
+            std::optional<std::string> prepared = convert(input, path, code);
+            if (!prepared) {
+                plurals_.emplace_back(); // one per PO input
+                return;
+            }
+            converted = std::move(*prepared);
+        }
+        if (converted)
+            catalog =
+                readPoCatalog(*converted, code ? *code + ".po" : path, ids_, discard_, &check);
+        else if (code && readWhole(path, contents))
             catalog = readPoCatalog(contents, *code + ".po", ids_, discard_, &check);
         else
             catalog = readPoCatalog(path, ids_, discard_, &check);
@@ -234,6 +263,48 @@ private:
         measured_.push_back(check.measured());
         sourcePairs_.push_back(check.sourcePairs());
         catalogs_.push_back(std::move(catalog));
+    }
+
+    // The file as convtranslations would convert it (a file in an 8-bit
+    // charset as it is), or nothing when the conversion leaves nothing to
+    // judge, after reporting why.
+    std::optional<std::string> convert(InputReport& input, const std::string& path,
+                                       const std::optional<std::string>& code) {
+        conv::Options options = convBase_;
+        options.input = path;
+        options.output = code ? *code + ".po" : path;
+        conv::Prepared prepared = conv::prepareInMemory(options, *convResources_);
+        using Outcome = conv::Prepared::Outcome;
+        switch (prepared.outcome) {
+        case Outcome::NotUtf8:
+            return std::move(prepared.text);
+        case Outcome::Skipped:
+            input.type = InputType::Po;
+            for (const conv::Diagnostic& said : prepared.report.diagnostics())
+                if (said.severity == conv::Severity::Warning)
+                    input.diagnostics.add(said.line, 0, Code::ConversionSkipped, said.text);
+            return std::nullopt;
+        case Outcome::Failed:
+            input.type = InputType::Po;
+            for (const conv::Diagnostic& said : prepared.report.diagnostics())
+                if (said.severity == conv::Severity::Error)
+                    input.diagnostics.add(said.line, said.column, Code::ConversionFailed,
+                                          "convtranslations --to " + convBase_.to + ": " +
+                                              said.text);
+            return std::nullopt;
+        case Outcome::Converted:
+        case Outcome::KeptUtf8:
+            break;
+        }
+        std::string name = prepared.outcome == Outcome::KeptUtf8 ? "utf-8" : prepared.charset;
+        bool known = false;
+        for (const auto& map : codepages_)
+            known |= compareNoCase(map->name().c_str(), name.c_str()) == 0;
+        for (const auto& map : convertedMaps_)
+            known |= compareNoCase(map->name().c_str(), name.c_str()) == 0;
+        if (!known)
+            convertedMaps_.push_back(std::make_unique<CodepageMap>(name, prepared.words));
+        return std::move(prepared.text);
     }
 
     void readCodepage(InputReport& input, const std::string& path) {
@@ -347,8 +418,7 @@ private:
                 input.diagnostics.add(
                     line, 0, Code::MultibyteCharset,
                     charset + " is a multibyte charset; the map \"" + codepages_[*map]->name() +
-                        "\" from " +
-                        report_.inputs[mapInputs_[*map - kBuiltinCodepages]].diagnostics.file() +
+                        "\" from " + mapSource(*map) +
                         " serves it byte by byte, so the application defines what its words "
                         "mean" +
                         (text::isUtf8Charset(charset) ? "; to hold 8-bit text instead, " + convert
@@ -578,6 +648,14 @@ private:
         summary.messageCount = static_cast<std::size_t>(ids_.count());
     }
 
+    // Where the map at index of codepages_ comes from.
+    std::string mapSource(std::size_t index) const {
+        std::size_t m = index - kBuiltinCodepages;
+        if (m < mapInputs_.size())
+            return report_.inputs[mapInputs_[m]].diagnostics.file();
+        return "the conversion";
+    }
+
     // The PO files that brought the most message ID bytes, for the message
     // ID block that does not fit.
     std::string largestContributors() const {
@@ -609,6 +687,9 @@ private:
     std::vector<std::pair<std::size_t, std::size_t>> idBytes_; // input, new ID bytes
     std::size_t idBytesSoFar_ = 0;
     bool compilerFails_ = false;
+    conv::Options convBase_;
+    std::unique_ptr<conv::Resources> convResources_;
+    std::vector<std::unique_ptr<CodepageMap>> convertedMaps_;
 };
 
 } // namespace
@@ -662,6 +743,22 @@ public:
                 return false;
             return name == "--font" ? font(*value) : maxWidth(*value);
         }
+        if (name == "--charset" || name == "--fallback") {
+            if (!needValue())
+                return false;
+            if (value->empty())
+                return fail("option " + name + " needs a value");
+            if (name == "--charset") {
+                charset = *value;
+                return true;
+            }
+            if (*value != "utf-8" && *value != "skip" && *value != "error")
+                return fail("option --fallback needs utf-8, skip or error, not \"" + *value + "\"");
+            fallback = *value;
+            return true;
+        }
+        if (name == "--substitute")
+            return flag(substitute);
         if (name == "--werror")
             return flag(werror);
         if (name == "--verbose") {
@@ -722,6 +819,9 @@ public:
     bool listCodes = false;
     bool help = false;
     bool version = false;
+    std::optional<std::string> charset;
+    std::optional<std::string> fallback;
+    bool substitute = false;
 
 private:
     bool fail(const std::string& message) {
@@ -876,6 +976,17 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
         err << "checktranslations: option --max-width needs a --font to measure with\n";
         return std::nullopt;
     }
+    if ((parser.substitute || parser.fallback) && !parser.charset) {
+        err << "checktranslations: options --substitute and --fallback need --charset\n";
+        return std::nullopt;
+    }
+    if (parser.fallback && *parser.fallback != "error" && *parser.charset != "auto") {
+        err << "checktranslations: option --fallback needs --charset auto\n";
+        return std::nullopt;
+    }
+    if (parser.charset)
+        line.options.conversion = ConversionOptions{*parser.charset, parser.substitute,
+                                                    parser.fallback.value_or("error")};
     line.format = parser.format;
     line.quiet = parser.quiet;
     line.brief = parser.brief;

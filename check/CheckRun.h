@@ -19,6 +19,14 @@ inline constexpr int kStatusClean = 0;
 inline constexpr int kStatusErrors = 1;
 inline constexpr int kStatusUsage = 2;
 
+// --charset, --substitute and --fallback: each UTF-8 PO file is judged as
+// convtranslations with the same options would convert it.
+struct ConversionOptions {
+    std::string charset; // auto, custom or a map's name
+    bool substitute = false;
+    std::string fallback = "error"; // utf-8, skip or error
+};
+
 // What a run asks beyond the arguments.
 struct CheckOptions {
     PoCheckOptions po;
@@ -33,6 +41,7 @@ struct CheckOptions {
     // width for entries without a max-width flag.
     std::vector<FontChoice> fonts;
     std::optional<fonts::WidthLimit> maxWidth;
+    std::optional<ConversionOptions> conversion;
 };
 
 // Reads every argument as mktranslations would, through its own readers and

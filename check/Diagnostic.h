@@ -90,9 +90,13 @@ enum class Code : std::uint8_t {
     MaxWidth,
     MissingGlyph,
     Incomplete,
+    // Conversion before the check (--charset), last so that the codes
+    // before keep their numbers (SARIF's rule indexes).
+    ConversionFailed,
+    ConversionSkipped,
 };
 
-inline constexpr std::size_t kCodeCount = static_cast<std::size_t>(Code::Incomplete) + 1;
+inline constexpr std::size_t kCodeCount = static_cast<std::size_t>(Code::ConversionSkipped) + 1;
 
 // One kind of diagnostic: its stable code, default severity and meaning
 // (the row every companion's code table has), and which Code it is.
@@ -308,6 +312,14 @@ inline constexpr std::array kDiagnosticKinds{
     DiagnosticKind{{"incomplete", Severity::Error,
                     "a language's kept entries are fewer than --min-complete asks for"},
                    Code::Incomplete},
+    DiagnosticKind{{"conversion-failed", Severity::Error,
+                    "with --charset, convtranslations with the same options would refuse the "
+                    "file"},
+                   Code::ConversionFailed},
+    DiagnosticKind{{"conversion-skipped", Severity::Warning,
+                    "with --charset auto --fallback skip, no map holds the language, which "
+                    "the build leaves out"},
+                   Code::ConversionSkipped},
 };
 
 static_assert(kDiagnosticKinds.size() == kCodeCount, "one table row per code");
@@ -346,8 +358,16 @@ public:
     std::optional<Severity> severity(Code code) const {
         return severities_[static_cast<std::size_t>(code)];
     }
-    void list(Code code) { listed_[static_cast<std::size_t>(code)] = true; }
-    void listAll() { listed_.fill(true); }
+    void list(Code code) {
+        listed_[static_cast<std::size_t>(code)] = true;
+        requested_[static_cast<std::size_t>(code)] = true;
+    }
+    void listAll() {
+        listed_.fill(true);
+        requested_.fill(true);
+    }
+    // --list CODE or --verbose asked for the notes of code one by one.
+    bool requested(Code code) const { return requested_[static_cast<std::size_t>(code)]; }
     // A diagnostic of code at severity is shown in the listing.
     bool shown(Code code, Severity severity) const {
         return severity != Severity::Note || listed_[static_cast<std::size_t>(code)];
@@ -356,6 +376,7 @@ public:
 private:
     std::array<std::optional<Severity>, kCodeCount> severities_;
     std::array<bool, kCodeCount> listed_;
+    std::array<bool, kCodeCount> requested_{};
 };
 
 // A place that a diagnostic points to besides its own, such as the first

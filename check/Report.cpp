@@ -7,7 +7,9 @@
 #include "text/Utf8.h"
 
 #include <algorithm>
+#include <map>
 #include <ostream>
+#include <set>
 #include <sstream>
 
 namespace mkt::check {
@@ -138,12 +140,45 @@ void writeText(const CheckReport& report, const ReportOptions& options, std::ost
     std::size_t leftOut = 0;
     std::size_t unlisted = 0;
     bool summaries = !options.quiet && !options.brief;
+    // Notes that nearly every file has are counted in the total, not listed,
+    // unless --verbose or --list asks for them: a context entry equal to the
+    // entry without, and a size well within its limit (from 90 % it is a
+    // warning). A multibyte-charset note is said once per text, with the
+    // count of files that have it.
+    auto onlyCounted = [&](const Diagnostic& diagnostic) {
+        return diagnostic.severity == Severity::Note &&
+               !options.policy.requested(diagnostic.code) &&
+               (diagnostic.code == Code::RedundantContext || diagnostic.code == Code::ArchiveSize);
+    };
+    auto grouped = [&](const Diagnostic& diagnostic) {
+        return diagnostic.code == Code::MultibyteCharset && diagnostic.severity == Severity::Note &&
+               !options.policy.requested(diagnostic.code) && listed(options, diagnostic);
+    };
+    std::map<std::string, std::size_t> sameNotes; // message, files that have it
+    for (const InputReport& input : report.inputs)
+        for (const Diagnostic& diagnostic : input.diagnostics.items())
+            if (grouped(diagnostic))
+                ++sameNotes[diagnostic.message];
+    std::set<std::string> said;
     auto write = [&](const DiagnosticList& list) {
         for (const Diagnostic& diagnostic : list.items()) {
-            if (listed(options, diagnostic))
+            if (grouped(diagnostic)) {
+                if (!said.insert(diagnostic.message).second) {
+                    ++unlisted;
+                    continue;
+                }
+                std::size_t files = sameNotes[diagnostic.message];
+                Diagnostic once = diagnostic;
+                if (files > 1)
+                    once.message +=
+                        " (" + std::to_string(files) + " files alike: --verbose lists each)";
+                writeDiagnostic(list.file(), once, out);
+            } else if (listed(options, diagnostic) && !onlyCounted(diagnostic)) {
                 writeDiagnostic(list.file(), diagnostic, out);
-            else if (!options.policy.shown(diagnostic.code, diagnostic.severity))
+            } else if (!options.policy.shown(diagnostic.code, diagnostic.severity) ||
+                       (onlyCounted(diagnostic) && !options.quiet && !options.brief)) {
                 ++unlisted;
+            }
         }
     };
     for (const InputReport& input : report.inputs) {

@@ -37,6 +37,7 @@ public:
     }
     void add(Diagnostic diagnostic) { diagnostics_.push_back(std::move(diagnostic)); }
     bool hasErrors() const;
+    const std::vector<Diagnostic>& diagnostics() const { return diagnostics_; }
 
     // Whole lines from the substitution table's reader, shown as they are.
     std::string& rawErrors() { return rawErrors_; }

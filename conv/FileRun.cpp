@@ -128,6 +128,21 @@ int FileRun::run() {
     return converted ? kStatusConverted : kStatusFailed;
 }
 
+void FileRun::prepare(Prepared& prepared) {
+    prepared_ = &prepared;
+    if (!convertFile())
+        prepared.outcome = Prepared::Outcome::Failed;
+    prepared.report = std::move(report_);
+    prepared_ = nullptr;
+}
+
+Prepared prepareInMemory(const Options& options, Resources& resources) {
+    std::ostream none(nullptr);
+    Prepared prepared;
+    FileRun(options, resources, none, none).prepare(prepared);
+    return prepared;
+}
+
 bool FileRun::settle(const std::string& charset, const std::string& note) {
     if (!options_.json)
         return true;
@@ -153,6 +168,12 @@ bool FileRun::written(bool ok, const std::string& charset, const std::string& no
 
 bool FileRun::writeFile(const std::string& path, const std::string& text,
                         const std::function<bool()>& beforeRename) {
+    // In memory the output is kept and a map is known by its words.
+    if (prepared_) {
+        if (path == options_.output)
+            prepared_->text = text;
+        return !beforeRename || beforeRename();
+    }
     // The folders of the path are made, as mkdir -p makes them, and those
     // made are removed again when the file is not written.
     std::vector<std::filesystem::path> made;
@@ -282,6 +303,11 @@ bool FileRun::convertFile() {
                      Code::FuzzyHeader, flagLine);
     Judge original(input_.lines.size(), options_.plurals);
     judgeBytes(input_.bytes, original, resources_.messageIds());
+    if (prepared_ && !text::isUtf8Charset(original.charset)) {
+        prepared_->outcome = Prepared::Outcome::NotUtf8;
+        prepared_->text = input_.bytes;
+        return true;
+    }
     // In visual order the file is converted as if it had been written so.
     if (options_.visualOrder) {
         if (!putInVisualOrder(original))
@@ -359,8 +385,11 @@ bool FileRun::convertFile() {
     } else if (plan.to == "auto") {
         if (!chooseAuto(plan))
             return false;
-        if (plan.route == Plan::Route::Skip)
+        if (plan.route == Plan::Route::Skip) {
+            if (prepared_)
+                prepared_->outcome = Prepared::Outcome::Skipped;
             return true;
+        }
     } else if (lowerAscii(plan.to) == "utf-8" || lowerAscii(plan.to) == "utf8") {
         plan.route = Plan::Route::KeepUtf8;
     } else {
@@ -413,6 +442,11 @@ bool FileRun::keepUtf8(const Plan& plan) {
     std::string note =
         "kept in UTF-8 into " + options_.output + ", with the map utf-8 in " + mapPath;
     auto done = [&] { return settle(charset, note); };
+    if (prepared_) {
+        prepared_->outcome = Prepared::Outcome::KeptUtf8;
+        prepared_->charset = "utf-8";
+        prepared_->words = words;
+    }
     bool ok = writeOutput(input_.bytes, facts, [&] { return writeFile(mapPath, map, done); });
     if (ok && !options_.json) {
         chosen_ = charset;
@@ -677,6 +711,11 @@ bool FileRun::writeConverted(const Plan& plan) {
         return false;
     }
     std::string note = "converted to " + charset + " into " + options_.output;
+    if (prepared_) {
+        prepared_->outcome = Prepared::Outcome::Converted;
+        prepared_->charset = charset;
+        prepared_->words = target.words;
+    }
     auto done = [&] { return settle(charset, note); };
     if (!plan.cpOut)
         return written(writeOutput(result.text, converted, done), charset, note);

@@ -15,6 +15,26 @@
 
 namespace mkt::conv {
 
+// One file converted in memory as a run with the same options would write
+// it; nothing is written to disk.
+struct Prepared {
+    enum class Outcome {
+        NotUtf8,   // the input is in an 8-bit charset: text holds it as it is
+        Converted, // text holds the output, words its map
+        KeptUtf8,  // --fallback utf-8: the input as it is, with the map utf-8
+        Skipped,   // --fallback skip left the language out
+        Failed,    // report says why
+    } outcome = Outcome::Failed;
+    std::string text;
+    std::string charset; // the output's charset= value
+    CodepageMap::Table words{};
+    ConvReport report;
+};
+
+// Prepares options.input with options as convtranslations would convert it;
+// options.output names the output only for its language code.
+Prepared prepareInMemory(const Options& options, Resources& resources);
+
 class FileRun {
 public:
     FileRun(const Options& options, Resources& resources, std::ostream& out, std::ostream& err)
@@ -22,6 +42,9 @@ public:
 
     // Converts the file and reports; returns the exit status.
     int run();
+
+    // Converts into prepared instead of the disk.
+    void prepare(Prepared& prepared);
 
 private:
     struct Plan;
@@ -61,6 +84,7 @@ private:
     ConvReport report_;
     std::string chosen_;
     bool reported_ = false; // the --json document is written
+    Prepared* prepared_ = nullptr;
 };
 
 } // namespace mkt::conv

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <sstream>
 
@@ -29,8 +30,21 @@ test::RunResult runOnExamples(const std::vector<std::string>& options) {
 
 TEST(CheckCommand, ReportsOnTheExamplesWhatTheArchiveLeavesOut) {
     // The notes of untranslated, fuzzy and collapsed plural entries are only
-    // counted; the related location of a note is a line of its own.
-    test::RunResult result = runOnExamples({});
+    // counted, and by default so are those of redundant context entries and
+    // sizes within their limits: the summaries and the total alone.
+    test::RunResult plain = runOnExamples({});
+    EXPECT_EQ(plain.exitCode, 0);
+    EXPECT_EQ(plain.err, "");
+    EXPECT_EQ(plain.out,
+              "de.po: 6 kept; left out: 1 fuzzy, 1 untranslated; 1 plural collapsed; 66.7 % "
+              "complete\n"
+              "fr.po: 6 kept; nothing left out; 1 plural collapsed; 66.7 % complete\n"
+              "pl.po: 6 kept; left out: 1 redundant; 1 plural collapsed; 77.8 % complete\n"
+              "total: 3 PO files, 18 kept, 3 left out; 1 codepage file; archive 1713 bytes; 0 "
+              "errors, 0 warnings, 12 notes (12 not listed: --verbose lists them)\n");
+    // Listed on request, as they were; the related location of a note is a
+    // line of its own.
+    test::RunResult result = runOnExamples({"--list", "redundant-context,archive-size"});
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(
@@ -521,6 +535,161 @@ TEST(CheckCommand, GettextLayoutGivesTheFoldersLanguage) {
     EXPECT_NE(run.out.find("\"language\": \"de\""), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("\"language\": \"fr\""), std::string::npos) << run.out;
     EXPECT_EQ(run.out.find("\"language\": \"app\""), std::string::npos) << run.out;
+}
+
+// --charset and its companions: each UTF-8 file judged as convtranslations
+// would convert it, nothing written beside the files, 8-bit files as they
+// are, and the line numbers of the file.
+TEST(CheckCommand, CharsetJudgesUtf8FilesAsConvertedInMemory) {
+    const std::string header =
+        "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n";
+    std::string ideographs;
+    for (std::uint32_t c = 0x4E00; c < 0x4E00 + 200; ++c) {
+        ideographs += static_cast<char>(0xE0 | (c >> 12));
+        ideographs += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        ideographs += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    const std::vector<FileText> files = {
+        {"de.po", header + "msgid \"Open\"\nmsgstr \"\xc3\x96"
+                           "ffnen\"\n"},
+        {"q.po", header + "msgid \"Open\"\nmsgstr \"\xc3\x96"
+                          "ffnen\"\n\nmsgid \"Quote\"\n"
+                          "msgstr \"\xe2\x80\x9eZitat\xe2\x80\x9c \xe2\x98\x83\"\n"},
+        {"zh.po", header + "msgid \"Open\"\nmsgstr \"" + ideographs + "\"\n"},
+        {"fr.po", "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=ISO-8859-1\\n\"\n\n"
+                  "msgid \"Open\"\nmsgstr \"Ouvr\xe9\"\n"},
+        {"auto.cfg", "charset auto\nsubstitute\n"},
+    };
+    const std::string unmapped = ": error: charset \"UTF-8\" has no codepage map: give a codepage "
+                                 "file named UTF-8.cp (any case), or mktranslations fails "
+                                 "[charset-unmapped]\n";
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string out; // with --quiet
+    };
+    const std::vector<Case> cases = {
+        {{"de.po", "fr.po"}, 1, "de.po:2" + unmapped},
+        {{"--charset", "auto", "de.po", "fr.po"}, 0, ""},
+        {{"--charset=iso-8859-1", "q.po"},
+         1,
+         "q.po:8:9: error: convtranslations --to iso-8859-1: U+201E DOUBLE LOW-9 QUOTATION MARK "
+         "has no byte in iso-8859-1 [conversion-failed]\n"
+         "q.po:8:17: error: convtranslations --to iso-8859-1: U+201C LEFT DOUBLE QUOTATION MARK "
+         "has no byte in iso-8859-1 [conversion-failed]\n"
+         "q.po:8:21: error: convtranslations --to iso-8859-1: U+2603 SNOWMAN has no byte in "
+         "iso-8859-1 [conversion-failed]\n"},
+        {{"--charset", "iso-8859-1", "--substitute", "q.po"},
+         1,
+         "q.po:8:21: error: convtranslations --to iso-8859-1: U+2603 SNOWMAN has no byte in "
+         "iso-8859-1 [conversion-failed]\n"},
+        // The snowman is in no map: the file gets a map of its own.
+        {{"--config", "auto.cfg", "q.po", "de.po"}, 0, ""},
+        {{"--charset", "auto", "--fallback", "skip", "zh.po", "de.po"},
+         0,
+         "zh.po: warning: the language \"zh\" is left out, no output written: 200 characters "
+         "that no map holds, such as U+4E00 CJK UNIFIED IDEOGRAPH-4E00, U+4E01 CJK UNIFIED "
+         "IDEOGRAPH-4E01, U+4E02 CJK UNIFIED IDEOGRAPH-4E02 [conversion-skipped]\n"},
+        {{"--charset", "auto", "--fallback", "utf-8", "zh.po", "de.po"}, 0, ""},
+        {{"--charset", "auto", "missing.po"},
+         1,
+         "missing.po: error: cannot open the file: mktranslations skips it without a word, and "
+         "the archive has no language from it [unreadable]\n"},
+        {{"--charset", "custom", "zh.po"},
+         1,
+         "zh.po: error: convtranslations --to custom: the kept translations use 200 characters "
+         "beyond ASCII; a custom map holds at most 128 [conversion-failed]\n"},
+        {{"--substitute", "de.po"}, 2, ""},
+        {{"--charset", "iso-8859-1", "--fallback", "skip", "de.po"}, 2, ""},
+        {{"--charset", "auto", "--fallback", "none", "de.po"}, 2, ""},
+        {{"--charset=", "de.po"}, 2, ""},
+    };
+    for (const Case& c : cases) {
+        test::TempDir dir;
+        for (const auto& [name, text] : files)
+            test::writeFile(dir / name, text);
+        std::vector<std::string> args = {"--quiet"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        test::RunResult run = test::runChecker(dir.path(), args);
+        std::string joined;
+        for (const std::string& arg : c.args)
+            joined += arg + " ";
+        EXPECT_EQ(run.exitCode, c.status) << joined << run.out << run.err;
+        EXPECT_EQ(run.out, c.out) << joined;
+        EXPECT_EQ(run.err.empty(), c.status != 2) << joined << run.err;
+        // Nothing is written beside the files.
+        std::size_t count = 0;
+        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path()))
+            ++count;
+        EXPECT_EQ(count, files.size()) << joined;
+    }
+}
+
+// A file kept in UTF-8 takes the map utf-8 of the conversion, and the
+// multibyte note says so.
+TEST(CheckCommand, CharsetFallbackUtf8KeepsTheMultibyteNote) {
+    std::string header = "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n";
+    std::string text = header + "msgid \"Snow\"\nmsgstr \"";
+    for (std::uint32_t c = 0x4E00; c < 0x4E00 + 200; ++c) {
+        text += static_cast<char>(0xE0 | (c >> 12));
+        text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    text += "\"\n";
+    test::RunResult run = test::runCheck(
+        {{"zh.po", text}}, {"--charset", "auto", "--fallback", "utf-8", "--json", "zh.po"});
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_NE(run.out.find("UTF-8 is a multibyte charset; the map \\\"utf-8\\\" from the "
+                           "conversion serves it byte by byte"),
+              std::string::npos)
+        << run.out;
+    EXPECT_EQ(run.out.find("charset-unmapped"), std::string::npos) << run.out;
+}
+
+// The multibyte-charset note, the same for every UTF-8 file, is said once
+// with the count of files; --verbose and --list say it for each, and a lone
+// file's note reads as it always did.
+TEST(CheckCommand, MultibyteNoteIsSaidOncePerRun) {
+    std::string map;
+    for (int b = 0; b < 256; ++b)
+        map += std::to_string(b) + "\n";
+    const std::string po = "msgid \"\"\nmsgstr \"Language: x\\nContent-Type: text/plain; "
+                           "charset=UTF-8\\n\"\n\nmsgid \"Open\"\nmsgstr \"\xc3\x96"
+                           "ffnen\"\n";
+    const std::vector<FileText> files = {{"de.po", po}, {"fr.po", po}, {"utf-8.cp", map}};
+    const std::string note =
+        ":2: note: UTF-8 is a multibyte charset; the map \"utf-8\" from utf-8.cp serves it byte "
+        "by byte, so the application defines what its words mean; to hold 8-bit text instead, "
+        "convert the translations to an 8-bit charset with \"convtranslations --to auto "
+        "--substitute IN.po -o OUT.po\" (mktranslations_add_archive() does it with CHARSET AUTO)";
+    struct Case {
+        std::vector<std::string> args;
+        std::string notes; // the multibyte-charset lines
+    };
+    const std::vector<Case> cases = {
+        {{"de.po", "fr.po", "utf-8.cp"},
+         "de.po" + note + " (2 files alike: --verbose lists each) [multibyte-charset]\n"},
+        {{"--verbose", "de.po", "fr.po", "utf-8.cp"},
+         "de.po" + note + " [multibyte-charset]\nfr.po" + note + " [multibyte-charset]\n"},
+        {{"--list", "multibyte-charset", "de.po", "fr.po", "utf-8.cp"},
+         "de.po" + note + " [multibyte-charset]\nfr.po" + note + " [multibyte-charset]\n"},
+        {{"de.po", "utf-8.cp"}, "de.po" + note + " [multibyte-charset]\n"},
+        {{"--brief", "de.po", "fr.po", "utf-8.cp"}, ""},
+    };
+    for (const Case& c : cases) {
+        test::RunResult run = runCheck(files, c.args);
+        EXPECT_EQ(run.exitCode, 0) << run.out;
+        std::istringstream lines(run.out);
+        std::string notes;
+        for (std::string line; std::getline(lines, line);)
+            if (line.find("[multibyte-charset]") != std::string::npos)
+                notes += line + "\n";
+        EXPECT_EQ(notes, c.notes) << c.args.front();
+    }
+    // The notes left unsaid (the second multibyte note, five sizes) count in
+    // the total.
+    EXPECT_NE(runCheck(files, {"de.po", "fr.po", "utf-8.cp"}).out.find("(6 not listed"),
+              std::string::npos);
 }
 
 } // namespace

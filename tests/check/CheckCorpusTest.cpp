@@ -3,6 +3,7 @@
 // default policy only the sets that hold real faults fail.
 #include "check/CheckRun.h"
 #include "loader/TranslationArchive.h"
+#include "tests/check/CheckTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -172,6 +173,42 @@ TEST(CheckCorpus, DefaultsPassEverySetWithoutRealFaults) {
         EXPECT_EQ(errors, wanted);
         EXPECT_EQ(report.status(false), found == expected.end() ? 0 : 1);
     }
+}
+
+// The UTF-8 catalogs of meld-31 as a project keeps them, in gettext's layout
+// under one domain: with --charset auto --substitute each is judged as the
+// build converts it, and nothing fails; without, every one lacks a map. The
+// languages that no 8-bit map holds are left out.
+TEST(CheckCorpus, GettextTreeOfUtf8CatalogsPassesAsConverted) {
+    MKT_REQUIRE_CORPUS(corpus);
+    const fs::path set = corpus / "sets" / "meld-31.txt";
+    if (!fs::exists(set))
+        GTEST_SKIP() << "no corpus set " << set;
+    test::TempDir dir;
+    std::vector<std::string> files;
+    for (const std::string& argument : setArguments(corpus, set)) {
+        fs::path path(argument);
+        std::string code = path.stem().string();
+        if (path.extension() != ".po" || code == "ja" || code == "ko" || code.starts_with("zh"))
+            continue;
+        fs::path folder = dir / "locale" / code / "LC_MESSAGES";
+        fs::create_directories(folder);
+        fs::copy_file(path, folder / "x.po");
+        files.push_back("locale/" + code + "/LC_MESSAGES/x.po");
+    }
+    ASSERT_GT(files.size(), 10u);
+    std::vector<std::string> args = {"--charset", "auto", "--substitute", "--brief"};
+    args.insert(args.end(), files.begin(), files.end());
+    test::RunResult converted = test::runChecker(dir.path(), args);
+    EXPECT_EQ(converted.exitCode, 0) << converted.out << converted.err;
+    EXPECT_EQ(converted.out.find("[conversion-failed]"), std::string::npos) << converted.out;
+    EXPECT_EQ(converted.out.find("[charset-unmapped]"), std::string::npos) << converted.out;
+
+    std::vector<std::string> plain = {"--brief"};
+    plain.insert(plain.end(), files.begin(), files.end());
+    test::RunResult asTheyAre = test::runChecker(dir.path(), plain);
+    EXPECT_EQ(asTheyAre.exitCode, 1);
+    EXPECT_NE(asTheyAre.out.find("locale/de/LC_MESSAGES/x.po:"), std::string::npos);
 }
 
 } // namespace

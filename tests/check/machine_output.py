@@ -56,9 +56,22 @@ def check(exe, validator, cwd, args):
     text = run(exe, cwd, args).stdout.decode("utf-8", "replace").splitlines()
     matched = [MATCHER.match(line) for line in text]
     diagnostics = [m for m in matched if m]
+    # The text counts the redundant-context and archive-size notes without
+    # listing them, and says each multibyte-charset note once.
+    counted = {"redundant-context", "archive-size"}
+    in_text = []
+    said = set()
+    for d in listed:
+        if d["kind"] == "note" and d["code"] in counted:
+            continue
+        if d["kind"] == "note" and d["code"] == "multibyte-charset":
+            if d["message"] in said:
+                continue
+            said.add(d["message"])
+        in_text.append(d)
     # Each listed diagnostic, and each related note line after one.
-    related = sum(len(d.get("related", [])) for d in listed)
-    assert len(diagnostics) == len(listed) + related, (args, len(diagnostics), len(listed))
+    related = sum(len(d.get("related", [])) for d in in_text)
+    assert len(diagnostics) == len(in_text) + related, (args, len(diagnostics), len(in_text))
     for line, m in zip(text, matched):
         if m is None:
             assert line.startswith("total: ") or ": " in line and not line.endswith("]"), (args, line)
