@@ -62,7 +62,7 @@ const char kUsage[] =
     "  --version              the version\n"
     "\n"
     "Exit status: 0 converted, 1 something could not be converted (nothing\n"
-    "written), 2 wrong usage. Diagnostics: FILE:LINE[:COL]: error|note: TEXT [CODE].\n";
+    "written), 2 wrong usage. Diagnostics: FILE:LINE[:COL]: error|warning|note: TEXT [CODE].\n";
 
 namespace {
 

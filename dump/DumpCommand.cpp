@@ -199,13 +199,15 @@ int runDump(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     for (const std::string& arg : args) {
         if (arg == "--")
             break;
-        if (arg == "--help") {
-            out << kUsage;
-            return kDumpSuccess;
-        }
-        if (arg == "--version") {
-            out << "dumptranslations (mktranslations) " << MKT_VERSION_STRING << "\n";
-            return kDumpSuccess;
+        if (arg == "--help" || arg == "--version") {
+            if (arg == "--help")
+                out << kUsage;
+            else
+                out << "dumptranslations (mktranslations) " << MKT_VERSION_STRING << "\n";
+            if (out.flush())
+                return kDumpSuccess;
+            err << "dumptranslations: cannot write to standard output\n";
+            return kDumpFailure;
         }
     }
     Command command;

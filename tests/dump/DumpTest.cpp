@@ -1,5 +1,6 @@
 // dumptranslations run as a program: its three outputs, its refusals and its
 // messages.
+#include "dump/DumpCommand.h"
 #include "tests/dump/DumpTestSupport.h"
 #include "tests/loader/RawArchive.h"
 
@@ -7,6 +8,7 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <sstream>
 
 namespace mkt::test {
 namespace {
@@ -171,6 +173,15 @@ TEST_F(DumpTranslations, ShowsUsageOnHelpAndItsVersion) {
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out, "dumptranslations (mktranslations) " MKT_VERSION_STRING "\n");
+}
+
+TEST(DumpCommand, HelpAndVersionThatCannotBeWrittenAreNoSuccess) {
+    for (const char* option : {"--help", "--version"}) {
+        std::ostream broken(nullptr); // every write fails
+        std::ostringstream err;
+        EXPECT_EQ(dump::runDump({option}, broken, err), dump::kDumpFailure) << option;
+        EXPECT_EQ(err.str(), "dumptranslations: cannot write to standard output\n") << option;
+    }
 }
 
 // Runs dumptranslations with args, under an address space limit when one is
