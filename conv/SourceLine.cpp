@@ -1,10 +1,14 @@
 #include "conv/SourceLine.h"
 
 #include "catalog/HeaderField.h"
+#include "catalog/LanguageCatalog.h"
+#include "catalog/MsgIdSet.h"
+#include "po/PoLimits.h"
 #include "po/PoReader.h"
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <sstream>
 
 namespace mkt::conv {
@@ -103,6 +107,11 @@ std::string charsetAsRead(std::string_view text, const std::vector<std::vector<l
         if (view.ends_with('\r'))
             view.remove_suffix(1);
     }
+    // A header line or a header at the reader's limit is cut where the
+    // reader cuts it: the whole text is then read as the compiler reads it.
+    bool atLimit = std::any_of(wanted.begin(), wanted.end(), [](const auto& entry) {
+        return entry.second.size() >= kPoTextLimit;
+    });
     std::string charset;
     std::ostringstream ignored;
     for (const std::vector<long>& header : headers) {
@@ -111,8 +120,14 @@ std::string charsetAsRead(std::string_view text, const std::vector<std::vector<l
             std::string copy(wanted[line]);
             value += unquotePoLine(copy.data(), ignored);
         }
+        atLimit = atLimit || value.size() >= kPoTextLimit;
         if (std::optional<std::string> found = readHeaderFields(value).charset)
             charset = std::move(*found);
+    }
+    if (atLimit) {
+        MsgIdSet ids;
+        std::unique_ptr<LanguageCatalog> catalog = readPoCatalog(text, "as-read.po", ids, ignored);
+        return catalog ? catalog->charsetName() : std::string();
     }
     return charset;
 }

@@ -405,6 +405,14 @@ TEST(ConvSafety, EveryHeaderNamesTheTargetAsTheCompilerReadsIt) {
          1,
          "pl.po:3: error: the header's charset= could not be rewritten: mktranslations would read "
          "the output as \"iso-8859-2-8\", not \"iso-8859-2\" [header-charset]\n"},
+        // The longer name passes the 1023 characters that the reader keeps
+        // of a header, which then loses its last line, charset= and all.
+        {"a header that the new name makes too long",
+         "msgid \"\"\nmsgstr \"\"\n\"X-Long: " + std::string(975, 'x') +
+             "\\n\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n" + kept,
+         1,
+         "pl.po:4: error: the header's charset= could not be rewritten: mktranslations would read "
+         "the output as \"\", not \"iso-8859-2\" [header-charset]\n"},
     };
     for (const Case& c : cases) {
         TempDir dir;
