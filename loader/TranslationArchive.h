@@ -48,7 +48,7 @@ struct Language {
 };
 
 struct Entry {
-    std::uint16_t messageIndex = 0; // position of its message ID
+    std::size_t messageIndex = 0; // position of its message ID
     Text translation;
     Text context; // absent (or empty) means the entry has no context
 };
@@ -437,7 +437,8 @@ inline Entry TranslationArchive::entry(std::size_t language, std::size_t index) 
            "the caller keeps index below the language's entry count");
     std::size_t offset = core_->entries[core_->languages[language].first_entry + index];
     const auto* bytes = core_->bytes;
-    auto messageIndex = static_cast<std::uint16_t>(bytes[offset] << 8 | bytes[offset + 1]);
+    std::size_t messageIndex =
+        mkt_core_entry_message(core_.get(), core_->languages[language].first_entry + index);
     // The entry: message index, translation record, context record.
     std::size_t translation = offset + MKT_FORMAT_MESSAGE_INDEX_SIZE;
     std::size_t translationLength = std::size_t{bytes[translation]} << 8 | bytes[translation + 1];
