@@ -288,19 +288,18 @@ void exerciseCatalog(const mkt::loader::TranslationArchive* archive, const std::
     }
 }
 
-// The entry of exactly (msgid, context) in the language of that code, if the
-// archive has one language of that code.
+std::size_t languagesOfCode(const mkt::loader::TranslationArchive& archive, std::string_view code) {
+    std::size_t count = 0;
+    for (std::size_t l = 0; l < archive.languageCount(); ++l)
+        count += archive.language(l).code == code ? 1 : 0;
+    return count;
+}
+
+// The entry of exactly (msgid, context) in the first language of that code.
 std::optional<mkt::loader::Text> exactIn(const mkt::loader::TranslationArchive& archive,
                                          std::string_view code, std::string_view msgid,
                                          std::string_view context) {
-    std::optional<std::size_t> language;
-    for (std::size_t l = 0; l < archive.languageCount(); ++l) {
-        if (archive.language(l).code != code)
-            continue;
-        if (language)
-            return std::nullopt;
-        language = l;
-    }
+    std::optional<std::size_t> language = archive.findLanguage(code);
     if (!language)
         return std::nullopt;
     auto found = archive.findEntry(*language, msgid, context);
@@ -330,7 +329,9 @@ void exerciseLayers(std::string_view bytes) {
     exercise(*layered);
     for (std::size_t l = 0; l < layered->languageCount(); ++l) {
         std::string_view code = layered->language(l).code.value_or("");
-        if (layered->findLanguage(code) != l)
+        // Only where each layer has the code once is the answer certain here.
+        if (layered->findLanguage(code) != l || languagesOfCode(*base, code) > 1 ||
+            languagesOfCode(*top, code) > 1)
             continue;
         for (std::size_t e = 0; e < layered->language(l).entryCount; ++e) {
             mkt::loader::Entry entry = layered->entry(l, e);
@@ -344,8 +345,6 @@ void exerciseLayers(std::string_view bytes) {
                     want = exactIn(*top, code, msgid, "");
                 if (!want)
                     want = exactIn(*base, code, msgid, "");
-                // Only where each layer has that code once is the answer
-                // certain here.
                 if (want)
                     check(layered->lookup(l, msgid, context) == *want);
             }

@@ -1159,8 +1159,9 @@ static int find_parts(struct joined* j) {
     return 1;
 }
 
-/* Validates each part as an archive of its own. */
-static int open_parts(struct joined* j, const struct wanted* wanted) {
+/* Validates each part as an archive of its own, every language: which
+ * languages an open of some keeps is decided on the merged languages. */
+static int open_parts(struct joined* j) {
     size_t p;
     for (p = 0; p < j->part_count; ++p) {
         struct part* part = &j->parts[p];
@@ -1172,13 +1173,7 @@ static int open_parts(struct joined* j, const struct wanted* wanted) {
         h->bytes = j->archive->bytes + part->start;
         h->size = part->end - part->start;
         h->part_only = 1;
-        h->selecting = wanted->selecting;
-        h->wanted_lists = wanted->lists;
-        h->wanted_lengths = wanted->lengths;
-        h->wanted_count = wanted->count;
         validate(h);
-        h->wanted_lists = NULL;
-        h->wanted_lengths = NULL;
         if (h->loaded)
             continue;
         layer_name(j, part->layer, layer, sizeof layer);
@@ -1455,6 +1450,35 @@ static int merge_entries(struct joined* j) {
     return 1;
 }
 
+/* An open of some languages: those the merged languages negotiate stay
+ * open, the others keep their code and name only. */
+static int keep_wanted(mkt_archive* a, const struct wanted* wanted) {
+    size_t* chosen;
+    size_t count;
+    size_t l;
+    if (!wanted->selecting)
+        return 1;
+    chosen = (size_t*)malloc(sizeof(size_t) * (a->language_count + 1));
+    if (!chosen)
+        return fail_at(a, -1, "%s", out_of_memory_text);
+    count = negotiate(a, wanted->lists, wanted->lengths, wanted->count, chosen, a->language_count);
+    for (l = 0; l < a->language_count; ++l)
+        a->languages[l].opened = 0;
+    for (l = 0; l < count && l < a->language_count; ++l)
+        a->languages[chosen[l]].opened = 1;
+    free(chosen);
+    for (l = 0; l < a->language_count; ++l) {
+        struct mkt_core_language* language = &a->languages[l];
+        if (language->opened)
+            continue;
+        language->entry_count = 0;
+        language->charset = 0;
+        if (a->first32)
+            memset(a->first32 + l * a->message_count, 0, a->message_count * sizeof(uint32_t));
+    }
+    return 1;
+}
+
 static void close_parts(struct joined* j) {
     size_t p;
     for (p = 0; p < j->part_count; ++p) {
@@ -1485,8 +1509,9 @@ static mkt_archive* open_layered(const unsigned char* data, size_t size, unsigne
     j.layers = layers;
     j.layer_count = layer_count;
     j.named = named;
-    if (find_parts(&j) && open_parts(&j, wanted) && merge_languages(&j) && merge_codepages(&j) &&
-        merge_messages(&j) && merge_entries(&j) && resolve_maps(a) && compile_rules(a)) {
+    if (find_parts(&j) && open_parts(&j) && merge_languages(&j) && merge_codepages(&j) &&
+        merge_messages(&j) && merge_entries(&j) && keep_wanted(a, wanted) && resolve_maps(a) &&
+        compile_rules(a)) {
         a->part_count = j.part_count;
         a->loaded = 1;
     }
