@@ -1094,9 +1094,12 @@ struct part {
     size_t* languages; /* merged index of each of its languages */
     size_t* messages;  /* merged index of each of its message IDs */
     size_t* merged;    /* its language of each merged language, or MKT_CORE_NONE */
-    /* While entries merge: the next entry of the language and its key. */
+    /* While IDs merge: the next one; while entries merge: the next entry of
+     * the language and its key. */
     size_t next;
     size_t end;
+    const char* head;
+    size_t head_length;
     struct entry_key key;
 };
 
@@ -1107,6 +1110,7 @@ struct joined {
     int named; /* layers name themselves in messages */
     struct part* parts;
     size_t part_count;
+    int in_order; /* each part's message IDs sort after those before it */
 };
 
 /* "layer 2 (\"mod.dat\")" for a fault in a layer of several, else "". */
@@ -1325,58 +1329,119 @@ static int merge_codepages(struct joined* j) {
     return 1;
 }
 
+/* The next message ID of a part as its head, or none when it has no more. */
+static void load_id(struct part* part) {
+    if (part->next < part->handle->message_count)
+        part->head =
+            mkt_core_text(part->handle, part->handle->message_ids[part->next], &part->head_length);
+    else
+        part->head = NULL;
+}
+
+/* Whether every part's first message ID sorts after the last one of the
+ * parts before it, as in the parts of a split set. */
+static int parts_in_order(const struct joined* j) {
+    const char* last = NULL;
+    size_t last_length = 0;
+    size_t p;
+    for (p = 0; p < j->part_count; ++p) {
+        const mkt_archive* h = j->parts[p].handle;
+        size_t length = 0;
+        const char* id;
+        if (h->message_count == 0)
+            continue;
+        id = mkt_core_text(h, h->message_ids[0], &length);
+        if (last && compare_bytes(last, last_length, id, length) >= 0)
+            return 0;
+        last = mkt_core_text(h, h->message_ids[h->message_count - 1], &last_length);
+    }
+    return 1;
+}
+
 /* The union of the message IDs in byte order, by merging the sorted lists
  * of the parts; each part learns the merged index of each of its IDs. */
 static int merge_messages(struct joined* j) {
     mkt_archive* a = j->archive;
     size_t total = 0;
     size_t p;
+    size_t* ties = (size_t*)malloc(sizeof(size_t) * (j->part_count + 1));
+    if (!ties)
+        return fail_at(a, -1, "%s", out_of_memory_text);
     for (p = 0; p < j->part_count; ++p) {
         struct part* part = &j->parts[p];
         total += part->handle->message_count;
         part->next = 0;
+        load_id(part);
         part->messages = (size_t*)malloc(sizeof(size_t) * (part->handle->message_count + 1));
-        if (!part->messages)
+        if (!part->messages) {
+            free(ties);
             return fail_at(a, -1, "%s", out_of_memory_text);
+        }
     }
     a->message_ids = (size_t*)malloc(sizeof(size_t) * (total + 1));
-    if (!a->message_ids || (total > 0 && !reserve_slots(a, total)))
+    if (!a->message_ids || (total > 0 && !reserve_slots(a, total))) {
+        free(ties);
         return fail_at(a, -1, "%s", out_of_memory_text);
+    }
+    if (parts_in_order(j)) {
+        /* Each part's IDs sort after the part's before: the union is the
+         * parts' lists one after another. */
+        j->in_order = 1;
+        for (p = 0; p < j->part_count; ++p) {
+            struct part* part = &j->parts[p];
+            const mkt_archive* h = part->handle;
+            size_t i;
+            for (i = 0; i < h->message_count; ++i) {
+                size_t length = 0;
+                const char* id = mkt_core_text(h, h->message_ids[i], &length);
+                size_t index = a->message_count++;
+                a->message_ids[index] = h->message_ids[i] + part->start;
+                insert_message(a, id, length, index);
+                part->messages[i] = index;
+            }
+        }
+        free(ties);
+        return 1;
+    }
     for (;;) {
         size_t best = MKT_CORE_NONE;
-        const char* id = NULL;
-        size_t length = 0;
+        size_t tie_count = 0;
         size_t index;
+        size_t t;
+        /* The smallest head, and the other parts whose head equals it. */
         for (p = 0; p < j->part_count; ++p) {
             const struct part* part = &j->parts[p];
-            size_t n = 0;
-            const char* here;
-            if (part->next == part->handle->message_count)
+            int order;
+            if (!part->head)
                 continue;
-            here = mkt_core_text(part->handle, part->handle->message_ids[part->next], &n);
-            if (best == MKT_CORE_NONE || compare_bytes(here, n, id, length) < 0) {
+            if (best == MKT_CORE_NONE) {
                 best = p;
-                id = here;
-                length = n;
+                continue;
+            }
+            order = compare_bytes(part->head, part->head_length, j->parts[best].head,
+                                  j->parts[best].head_length);
+            if (order < 0) {
+                best = p;
+                tie_count = 0;
+            } else if (order == 0) {
+                ties[tie_count++] = p;
             }
         }
         if (best == MKT_CORE_NONE)
-            return 1;
+            break;
         index = a->message_count++;
         a->message_ids[index] =
             j->parts[best].handle->message_ids[j->parts[best].next] + j->parts[best].start;
-        insert_message(a, id, length, index);
-        for (p = best; p < j->part_count; ++p) {
-            struct part* part = &j->parts[p];
-            size_t n = 0;
-            const char* here;
-            if (part->next == part->handle->message_count)
-                continue;
-            here = mkt_core_text(part->handle, part->handle->message_ids[part->next], &n);
-            if (same_text(here, n, id, length))
-                part->messages[part->next++] = index;
+        insert_message(a, j->parts[best].head, j->parts[best].head_length, index);
+        ties[tie_count++] = best;
+        for (t = 0; t < tie_count; ++t) {
+            struct part* part = &j->parts[ties[t]];
+            part->messages[part->next++] = index;
+            load_id(part);
         }
     }
+    free(ties);
+    return 1;
 }
 
 /* The key of a part's next entry, in merged message indexes. */
@@ -1391,22 +1456,52 @@ static int merge_entries(struct joined* j) {
     size_t total = 0;
     size_t p;
     size_t m;
+    size_t* ties = (size_t*)malloc(sizeof(size_t) * (j->part_count + 1));
+    if (!ties)
+        return fail_at(a, -1, "%s", out_of_memory_text);
     for (p = 0; p < j->part_count; ++p)
         total += j->parts[p].handle->entry_total;
     a->entries = (size_t*)malloc(sizeof(size_t) * (total + 1));
     a->entry_messages = (uint32_t*)malloc(sizeof(uint32_t) * (total + 1));
-    if (!a->entries || !a->entry_messages)
-        return fail_at(a, -1, "%s", out_of_memory_text);
     /* As for first: only while it stays within a few times the bytes. */
-    if ((uint64_t)a->language_count * a->message_count * 4 <= 4 * (uint64_t)a->size + 65536) {
+    if (a->entries && a->entry_messages &&
+        (uint64_t)a->language_count * a->message_count * 4 <= 4 * (uint64_t)a->size + 65536)
         a->first32 = (uint32_t*)calloc(a->language_count * a->message_count + 1, sizeof(uint32_t));
-        if (!a->first32)
-            return fail_at(a, -1, "%s", out_of_memory_text);
+    if (!a->entries || !a->entry_messages ||
+        (!a->first32 &&
+         (uint64_t)a->language_count * a->message_count * 4 <= 4 * (uint64_t)a->size + 65536)) {
+        free(ties);
+        return fail_at(a, -1, "%s", out_of_memory_text);
     }
     for (m = 0; m < a->language_count; ++m) {
         struct mkt_core_language* language = &a->languages[m];
         uint32_t* first = a->first32 ? a->first32 + m * a->message_count : NULL;
         language->first_entry = a->entry_total;
+        if (j->in_order) {
+            /* No message ID is in two parts: the entries are the parts' in
+             * their order. */
+            for (p = 0; p < j->part_count; ++p) {
+                const struct part* part = &j->parts[p];
+                const mkt_archive* h = part->handle;
+                size_t own = part->merged[m];
+                size_t e;
+                size_t end;
+                if (own == MKT_CORE_NONE)
+                    continue;
+                e = h->languages[own].first_entry;
+                end = e + h->languages[own].entry_count;
+                for (; e < end; ++e) {
+                    size_t message = part->messages[u16_at(h->bytes, h->entries[e])];
+                    a->entries[a->entry_total] = h->entries[e] + part->start;
+                    a->entry_messages[a->entry_total] = (uint32_t)message;
+                    ++a->entry_total;
+                    if (first && first[message] == 0)
+                        first[message] = (uint32_t)(a->entry_total - language->first_entry);
+                }
+            }
+            language->entry_count = a->entry_total - language->first_entry;
+            continue;
+        }
         for (p = 0; p < j->part_count; ++p) {
             struct part* part = &j->parts[p];
             size_t own = part->merged[m];
@@ -1420,33 +1515,48 @@ static int merge_entries(struct joined* j) {
         }
         for (;;) {
             size_t best = MKT_CORE_NONE;
-            struct entry_key key = {0, NULL, 0};
+            size_t tie_count = 0;
+            size_t t;
+            /* The smallest key; of equal keys the topmost, the later part. */
             for (p = 0; p < j->part_count; ++p) {
                 const struct part* part = &j->parts[p];
-                /* A later part that has the same key lies over the earlier. */
-                if (part->next < part->end &&
-                    (best == MKT_CORE_NONE || compare_keys(&part->key, &key) <= 0)) {
+                int order;
+                if (part->next == part->end)
+                    continue;
+                if (best == MKT_CORE_NONE) {
                     best = p;
-                    key = part->key;
+                    continue;
+                }
+                order = compare_keys(&part->key, &j->parts[best].key);
+                if (order < 0) {
+                    best = p;
+                    tie_count = 0;
+                } else if (order == 0) {
+                    ties[tie_count++] = best;
+                    best = p;
                 }
             }
             if (best == MKT_CORE_NONE)
                 break;
-            a->entries[a->entry_total] =
-                j->parts[best].handle->entries[j->parts[best].next] + j->parts[best].start;
-            a->entry_messages[a->entry_total] = (uint32_t)key.message;
-            ++a->entry_total;
-            if (first && first[key.message] == 0)
-                first[key.message] = (uint32_t)(a->entry_total - language->first_entry);
-            for (p = 0; p < j->part_count; ++p) {
-                struct part* part = &j->parts[p];
-                if (part->next < part->end && compare_keys(&part->key, &key) == 0 &&
-                    ++part->next < part->end)
+            {
+                struct part* top = &j->parts[best];
+                size_t message = top->key.message;
+                a->entries[a->entry_total] = top->handle->entries[top->next] + top->start;
+                a->entry_messages[a->entry_total] = (uint32_t)message;
+                ++a->entry_total;
+                if (first && first[message] == 0)
+                    first[message] = (uint32_t)(a->entry_total - language->first_entry);
+            }
+            ties[tie_count++] = best;
+            for (t = 0; t < tie_count; ++t) {
+                struct part* part = &j->parts[ties[t]];
+                if (++part->next < part->end)
                     load_key(part);
             }
         }
         language->entry_count = a->entry_total - language->first_entry;
     }
+    free(ties);
     return 1;
 }
 
