@@ -270,6 +270,9 @@ public:
     // Always usable: a refused or missing archive gives the msgids (loaded()
     // and error() tell).
     static Catalog open(const std::string& path, const char* preferences = nullptr);
+    // A base and layers over it (mkt_catalog_open_layers), paths[0] the base.
+    static Catalog openLayers(const std::vector<std::string>& paths,
+                              const char* preferences = nullptr);
     // The same for the caller's bytes, not copied: they must outlive the
     // catalog (an embedded archive).
     static Catalog fromView(std::string_view bytes, const char* preferences = nullptr);
@@ -650,6 +653,13 @@ TranslationArchive::translatePluralChainUtf8(const std::vector<std::size_t>& lan
     if (hit)
         return toUtf8(hit->language, hit->translation);
     return std::string(n == 1 ? msgid : msgidPlural);
+}
+
+inline Catalog Catalog::openLayers(const std::vector<std::string>& paths, const char* preferences) {
+    std::vector<const char*> names;
+    for (const std::string& path : paths)
+        names.push_back(path.c_str());
+    return Catalog(mkt_catalog_open_layers(names.data(), names.size(), preferences));
 }
 
 inline Catalog Catalog::open(const std::string& path, const char* preferences) {

@@ -2910,6 +2910,11 @@ mkt_catalog* mkt_catalog_open_view(const void* data, size_t size, const char* pr
     return catalog_of(mkt_open_view(data, size), preferences);
 }
 
+mkt_catalog* mkt_catalog_open_layers(const char* const* paths, size_t count,
+                                     const char* preferences) {
+    return catalog_of(mkt_open_layers(paths, count), preferences);
+}
+
 void mkt_catalog_close(mkt_catalog* catalog) {
     if (!catalog)
         return;

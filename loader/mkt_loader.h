@@ -283,6 +283,11 @@ MKT_LOADER_API mkt_catalog* mkt_catalog_open(const char* path, const char* prefe
 MKT_LOADER_API mkt_catalog* mkt_catalog_open_view(const void* data, size_t size,
                                                   const char* preferences);
 
+/* The same for a base and layers over it (as mkt_open_layers): a game's
+ * archive and its mods' archives, paths[0] the base. */
+MKT_LOADER_API mkt_catalog* mkt_catalog_open_layers(const char* const* paths, size_t count,
+                                                    const char* preferences);
+
 /* Releases the catalog, its archive and its strings. A null catalog is
  * ignored; the installed catalog is closed by mkt_catalog_install. */
 MKT_LOADER_API void mkt_catalog_close(mkt_catalog* catalog);

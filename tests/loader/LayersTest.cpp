@@ -232,6 +232,12 @@ TEST(Layers, TheTopmostExactEntryWinsBeforeAnyFallback) {
                  "Speichern");
     EXPECT_EQ(answered, 0u);
     mkt_close(opened);
+
+    // The one-call path over the same layers.
+    loader::Catalog catalog = loader::Catalog::openLayers({basePath, modPath}, "de");
+    EXPECT_STREQ(catalog.pgettext("menu", "Open"), "Menue-Oeffnen");
+    EXPECT_STREQ(catalog.gettext("Open"), "Mod-Oeffnen");
+    EXPECT_STREQ(catalog.gettext("Quit"), "Beenden");
 }
 
 TEST(Layers, ALaterLayersRuleAndFormsTakeOver) {
