@@ -120,6 +120,9 @@ public:
     const std::vector<std::pair<std::string, std::string>>& sourcePairs() const {
         return sourcePairs_;
     }
+    // The line of the msgid of a stored entry of the catalog; 0 for one
+    // this check did not see stored.
+    long storedLine(const CatalogEntry& entry) const;
 
     // PoReadObserver
     void catalogCreated(LanguageCatalog& catalog) override;
@@ -202,7 +205,6 @@ private:
     void keepEntryBytes(bool kept);
     void flushNoString();
     std::string describe(std::string_view msgid, std::string_view msgctxt) const;
-    long storedLine(const CatalogEntry& entry) const;
     Diagnostic& add(long line, std::size_t column, Code code, std::string message) {
         return diagnostics_.add(line, column, code, std::move(message));
     }
