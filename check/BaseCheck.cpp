@@ -108,6 +108,12 @@ public:
         for (std::int32_t i = 0; i < catalog.entryCount(); ++i)
             checkEntry(*language, *catalog.entryAt(i), mod_.entryLines[static_cast<std::size_t>(i)],
                        held);
+        // The merged rule is the base's where the mod brings none; one
+        // that the loader refuses makes no plural lookup take forms.
+        bool modRule = held.contains({"Plural-Forms", "\x04"});
+        if (!modRule && base_.hasPluralRule(*language) && !base_.pluralRuleError(*language))
+            for (const PluralEntry& plural : mod_.plurals)
+                checkPlural(*language, plural, held);
     }
 
 private:
@@ -165,6 +171,47 @@ private:
                          " still answers that context, before this entry without context: give "
                          "the mod an entry of that context to override it");
         }
+    }
+
+    // A plural lookup with the rule takes the form entry of the singular in
+    // the entry's context, else without context, before the entry under the
+    // plural ID: where the base has such forms and the mod none, the mod's
+    // collapsed entry answers no count that the base's forms cover.
+    void checkPlural(std::size_t language, const PluralEntry& plural,
+                     const std::set<std::pair<std::string_view, std::string_view>>& held) {
+        std::optional<std::size_t> message = base_.findMessage(plural.singularId);
+        if (!message)
+            return;
+        auto servesContext = [&](std::string_view context) {
+            // "\x04" + index + "\x04" + the entry's context, or none
+            if (!isPluralConvention(context))
+                return false;
+            std::size_t mark = context.find('\x04', 1);
+            if (mark == std::string_view::npos)
+                return false;
+            std::string_view own = context.substr(mark + 1);
+            return own == plural.context || own.empty();
+        };
+        bool baseForms = false;
+        auto [first, last] = entriesOf(base_, language, *message);
+        for (std::size_t at = first; at < last && !baseForms; ++at)
+            baseForms = servesContext(textOf(base_.entry(language, at).context));
+        if (!baseForms)
+            return;
+        std::string_view singular = plural.singularId;
+        for (auto at = held.lower_bound({singular, {}}); at != held.end() && at->first == singular;
+             ++at)
+            if (servesContext(at->second))
+                return; // forms of the mod's own: not what this check can judge
+        mod_.input->diagnostics.add(
+            plural.line, 0, Code::BaseFormsWin,
+            "plural lookups of " + quoted(plural.singularId) +
+                (plural.context.empty() ? std::string()
+                                        : " (context " + quoted(plural.context) + ")") +
+                " take the base's forms before this entry, whose one form stands under the "
+                "plural ID " +
+                quoted(plural.pluralId) +
+                ": give the mod every form (convtranslations --plurals; PLURALS in CMake)");
     }
 
     const TranslationArchive& base_;

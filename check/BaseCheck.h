@@ -4,6 +4,7 @@
 #pragma once
 
 #include "catalog/LanguageCatalog.h"
+#include "check/PoCheck.h"
 #include "check/Report.h"
 
 #include <string>
@@ -12,13 +13,14 @@
 namespace mkt::check {
 
 // A catalog of the run as the mod's archive holds it: the argument it came
-// from, the line of its charset, and the msgid line of each entry by its
-// position in the catalog.
+// from, the line of its charset, the msgid line of each entry by its
+// position in the catalog, and its plural entries kept as one form.
 struct ModCatalog {
     const LanguageCatalog* catalog = nullptr;
     InputReport* input = nullptr;
     long charsetLine = 0;
     std::vector<long> entryLines;
+    std::vector<PluralEntry> plurals;
 };
 
 // Opens the archive at basePath with the loader and reports on mods, in

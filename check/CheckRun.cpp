@@ -278,6 +278,7 @@ private:
             mod.charsetLine = check.charsetLine();
             for (std::int32_t i = 0; i < catalog->entryCount(); ++i)
                 mod.entryLines.push_back(check.storedLine(*catalog->entryAt(i)));
+            mod.plurals = check.plurals();
         }
         catalogs_.push_back(std::move(catalog));
     }

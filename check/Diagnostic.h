@@ -98,6 +98,7 @@ enum class Code : std::uint8_t {
     // before for the same reason.
     BaseOverride,
     BaseContextWins,
+    BaseFormsWin,
     BaseAdditions,
     BaseCharset,
     BaseRefused,
@@ -336,6 +337,10 @@ inline constexpr std::array kDiagnosticKinds{
                     "with --base, an entry without context that the base's entry of a context "
                     "still beats for that context"},
                    Code::BaseContextWins},
+    DiagnosticKind{{"base-forms-win", Severity::Warning,
+                    "with --base, a plural entry of which only the last form is kept, whose "
+                    "message the base gives forms of: plural lookups take the base's forms"},
+                   Code::BaseFormsWin},
     DiagnosticKind{{"base-additions", Severity::Note,
                     "with --base, the message IDs a PO file adds to the base, and its language "
                     "when the base has none of that code"},

@@ -159,6 +159,50 @@ TEST(CheckBase, WhatEachFileAddsAndALeftOutContextEntry) {
               "[base-additions]\n");
 }
 
+// With the base's rule, a plural lookup takes the base's forms of the
+// singular (in the entry's context, else without one) before a mod's entry
+// kept as one form under the plural ID.
+TEST(CheckBase, ThePluralFormsOfTheBaseBeatAModsCollapsedEntry) {
+    const std::string plurals = "\"Plural-Forms: nplurals=2; plural=(n != 1);\\n\"\n\n";
+    const std::string german = header("German", "iso-8859-1") + plurals +
+                               // 7: the base has forms of "file"
+                               "msgid \"file\"\nmsgid_plural \"files\"\n"
+                               "msgstr[0] \"Akte\"\nmsgstr[1] \"Akten\"\n\n"
+                               // 13: and none in "menu", which falls back to them
+                               "msgctxt \"menu\"\nmsgid \"file\"\nmsgid_plural \"files\"\n"
+                               "msgstr[0] \"Akte...\"\nmsgstr[1] \"Akten...\"\n\n"
+                               // 18: no forms of "dir" in the base
+                               "msgid \"dir\"\nmsgid_plural \"dirs\"\n"
+                               "msgstr[0] \"Ordner\"\nmsgstr[1] \"Ordner\"\n";
+    // A mod with its own rule brings its own forms: nothing to say.
+    const std::string ruled = header("German", "iso-8859-1") + plurals +
+                              "msgid \"file\"\nmsgid_plural \"files\"\n"
+                              "msgstr[0] \"Akte\"\nmsgstr[1] \"Akten\"\n\n"
+                              "msgctxt \"\x04\"\nmsgid \"Plural-Forms\"\n"
+                              "msgstr \"nplurals=2; plural=(n != 1);\"\n\n"
+                              "msgctxt \"\x04"
+                              "0\x04\"\nmsgid \"file\"\nmsgstr \"Akte\"\n\n"
+                              "msgctxt \"\x04"
+                              "1\x04\"\nmsgid \"file\"\nmsgstr \"Akten\"\n";
+    BaseFolder folder({{"de.po", kBaseGerman}}, {{"de.po", german}, {"ruled/de.po", ruled}});
+    for (const std::string& file : {std::string("de.po"), std::string("ruled/de.po")}) {
+        test::RunResult result = folder.check(
+            {"--ignore", "base-override,base-additions", "--base", "base/translations.dat", file});
+        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_EQ(test::diagnosticLines(result.out),
+                  file == "ruled/de.po"
+                      ? ""
+                      : "de.po:7: warning: plural lookups of \"file\" take the base's forms "
+                        "before this entry, whose one form stands under the plural ID \"files\": "
+                        "give the mod every form (convtranslations --plurals; PLURALS in CMake) "
+                        "[base-forms-win]\n"
+                        "de.po:13: warning: plural lookups of \"file\" (context \"menu\") take "
+                        "the base's forms before this entry, whose one form stands under the "
+                        "plural ID \"files\": give the mod every form (convtranslations "
+                        "--plurals; PLURALS in CMake) [base-forms-win]\n");
+    }
+}
+
 // A charset other than the base's, byte for byte, is what the loader refuses
 // the pair for; what the entries would do is then beside the point.
 TEST(CheckBase, ACharsetOtherThanTheBasesIsAnError) {
