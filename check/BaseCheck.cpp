@@ -38,10 +38,6 @@ std::string describeKey(std::string_view msgid, std::string_view context) {
     return what;
 }
 
-std::string_view textOf(const OptionalText& text) {
-    return text ? std::string_view(*text) : std::string_view();
-}
-
 std::string_view textOf(const loader::Text& text) {
     return text.value_or(std::string_view());
 }
@@ -103,7 +99,7 @@ public:
         std::set<std::pair<std::string_view, std::string_view>> held;
         for (std::int32_t i = 0; i < catalog.entryCount(); ++i) {
             const CatalogEntry* entry = catalog.entryAt(i);
-            held.emplace(textOf(entry->msgid), textOf(entry->msgctxt));
+            held.emplace(view(entry->msgid), view(entry->msgctxt));
         }
         for (std::int32_t i = 0; i < catalog.entryCount(); ++i)
             checkEntry(*language, *catalog.entryAt(i), mod_.entryLines[static_cast<std::size_t>(i)],
@@ -121,7 +117,7 @@ private:
         const LanguageCatalog& catalog = *mod_.catalog;
         std::set<std::string_view> added;
         for (std::int32_t i = 0; i < catalog.entryCount(); ++i) {
-            std::string_view msgid = textOf(catalog.entryAt(i)->msgid);
+            std::string_view msgid = view(catalog.entryAt(i)->msgid);
             if (!base_.findMessage(msgid))
                 added.insert(msgid);
         }
@@ -142,9 +138,9 @@ private:
 
     void checkEntry(std::size_t language, const CatalogEntry& entry, long line,
                     const std::set<std::pair<std::string_view, std::string_view>>& held) {
-        std::string_view msgid = textOf(entry.msgid);
-        std::string_view context = textOf(entry.msgctxt);
-        std::string_view translation = textOf(entry.msgstr);
+        std::string_view msgid = view(entry.msgid);
+        std::string_view context = view(entry.msgctxt);
+        std::string_view translation = view(entry.msgstr);
         DiagnosticList& list = mod_.input->diagnostics;
         std::optional<loader::Entry> found = base_.findEntry(language, msgid, context);
         if (found && textOf(found->context) == context)

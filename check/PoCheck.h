@@ -22,6 +22,11 @@
 
 namespace mkt::check {
 
+// The bytes of an entry's text; an absent one is empty.
+inline std::string_view view(const OptionalText& text) {
+    return text ? std::string_view(*text) : std::string_view();
+}
+
 // What became of the entries of one PO file. Every msgid line of the file
 // (msgid_plural lines aside, unless one begins an entry) is counted exactly
 // once: as a header, as kept, or under one reason for leaving it out; a
