@@ -247,7 +247,7 @@ endforeach()
                "if(NOT compiled EQUAL 0)\n  message(FATAL_ERROR \"mktranslations failed\")\nendif()\n")
     set(check_defines)
     if(arg_CHECK)
-      string(REPLACE ";" "\\;" check_options "${arg_CHECK_OPTIONS}")
+      string(REPLACE ";" "$<SEMICOLON>" check_options "${arg_CHECK_OPTIONS}")
       set(check_defines "-DCHECKER=$<TARGET_FILE:mktranslations::checktranslations>"
                         "-DCHECK_OPTIONS=${check_options}")
     endif()

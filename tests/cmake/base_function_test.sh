@@ -4,11 +4,12 @@
 # files is compiled into the build tree, one given as a target or an archive
 # is used as it is, the mod's archive equals a direct run of the compiler on
 # its own files and is rebuilt when the base changes, a language whose charset
-# differs from the base's fails the build (with CHECK and without), and wrong
-# calls stop at configure time.
-#   base_function_test.sh CMAKE GENERATOR SOURCE_DIR MKTRANSLATIONS CHECKTRANSLATIONS
+# differs from the base's fails the build (with CHECK and without, and where
+# CHARSET AUTO gives the language a map of its own), and wrong calls stop at
+# configure time.
+#   base_function_test.sh CMAKE GENERATOR SOURCE_DIR MKTRANSLATIONS CHECKTRANSLATIONS CONVTRANSLATIONS
 set -euo pipefail
-cmake_exe=$1 generator=$2 source_dir=$3 compiler=$4 checker=$5
+cmake_exe=$1 generator=$2 source_dir=$3 compiler=$4 checker=$5 converter=$6
 . "$(dirname "$0")/generator_tool.sh" "$generator"
 
 work=$(mktemp -d)
@@ -20,7 +21,7 @@ fail() {
 
 project="$work/the project"
 build="$work/the build"
-mkdir -p "$project/base" "$project/mod/ascii" "$project/shipped" "$work/direct"
+mkdir -p "$project/base" "$project/mod/ascii" "$project/mod/utf8" "$project/shipped" "$work/direct"
 po() { # LANGUAGE CHARSET then msgid/msgstr pairs
   printf 'msgid ""\nmsgstr ""\n"Language: %s\\n"\n"Content-Type: text/plain; charset=%s\\n"\n' "$1" "$2"
   shift 2
@@ -45,6 +46,9 @@ add_executable(mktranslations::mktranslations IMPORTED)
 set_target_properties(mktranslations::mktranslations PROPERTIES IMPORTED_LOCATION "$compiler")
 add_executable(mktranslations::checktranslations IMPORTED)
 set_target_properties(mktranslations::checktranslations PROPERTIES IMPORTED_LOCATION "$checker")
+add_executable(mktranslations::convtranslations IMPORTED)
+set_target_properties(mktranslations::convtranslations PROPERTIES IMPORTED_LOCATION "$converter")
+set(MKTRANSLATIONS_CODEPAGE_DIR "$source_dir/codepage/maps")
 include("$source_dir/cmake/mktranslations-archive.cmake")
 $1
 EOF
@@ -94,6 +98,24 @@ for check in "" CHECK; do
     { cat "$work/build.log"; fail "no charset error ($check)"; }
   [ ! -e "$build/mod.dat" ] || fail "the refused mod's archive was written ($check)"
 done
+
+# CHARSET AUTO gives a UTF-8 language a map of its own, auto-<code>, which
+# the base's language does not have: the check of the converted file (with
+# its FALLBACK, which leaves a language out, in a script) refuses it, while
+# a conversion to the base's charset passes.
+printf 'msgid ""\nmsgstr ""\n"Language: German\\n"\n"Content-Type: text/plain; charset=UTF-8\\n"\n\nmsgid "Open"\nmsgstr "\xc3\x96ffnen"\n' \
+  >"$project/mod/utf8/de.po"
+write_project '
+mktranslations_add_archive(auto OUTPUT auto.dat PO mod/utf8/de.po CHARSET AUTO BASE base/de.po)'
+configure || { cat "$work/configure.log"; fail "configure (CHARSET AUTO)"; }
+if build_all; then cat "$work/build.log"; fail "CHARSET AUTO over an iso-8859-1 base built"; fi
+grep -qF 'po/de.po:4: error: language "de" has the charset "auto-de", but the base gives it "iso-8859-1"' "$work/build.log" ||
+  { cat "$work/build.log"; fail "no charset error (CHARSET AUTO)"; }
+write_project '
+mktranslations_add_archive(latin1 OUTPUT latin1.dat PO mod/utf8/de.po CHARSET iso-8859-1 BASE base/de.po
+  CHECK_OPTIONS --werror --ignore no-language)'
+configure || { cat "$work/configure.log"; fail "configure (CHARSET iso-8859-1)"; }
+build_all || { cat "$work/build.log"; fail "CHARSET iso-8859-1 over an iso-8859-1 base"; }
 
 # Wrong calls stop at configure time.
 expect_configure_error() { # CALL MESSAGE
