@@ -88,7 +88,8 @@
 # opens below it (mkt_open_layers). The base is an archive file (a relative
 # path taken from the current source folder), the target of another
 # mktranslations_add_archive() call (its archive, built first), or the
-# base's own PO and codepage files, compiled as they are into
+# base's own PO and codepage files, compiled as they are (a PO path
+# .../<code>/LC_MESSAGES/<domain>.po as <code>.po) into
 # <binary folder>/mktranslations/<name>/base/translations.dat first. The
 # mod's archive is compiled from its own inputs as without BASE; before it,
 # checktranslations runs with "--base <archive>": with CHECK it is the
@@ -515,11 +516,32 @@ macro(_mktranslations_base target_name depends_var)
       set(_mkt_base_dir "${CMAKE_CURRENT_BINARY_DIR}/mktranslations/${target_name}/base")
       set(_mkt_base_archive "${_mkt_base_dir}/translations.dat")
       file(MAKE_DIRECTORY "${_mkt_base_dir}")
+      # A PO file of gettext's layout is compiled as <code>.po, as the
+      # mod's own are.
+      set(_mkt_base_inputs)
+      foreach(_mkt_file IN LISTS _mkt_base_files)
+        string(TOLOWER "${_mkt_file}" _mkt_lower)
+        _mktranslations_po_code("${_mkt_file}" _mkt_code _mkt_gettext)
+        if(NOT _mkt_gettext OR NOT _mkt_lower MATCHES "po$")
+          list(APPEND _mkt_base_inputs "${_mkt_file}")
+          continue()
+        endif()
+        set(_mkt_copy "${_mkt_base_dir}/po/${_mkt_code}.po")
+        if("${_mkt_copy}" IN_LIST _mkt_base_inputs)
+          message(FATAL_ERROR "mktranslations_add_archive(${target_name}): two PO files of BASE "
+                              "give the language \"${_mkt_code}\"")
+        endif()
+        file(MAKE_DIRECTORY "${_mkt_base_dir}/po")
+        add_custom_command(OUTPUT "${_mkt_copy}"
+          COMMAND "${CMAKE_COMMAND}" -E copy "${_mkt_file}" "${_mkt_copy}"
+          DEPENDS "${_mkt_file}" VERBATIM)
+        list(APPEND _mkt_base_inputs "${_mkt_copy}")
+      endforeach()
       cmake_path(RELATIVE_PATH _mkt_base_archive BASE_DIRECTORY "${CMAKE_BINARY_DIR}"
                  OUTPUT_VARIABLE _mkt_shown)
       add_custom_command(OUTPUT "${_mkt_base_archive}"
-        COMMAND mktranslations::mktranslations ${_mkt_base_files}
-        DEPENDS ${_mkt_base_files} "$<TARGET_FILE:mktranslations::mktranslations>"
+        COMMAND mktranslations::mktranslations ${_mkt_base_inputs}
+        DEPENDS ${_mkt_base_inputs} "$<TARGET_FILE:mktranslations::mktranslations>"
         WORKING_DIRECTORY "${_mkt_base_dir}"
         COMMENT "Compiling the base translations into ${_mkt_shown}" VERBATIM)
     elseif(TARGET "${_mkt_base_other}")

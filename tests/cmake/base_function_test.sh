@@ -59,15 +59,21 @@ configure() {
 }
 build_all() { "$cmake_exe" --build "$build" >"$work/build.log" 2>&1; }
 
-# Over PO files (with CHECK), over a target and over an archive in the tree.
+# Over PO files (with CHECK; one in gettext's layout gives its folder's
+# language), over a target and over an archive in the tree.
+mkdir -p "$project/base/fr/LC_MESSAGES"
+po French iso-8859-1 Open Ouvrir >"$project/base/fr/LC_MESSAGES/game.po"
 write_project '
-mktranslations_add_archive(from_po OUTPUT from_po.dat PO mod/de.po BASE base/de.po CHECK)
+mktranslations_add_archive(from_po OUTPUT from_po.dat PO mod/de.po BASE base/de.po
+  base/fr/LC_MESSAGES/game.po CHECK)
 mktranslations_add_archive(game OUTPUT game.dat PO base/de.po)
 mktranslations_add_archive(from_target OUTPUT from_target.dat PO mod/de.po BASE game)
 mktranslations_add_archive(from_file OUTPUT from_file.dat PO mod/de.po BASE shipped/game.dat)'
 configure || { cat "$work/configure.log"; fail "configure"; }
 build_all || { cat "$work/build.log"; fail "first build"; }
-cmp "$build/mktranslations/from_po/base/translations.dat" "$work/direct/base.dat" ||
+cp "$project/base/fr/LC_MESSAGES/game.po" "$work/direct/fr.po"
+(cd "$work/direct" && "$compiler" "$project/base/de.po" fr.po >/dev/null)
+cmp "$build/mktranslations/from_po/base/translations.dat" "$work/direct/translations.dat" ||
   fail "the base compiled from PO files differs from the compiler's"
 for mod in from_po from_target from_file; do
   cmp "$build/$mod.dat" "$work/direct/mod.dat" || fail "$mod.dat differs from the compiler's"
