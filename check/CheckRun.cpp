@@ -867,7 +867,7 @@ private:
             // "all" names every code, so that a later option can pick some
             // out again.
             for (const DiagnosticKind& kind : diagnosticKinds())
-                if (code ? kind.id == *code : true)
+                if (!code || kind.id == *code)
                     setCode(option, kind.id);
             if (comma == std::string_view::npos)
                 return true;
