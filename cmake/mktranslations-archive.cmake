@@ -93,8 +93,9 @@
 # <binary folder>/mktranslations/<name>/base/translations.dat first. The
 # mod's archive is compiled from its own inputs as without BASE; before it,
 # checktranslations runs with "--base <archive>": with CHECK it is the
-# check above (its notes say what each entry overrides), else a check of
-# "base-charset" and "base-refused" alone, so that a language whose charset
+# check above, which so also shows where the base still answers before the
+# mod (base-context-wins, base-forms-win), else a check of "base-charset" and
+# "base-refused" alone, so that a language whose charset
 # differs from the base's (which a loader refuses) or a base that does not
 # load fails the build. The mod's archive is rebuilt when the base changes.
 #
