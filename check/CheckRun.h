@@ -42,6 +42,8 @@ struct CheckOptions {
     std::vector<FontChoice> fonts;
     std::optional<fonts::WidthLimit> maxWidth;
     std::optional<ConversionOptions> conversion;
+    // --base: the archive the PO files are a mod over.
+    std::optional<std::string> base;
 };
 
 // Reads every argument as mktranslations would, through its own readers and
