@@ -216,11 +216,11 @@ private:
 
 } // namespace
 
-void checkAgainstBase(const std::string& basePath, const std::vector<ModCatalog>& mods,
+void checkAgainstBase(const std::vector<std::string>& bases, const std::vector<ModCatalog>& mods,
                       CheckReport& report) {
-    DiagnosticList& list = report.base.emplace(basePath);
+    DiagnosticList& list = report.base.emplace(bases.front());
     loader::LoadError error;
-    std::unique_ptr<TranslationArchive> base = TranslationArchive::open(basePath, error);
+    std::unique_ptr<TranslationArchive> base = TranslationArchive::openLayers(bases, error);
     if (!base) {
         list.add(0, 0, Code::BaseRefused, "the base does not load: " + error.message());
         return;

@@ -23,10 +23,10 @@ struct ModCatalog {
     std::vector<PluralEntry> plurals;
 };
 
-// Opens the archive at basePath with the loader and reports on mods, in
-// argument order, with the loader's layer rules; a base that does not load
-// is an error of report.base.
-void checkAgainstBase(const std::string& basePath, const std::vector<ModCatalog>& mods,
+// Opens the archive at bases[0] with the loader, each later one a layer over
+// it, and reports on mods, in argument order, with the loader's layer rules;
+// a base that does not load is an error of report.base, named by bases[0].
+void checkAgainstBase(const std::vector<std::string>& bases, const std::vector<ModCatalog>& mods,
                       CheckReport& report);
 
 } // namespace mkt::check

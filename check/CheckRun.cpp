@@ -88,7 +88,8 @@ constexpr char kUsage[] =
     "  --fallback WHAT    with --charset auto, as convtranslations --fallback: utf-8,\n"
     "                     skip or error (the default)\n"
     "  --base ARCHIVE     the PO files are a mod over ARCHIVE: what each entry\n"
-    "                     overrides, what the mod adds, and what a loader refuses\n"
+    "                     overrides, what the mod adds, and what a loader refuses;\n"
+    "                     again: a layer over the archives before, below the mod\n"
     "  --statistics       a table of the languages' completeness after the report\n"
     "  --list-codes       every code with its default severity and meaning\n"
     "  --help             this text\n"
@@ -177,10 +178,10 @@ public:
         // as the build passes them.
         for (std::unique_ptr<CodepageMap>& map : convertedMaps_)
             codepages_.push_back(std::move(map));
-        if (options_.base) {
+        if (!options_.bases.empty()) {
             for (std::size_t c = 0; c < mods_.size(); ++c)
                 mods_[c].input = &report_.inputs[catalogInputs_[c]];
-            checkAgainstBase(*options_.base, mods_, report_);
+            checkAgainstBase(options_.bases, mods_, report_);
         }
         pluralNotes();
         checkRepeats();
@@ -272,7 +273,7 @@ private:
         nonAsciiIds_.push_back(check.nonAsciiIds());
         measured_.push_back(check.measured());
         sourcePairs_.push_back(check.sourcePairs());
-        if (options_.base) {
+        if (!options_.bases.empty()) {
             ModCatalog& mod = mods_.emplace_back();
             mod.catalog = catalog.get(); // its input is set once every argument is read
             mod.charsetLine = check.charsetLine();
@@ -812,7 +813,7 @@ public:
                 return false;
             if (value->empty())
                 return fail("option --base needs an archive");
-            options_.base = *value;
+            options_.bases.push_back(*value);
             return true;
         }
         if (name == "--json") {

@@ -42,8 +42,9 @@ struct CheckOptions {
     std::vector<FontChoice> fonts;
     std::optional<fonts::WidthLimit> maxWidth;
     std::optional<ConversionOptions> conversion;
-    // --base: the archive the PO files are a mod over.
-    std::optional<std::string> base;
+    // --base: the archive the PO files are a mod over; given more than once,
+    // the base and the layers over it that lie below this mod.
+    std::vector<std::string> bases;
 };
 
 // Reads every argument as mktranslations would, through its own readers and

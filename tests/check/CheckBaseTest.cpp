@@ -111,6 +111,40 @@ TEST(CheckBase, EntriesOverridingTheBaseAndContextsTheBaseStillAnswers) {
               "de.po: note: over the base: 2 message IDs added; the base has the language "
               "\"de\" [base-additions]\n");
 }
+// --base given twice: the second archive is a layer over the first, and the
+// mod is judged over both, as a loader stacks the three.
+TEST(CheckBase, ABaseWithALayerBelowTheMod) {
+    const std::string base = header("German", "iso-8859-1") +
+                             "\n"
+                             "msgid \"Open\"\nmsgstr \"Oeffnen\"\n\n"
+                             "msgid \"Quit\"\nmsgstr \"Beenden\"\n";
+    const std::string lower = header("German", "iso-8859-1") +
+                              "\n"
+                              "msgctxt \"menu\"\nmsgid \"Open\"\nmsgstr \"Menue\"\n";
+    const std::string mod = header("German", "iso-8859-1") + "\n"
+                                                             "msgid \"Open\"\nmsgstr \"Auf\"\n";
+    BaseFolder folder({{"de.po", base}}, {{"lower/de.po", lower}, {"de.po", mod}});
+    test::RunResult lowerBuilt = test::runCompiler(folder.path() / "lower", {"de.po"});
+    ASSERT_EQ(lowerBuilt.exitCode, 0) << lowerBuilt.err;
+    test::RunResult result = folder.check(
+        {"--base", "base/translations.dat", "--base", "lower/translations.dat", "de.po"});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(test::diagnosticLines(result.out),
+              "de.po:6: note: overrides the base's translation of \"Open\" [base-override]\n"
+              "de.po:6: warning: the base's translation of \"Open\" (context \"menu\") still "
+              "answers that context, before this entry without context: give the mod an entry "
+              "of that context to override it [base-context-wins]\n"
+              "de.po: note: over the base: no message ID added; the base has the language "
+              "\"de\" [base-additions]\n");
+    // A layer that the loader refuses names itself.
+    test::writeFile(folder.path() / "broken.dat", "TRANSLATIONS");
+    result = folder.check({"--base", "base/translations.dat", "--base", "broken.dat", "de.po"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.out.find("the base does not load: layer 1 (\"broken.dat\"): at byte 12: "),
+              std::string::npos)
+        << result.out;
+}
+
 // A mod's context entry equal to its entry without context is left out of
 // its archive, so the base's entry of that context still answers; each PO
 // file counts the message IDs it adds, and the n-th file of a code lies
