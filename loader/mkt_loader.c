@@ -96,8 +96,10 @@ static int vfail_in(mkt_archive* archive, const char* layer, int64_t offset, con
     int what_length;
     va_list again;
     char* text;
-    if (offset >= 0)
+    if (offset >= 0) {
+        offset += (int64_t)archive->origin;
         prefix_length = snprintf(prefix, sizeof prefix, "at byte %lld: ", (long long)offset);
+    }
     va_copy(again, args);
     what_length = vsnprintf(NULL, 0, format, again);
     va_end(again);
@@ -202,14 +204,15 @@ static int ends_inside_block(mkt_archive* archive, uint64_t at, const struct nam
     return fail_at(archive, (int64_t)at,
                    "the file ends inside %s, which holds %zu bytes from byte %llu (its size field "
                    "at byte %zu)",
-                   render(name, block_name), size, (unsigned long long)start, size_field);
+                   render(name, block_name), size, (unsigned long long)(start + archive->origin),
+                   size_field + archive->origin);
 }
 
 static int ends_inside_codepage_blocks(mkt_archive* archive, uint64_t at, size_t count,
                                        uint64_t start) {
     return fail_at(archive, (int64_t)at,
                    "the file ends inside the %zu codepage blocks of %u bytes from byte %llu", count,
-                   MKT_FORMAT_CODEPAGE_BLOCK_SIZE, (unsigned long long)start);
+                   MKT_FORMAT_CODEPAGE_BLOCK_SIZE, (unsigned long long)(start + archive->origin));
 }
 
 static int goes_on(mkt_archive* archive, uint64_t at, uint64_t extra) {
@@ -244,7 +247,7 @@ static int read_header(mkt_archive* archive, const unsigned char* bytes, size_t 
         return fail_at(archive, (int64_t)size,
                        "the file ends inside the directory of %zu language block sizes, which "
                        "ends at byte %zu",
-                       language_count, *directory_end);
+                       language_count, *directory_end + archive->origin);
     return 1;
 }
 
@@ -263,7 +266,8 @@ static int close_block(struct parser* p, const struct block* block) {
     if (p->pos == block->end)
         return 1;
     return fail(p, p->pos, "%s ends here, but its size field at byte %zu says it ends at byte %zu",
-                render(&block->name, block_name), block->size_field, block->end);
+                render(&block->name, block_name), block->size_field + p->archive->origin,
+                block->end + p->archive->origin);
 }
 
 static int read_u16(struct parser* p, const struct block* block, const struct name* what,
@@ -274,8 +278,8 @@ static int read_u16(struct parser* p, const struct block* block, const struct na
         return fail(p, p->pos,
                     "the %s runs past the end of %s at byte %zu (its size field at "
                     "byte %zu)",
-                    render(what, what_name), render(&block->name, block_name), block->end,
-                    block->size_field);
+                    render(what, what_name), render(&block->name, block_name),
+                    block->end + p->archive->origin, block->size_field + p->archive->origin);
     *value = u16_at(p->bytes, p->pos);
     p->pos += 2;
     return 1;
@@ -303,18 +307,18 @@ static int read_string(struct parser* p, const struct block* block, const struct
         return fail(p, *record,
                     "the %s of length %zu runs past the end of %s at byte %zu (its size field at "
                     "byte %zu)",
-                    render(what, what_name), length, render(&block->name, block_name), block->end,
-                    block->size_field);
+                    render(what, what_name), length, render(&block->name, block_name),
+                    block->end + p->archive->origin, block->size_field + p->archive->origin);
     zero = length > 1 ? (const unsigned char*)memchr(p->bytes + p->pos, 0, length - 1) : NULL;
     if (zero)
         return fail(p, (size_t)(zero - p->bytes),
                     "the %s at byte %zu holds a zero byte before its end", render(what, what_name),
-                    *record);
+                    *record + p->archive->origin);
     last = p->bytes[p->pos + length - 1];
     if (last != 0)
         return fail(p, p->pos + length - 1,
                     "the %s at byte %zu does not end in a zero byte (found 0x%02X)",
-                    render(what, what_name), *record, (unsigned)last);
+                    render(what, what_name), *record + p->archive->origin, (unsigned)last);
     p->pos += length;
     return 1;
 }
@@ -1177,14 +1181,12 @@ static int open_parts(struct joined* j) {
         h->bytes = j->archive->bytes + part->start;
         h->size = part->end - part->start;
         h->part_only = 1;
+        h->origin = part->start - j->layers[part->layer].start;
         validate(h);
         if (h->loaded)
             continue;
         layer_name(j, part->layer, layer, sizeof layer);
-        if (h->error_offset < 0)
-            return fail_in(j->archive, layer, -1, "%s", h->error + h->what_start);
-        return fail_in(j->archive, layer, layer_offset(j, part, (size_t)h->error_offset), "%s",
-                       h->error + h->what_start);
+        return fail_in(j->archive, layer, h->error_offset, "%s", h->error + h->what_start);
     }
     return 1;
 }
@@ -1888,23 +1890,30 @@ static mkt_archive* open_in_part(struct reader* r, size_t length, const char* pa
 static int read_joined_rest(struct reader* r, size_t pos, size_t* end) {
     for (;;) {
         uint64_t length;
-        *end = r->size;
+        size_t directory = 0;
         if (!read_up_to(r, pos + MKT_FORMAT_HEADER_SIZE))
             return 0;
-        if (r->size < pos + MKT_FORMAT_HEADER_SIZE ||
-            r->data[pos + MKT_FORMAT_VERSION_OFFSET] != MKT_FORMAT_VERSION ||
-            !read_up_to(
-                r, pos + directory_end_at(u16_at(r->data + pos, MKT_FORMAT_LANGUAGE_COUNT_OFFSET))))
-            return !r->failed && !r->out_of_memory;
-        if (r->size <
-            pos + directory_end_at(u16_at(r->data + pos, MKT_FORMAT_LANGUAGE_COUNT_OFFSET)))
+        if (r->size >= pos + MKT_FORMAT_HEADER_SIZE &&
+            r->data[pos + MKT_FORMAT_VERSION_OFFSET] == MKT_FORMAT_VERSION) {
+            directory = directory_end_at(u16_at(r->data + pos, MKT_FORMAT_LANGUAGE_COUNT_OFFSET));
+            if (!read_up_to(r, pos + directory))
+                return 0;
+        }
+        /* A part whose header the open will refuse: all that is read goes to
+         * it, so that the open reports the part's own fault. */
+        *end = r->size;
+        if (directory == 0 || r->size < pos + directory)
             return 1;
         length = implied_length(r->data + pos);
         if (length > (uint64_t)((size_t)-1 - pos - MKT_FORMAT_MAGIC_SIZE))
             return 1;
-        *end = pos + (size_t)length;
         if (!read_up_to(r, pos + (size_t)length + MKT_FORMAT_MAGIC_SIZE))
             return 0;
+        *end = pos + (size_t)length;
+        if (r->size <= *end) {
+            *end = r->size;
+            return 1;
+        }
         if (!is_magic_at(r->data, pos + (size_t)length, r->size))
             return 1;
         pos += (size_t)length;

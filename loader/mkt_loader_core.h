@@ -96,6 +96,9 @@ struct mkt_archive {
     /* Set while a part of several is validated: the merged handle builds the
      * index, maps and rules, so the part leaves them out. */
     int part_only;
+    /* Where a part of several starts in its layer: added to every offset in
+     * its messages, which count from the start of the layer's bytes. */
+    size_t origin;
 
     /* The compiled Plural-Forms rules of all languages, one block. */
     unsigned char* plural_codes;
