@@ -7,7 +7,9 @@ refuses exactly the files an application refuses. docs/archive-format.md
 describes the bytes, docs/loader.md the behaviour.
 
 A language's block is read and checked when the language is first used; a
-fault found there refuses the archive from then on (see Archive).
+fault found there refuses the archive from then on (see Archive). A joined
+file (several archives one after another) and layers (Archive.open_layers)
+are read and checked whole, as one merged view (_View).
 """
 
 import os
@@ -848,7 +850,10 @@ class Archive:
     checked when its language is first used. A fault found there refuses the
     archive from that use on, for the first fault in the file (as a full
     check finds it). loaded, error, error_offset and languages read every
-    language not read yet."""
+    language not read yet.
+
+    A joined file, and layers (open_layers, from_layers), are read and
+    checked whole at open and give the merged view of their archives."""
 
     def __init__(self, data=None, error=None, reader=None):
         self._data = data
