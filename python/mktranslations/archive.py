@@ -642,37 +642,36 @@ def _read_from(stream, path):
 
 
 def _read_joined(stream, data, size):
-    """A regular file of several archives, read whole: as for one archive,
-    each part's length is checked against the file's before anything else."""
+    """A regular file of several archives, read whole; its parts are checked
+    as from memory."""
     _read_up_to(stream, data, size)
-    data = bytes(data)
-    base = 0
-    while True:
-        _Parser(data, base).read_header()
-        end = base + archive_length(data, base)
-        if end < len(data) and data[end:end + len(MAGIC)] == MAGIC:
-            base = end
-            continue
-        if end != len(data):
-            _check_length(data, len(data), True, base)
-        return data
+    return bytes(data)
 
 
 def _read_rest(stream, data, length):
     """The rest of a file whose size tells nothing (no regular file, or one
-    that changed since its size was taken): each archive up to the length its
+    that changed since its size was taken): the archive up to the length its
     header gives, and past its end only as long as the bytes there are those
-    of the magic, which begins the next archive of a joined file."""
-    base = 0
-    while True:
-        end = base + length
-        _read_up_to(stream, data, end)
-        if len(data) < end:
-            _check_length(data, len(data), True, base)
-        if not _magic_follows(stream, data):
-            return bytes(data)
-        base = end
-        length = _read_header_at(stream, data, base)
+    of the magic, which begins the next part of a joined file. Each further
+    part is read the same way as far as its header is sound; the parts are
+    then checked as from memory."""
+    _read_up_to(stream, data, length)
+    if len(data) < length:
+        _check_length(data, len(data), True)
+    base = length
+    while _magic_follows(stream, data):
+        _read_up_to(stream, data, base + HEADER_SIZE)
+        if len(data) < base + HEADER_SIZE or data[base + VERSION_OFFSET] != VERSION:
+            break
+        directory = base + directory_end(_u16(data, base + LANGUAGE_COUNT_OFFSET))
+        _read_up_to(stream, data, directory)
+        if len(data) < directory:
+            break
+        base += archive_length(data, base)
+        _read_up_to(stream, data, base)
+        if len(data) < base:
+            break
+    return bytes(data)
 
 
 def _magic_follows(stream, data):
@@ -700,84 +699,82 @@ def _shown(text):
     return (text or b"").decode("utf-8", "surrogateescape")
 
 
-def _no_case_key(name):
-    return None if name is None else lower_ascii(name)
-
-
 class _ViewLanguage:
-    """A language of a merged view: its code, display name and charset (from
-    the first archive that has it), where that archive holds its charset
-    record, which archive (part or layer) that is, and its entries by
-    (message ID, context, b"" for none)."""
+    """A language of a merged view: its code, display name and charset, from
+    the first part that has it (origin, as (layer, part in the layer)), and
+    its entries by (message ID, context, b"" for none)."""
 
-    __slots__ = ("code", "name", "charset", "record", "origin", "entries")
+    __slots__ = ("code", "name", "charset", "origin", "entries")
 
-    def __init__(self, code, name, charset, record, origin, entries):
+    def __init__(self, code, name, charset, origin):
         self.code = code
         self.name = name
         self.charset = charset
-        self.record = record
         self.origin = origin
-        self.entries = entries
+        self.entries = {}
+
+
+def _conflict(language, charset, record, origin, mine, prefix):
+    """The fault of a language whose charset differs from the one the first
+    part that has it gives it; origin is (layer, part) of the later part."""
+    if origin[0] == mine.origin[0]:
+        what = 'part %d gives language "%s" the charset "%s", but part %d gives it "%s"' % (
+            origin[1], _shown(language), _shown(charset), mine.origin[1], _shown(mine.charset))
+    else:
+        what = 'language "%s" has the charset "%s", but layer %d gives it "%s"' % (
+            _shown(language), _shown(charset), mine.origin[0], _shown(mine.charset))
+    return LoadError(what, record, prefix)
 
 
 class _View:
-    """Archives read as one, each lying over those before it: the languages
-    matched by code, the union of the message IDs, each (message ID,
-    context) taken from the topmost archive that has it, and the maps of
-    every archive, the first of each name."""
+    """Checked archives (the parts of joined files, of layers) read as one,
+    each lying over those before it: languages matched by code, the union of
+    the message IDs, each (message ID, context) taken from the topmost part
+    that has it, and the maps of every part, the first of each name."""
 
     def __init__(self):
         self.languages = []
         self.by_code = {}  # code -> indexes of its languages, in order
         self.message_ids = set()
         self.codepages = []  # (name, buffer, words offset)
+        self.map_names = set()  # the names kept, A to Z folded
         self.part_count = 0
 
-    @classmethod
-    def of_part(cls, parser, buffer, origin):
-        """The view of one checked archive; its maps' words are in buffer."""
-        view = cls()
+    def add(self, parser, buffer, origin, prefix):
+        """Lays the archive that parser read from buffer over the others;
+        origin is (layer, part in the layer), prefix what names the layer
+        in a fault. Raises LoadError for a charset that differs."""
         ids = parser.message_ids
-        for (code, name, charset, entries), record in zip(parser.languages,
-                                                          parser.charset_records):
-            table = {(ids[e.message_index], e.context or b""): (e.translation, e.context)
-                     for e in entries}
-            view._append(_ViewLanguage(code, name, charset, record, origin, table))
-        view.message_ids.update(ids)
-        view.codepages = [(name, buffer, offset) for name, offset in parser.codepages]
-        view.part_count = 1
-        return view
-
-    def _append(self, language):
-        self.by_code.setdefault(language.code, []).append(len(self.languages))
-        self.languages.append(language)
-
-    def add(self, upper, origin, conflict):
-        """Lays the view upper over this one. A language of upper new here
-        gets origin (None: it keeps its own). conflict(language of upper,
-        language here) gives the LoadError for two charsets that differ."""
         seen = {}
         matches = []
-        for language in upper.languages:
-            n = seen.get(language.code, 0)
-            seen[language.code] = n + 1
-            known = self.by_code.get(language.code, ())
+        # Absent and empty codes and charsets compare alike.
+        for i, (code, _, charset, _) in enumerate(parser.languages):
+            key = code or b""
+            n = seen.get(key, 0)
+            seen[key] = n + 1
+            known = self.by_code.get(key, ())
             mine = self.languages[known[n]] if n < len(known) else None
-            if mine is not None and (mine.charset or b"") != (language.charset or b""):
-                raise conflict(language, mine)
+            if mine is not None and (mine.charset or b"") != (charset or b""):
+                raise _conflict(code, charset, parser.charset_records[i], origin, mine, prefix)
             matches.append(mine)
-        for language, mine in zip(upper.languages, matches):
+        for (code, name, charset, entries), mine in zip(parser.languages, matches):
             if mine is None:
-                self._append(_ViewLanguage(
-                    language.code, language.name, language.charset, language.record,
-                    language.origin if origin is None else origin, dict(language.entries)))
-            else:
-                mine.entries.update(language.entries)
-        self.message_ids.update(upper.message_ids)
-        names = {_no_case_key(name) for name, _, _ in self.codepages}
-        self.codepages += [c for c in upper.codepages if _no_case_key(c[0]) not in names]
-        self.part_count += upper.part_count
+                mine = _ViewLanguage(code, name, charset, origin)
+                self.by_code.setdefault(code or b"", []).append(len(self.languages))
+                self.languages.append(mine)
+            table = mine.entries
+            for e in entries:
+                table[(ids[e.message_index], e.context or b"")] = (e.translation, e.context)
+        self.message_ids.update(ids)
+        for name, offset in parser.codepages:
+            # A map without a name is kept, and no later map matches it.
+            key = lower_ascii(name or b"")
+            if key in self.map_names:
+                continue
+            self.codepages.append((name, buffer, offset))
+            if name is not None:
+                self.map_names.add(key)
+        self.part_count += 1
 
     def finish(self):
         """(sorted message IDs, [code, display name, charset, entries] of each
@@ -793,12 +790,6 @@ class _View:
                        for (i, _), (translation, context) in keyed]
             languages.append([language.code, language.name, language.charset, entries])
         return ids, languages, list(self.codepages)
-
-
-def _part_conflict(language, mine):
-    return LoadError('part %d gives language "%s" the charset "%s", but part %d gives it "%s"'
-                     % (language.origin, _shown(language.code), _shown(language.charset),
-                        mine.origin, _shown(mine.charset)), language.record)
 
 
 def _parts(data):
@@ -818,13 +809,19 @@ def _parts(data):
         base = end
 
 
-def _file_view(data):
-    """The merged view of the parts of a joined file; raises LoadError at its
-    first fault, a part's own or a charset that differs from an earlier
-    part's."""
+def _merged_view(layers):
+    """The merged view of layers, a list of (bytes, prefix for its faults):
+    every part of every layer checked first, in order, then merged; raises
+    LoadError at the first fault."""
+    parts = []
+    for layer, (data, prefix) in enumerate(layers):
+        try:
+            parts += [(parser, data, (layer, k), prefix) for k, parser in enumerate(_parts(data))]
+        except LoadError as e:
+            raise LoadError(e.what, e.offset, prefix) from None
     view = _View()
-    for k, parser in enumerate(_parts(data)):
-        view.add(_View.of_part(parser, data, k), None, _part_conflict)
+    for parser, data, origin, prefix in parts:
+        view.add(parser, data, origin, prefix)
     return view
 
 
@@ -885,7 +882,7 @@ class Archive:
             if end != len(data):
                 # A joined file: every part read and checked now.
                 try:
-                    view = _file_view(data)
+                    view = _merged_view([(data, "")])
                 except LoadError as e:
                     self._refuse(e)
                     return
@@ -907,13 +904,6 @@ class Archive:
         self._starts = [None] * len(languages)
         self._read = [True] * len(languages)
         self._codes = [code for code, _, _, _ in languages]
-
-    def _as_view(self):
-        """The loaded archive as a merged view of its archives."""
-        if self._view is None:
-            self._check_all()
-            self._view = _View.of_part(self._parser, self._data, 0)
-        return self._view
 
     def _record(self, language):
         """The language's [code, display name, charset, entries], its block
@@ -984,52 +974,42 @@ class Archive:
     def open_layers(cls, paths):
         """The archives at paths read as one: paths[0] is the base, each later
         one a layer over those before it (docs/archive-format.md, "Layers").
-        One path is Archive.open. A fault is the layer's own message with
-        'layer K ("path"): ' before it, or a charset that differs from an
-        earlier layer's."""
+        One path is Archive.open. Each file is read in turn as open reads
+        it, then every part of every layer is checked, then they are merged.
+        A fault is the layer's own message after 'layer K ("path"): ', or a
+        charset that differs from an earlier layer's."""
         paths = list(paths)
         if len(paths) == 1:
             return cls.open(paths[0])
-        return cls._layered([('layer %d ("%s"): ' % (k, os.fsdecode(path)), cls.open, path)
-                             for k, path in enumerate(paths)])
+        layers = []
+        for k, path in enumerate(paths):
+            prefix = 'layer %d ("%s"): ' % (k, os.fsdecode(path))
+            try:
+                layers.append((read_archive_file(path), prefix))
+            except LoadError as e:
+                return cls(error=LoadError(e.what, e.offset, prefix))
+        return cls._layered(layers)
 
     @classmethod
     def from_layers(cls, layers):
-        """open_layers for the archives in these bytes (each copied); the
+        """open_layers for the archives in these bytes (each copied); a
         layer's prefix is 'layer K: '."""
         layers = list(layers)
         if len(layers) == 1:
             return cls.from_bytes(layers[0])
-        return cls._layered([("layer %d: " % k, cls.from_bytes, data)
-                             for k, data in enumerate(layers)])
+        return cls._layered([(bytes(data), "layer %d: " % k) for k, data in enumerate(layers)])
 
     @classmethod
     def _layered(cls, layers):
-        """layers: (prefix, how to open it, what to open), base first. Each
-        layer is opened and checked whole, then laid over the ones before."""
         if not layers:
-            return cls(error=LoadError("no archive"))
-        view = _View()
-        data = []
-        for k, (prefix, opener, source) in enumerate(layers):
-            layer = opener(source)
-            if not layer.loaded:
-                error = layer._load_error
-                return cls(error=LoadError(error.what, error.offset, prefix))
-
-            def conflict(language, mine, k=k, prefix=prefix):
-                return LoadError('language "%s" has the charset "%s", but layer %d gives it "%s"'
-                                 % (_shown(language.code), _shown(language.charset), mine.origin,
-                                    _shown(mine.charset)), language.record, prefix)
-
-            try:
-                view.add(layer._as_view(), k, conflict)
-            except LoadError as e:
-                return cls(error=e)
-            data.append(layer._data)
+            return cls(error=LoadError("no archive to open: the list of layers is empty"))
+        try:
+            view = _merged_view(layers)
+        except LoadError as e:
+            return cls(error=e)
         archive = cls(error=LoadError("no archive"))
         archive._load_error = None
-        archive._data = b"".join(data)
+        archive._data = b"".join(data for data, _ in layers)
         archive._install(view)
         return archive
 

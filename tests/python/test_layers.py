@@ -28,6 +28,8 @@ MOD = lay_out(
     [(b"CP1252", {0x9F: 0x41})])
 # German in another charset.
 OTHER_CHARSET = lay_out([b"Open"], [(b"de", b"D", b"iso-8859-2", [(0, b"Offnen", None)])])
+# French, which the base lacks, in another charset than MOD's.
+OTHER_FRENCH = lay_out([b"Open"], [(b"fr", b"F", b"ascii", [(0, b"Ouvrir", None)])])
 
 
 def charset_record(data, language, base=0):
@@ -114,6 +116,10 @@ class JoinedFiles(support.TempDirTest, MergedView):
             ("charset of the third part", BASE + MOD + OTHER_CHARSET,
              'at byte %d: part 2 gives language "de" the charset "iso-8859-2", but part 0 '
              'gives it "cp1252"' % (n + len(MOD) + charset_record(OTHER_CHARSET, 0))),
+            # Every part is checked before any is merged.
+            ("charset, then a part cut", BASE + OTHER_CHARSET + MOD[:-1],
+             "at byte %d: the file ends inside the 1 codepage blocks of 1024 bytes from byte %d"
+             % (n + len(OTHER_CHARSET) + len(MOD) - 1, n + len(OTHER_CHARSET) + len(MOD) - 1024)),
         ]
         for name, data, message in cases:
             path = self.write("case.dat", data)
@@ -124,19 +130,19 @@ class JoinedFiles(support.TempDirTest, MergedView):
                     self.assertEqual(archive.part_count, 0)
                     self.assertEqual(archive.languages, [])
 
-    def test_by_path_the_lengths_of_the_parts_are_checked_first(self):
+    def test_a_joined_file_by_path_is_checked_as_from_memory(self):
         # A fault in the first part's entries and a second part cut short:
-        # a path is refused by its length, as a single archive is, the bytes
-        # for the first fault in file order.
+        # the first fault in file order, where a single archive's path is
+        # refused by its length first.
         bad = bytearray(BASE)
         bad[charset_record(BASE, 0) + 10] = 9
-        data = bytes(bad) + MOD[:-1]
-        self.assertRegex(Archive.open(self.write("x.dat", data)).error,
-                         "^at byte %d: the file ends inside the 1 codepage blocks" %
-                         (len(data)))
-        self.assertRegex(Archive.from_bytes(data).error,
-                         "^at byte %d: entry 0 of language 0 has the message index 9" %
-                         (charset_record(BASE, 0) + 9))
+        message = ("at byte %d: entry 0 of language 0 has the message index 9, but there are "
+                   "only 3 message IDs" % (charset_record(BASE, 0) + 9))
+        for data in (bytes(bad) + MOD[:-1], bytes(bad) + MOD[:30]):
+            self.assertEqual(Archive.open(self.write("x.dat", data)).error, message)
+            self.assertEqual(Archive.from_bytes(data).error, message)
+        self.assertRegex(Archive.open(self.write("y.dat", bytes(bad[:-1]))).error,
+                         "^at byte %d: the file ends inside" % (len(BASE) - 1))
 
     def test_a_pipe_is_read_part_by_part(self):
         if not hasattr(os, "mkfifo"):
@@ -212,6 +218,21 @@ class Layers(support.TempDirTest, MergedView):
                              [b"plik", b"pliki", b"plikow", b"pliki"])
         self.assertEqual(Archive.from_bytes(base).lookup_plural(0, "file", "files", 5), b"pliki")
 
+    def test_maps_keep_the_first_of_each_name(self):
+        maps = [(b"x", {1: 2}), (b"X", {1: 3}), (None, {1: 4}), (None, {1: 5})]
+        base = lay_out([b"m"], [(None, b"no code", b"x", [(0, b"1", None)])], maps)
+        mod = lay_out([b"m"], [(b"", b"empty code", b"x", [(0, b"2", None)])],
+                      [(b"y", {}), (b"x", {1: 6})])
+        # One archive keeps every map; a merged view the first of each name
+        # and every map without one.
+        self.assertEqual(len(Archive.from_bytes(base).codepages), 4)
+        archive = Archive.from_layers([base, mod])
+        self.assertEqual([(c.name, c.words[1]) for c in archive.codepages],
+                         [(b"x", 2), (None, 4), (None, 5), (b"y", 1)])
+        # An absent code and an empty one are the same language.
+        self.assertEqual([l.display_name for l in archive.languages], [b"no code"])
+        self.assertEqual(archive.lookup(0, "m"), b"2")
+
     def test_duplicate_codes_match_by_position(self):
         base = lay_out([b"m"], [(b"de", b"first", b"ascii", [(0, b"1", None)]),
                                 (b"fr", b"F", b"ascii", [(0, b"f", None)]),
@@ -236,6 +257,7 @@ class Layers(support.TempDirTest, MergedView):
         mod = self.write("mod.dat", MOD)
         other = self.write("other.dat", OTHER_CHARSET)
         joined = self.write("joined.dat", MOD + OTHER_CHARSET)
+        french = self.write("french.dat", MOD + OTHER_FRENCH)
         missing = os.path.join(self.dir, "missing.dat")
         cut = self.write("cut.dat", MOD[:-1])
         cut_error = Archive.open(cut).error
@@ -248,16 +270,28 @@ class Layers(support.TempDirTest, MergedView):
             ([other, mod, base],
              'layer 1 ("%s"): at byte %d: language "de" has the charset "cp1252", but layer 0 '
              'gives it "iso-8859-2"' % (mod, charset_record(MOD, 0)), charset_record(MOD, 0)),
-            # A fault inside a layer is its own message.
+            # A language is compared with the first part that has it: in
+            # another layer, or in the same one.
             ([base, joined],
-             'layer 1 ("%s"): at byte %d: part 1 gives language "de" the charset "iso-8859-2", '
-             'but part 0 gives it "cp1252"' % (joined, len(MOD) + record), len(MOD) + record),
+             'layer 1 ("%s"): at byte %d: language "de" has the charset "iso-8859-2", but '
+             'layer 0 gives it "cp1252"' % (joined, len(MOD) + record), len(MOD) + record),
+            ([base, french],
+             'layer 1 ("%s"): at byte %d: part 1 gives language "fr" the charset "ascii", but '
+             'part 0 gives it "iso-8859-1"' % (french, len(MOD) + charset_record(OTHER_FRENCH, 0)),
+             len(MOD) + charset_record(OTHER_FRENCH, 0)),
+            # A fault inside a layer is its own message. Every file is read
+            # first, then every part checked, then they are merged.
             ([base, cut, missing], 'layer 1 ("%s"): %s' % (cut, cut_error), len(MOD) - 1),
             ([cut, base], 'layer 0 ("%s"): %s' % (cut, cut_error), len(MOD) - 1),
-            ([base, missing], 'layer 1 ("%s"): cannot open "%s"' % (missing, missing), None),
+            ([base, other, missing], 'layer 2 ("%s"): cannot open "%s"' % (missing, missing),
+             None),
+            ([base, other, self.write("cut2.dat", BASE + MOD[:-1])],
+             'layer 2 ("%s"): at byte %d: the file ends inside the 1 codepage blocks of 1024 '
+             'bytes from byte %d' % (os.path.join(self.dir, "cut2.dat"), len(BASE + MOD) - 1,
+                                     len(BASE + MOD) - 1024), len(BASE + MOD) - 1),
             # One layer is a plain open.
             ([cut], cut_error, len(MOD) - 1),
-            ([], "no archive", None),
+            ([], "no archive to open: the list of layers is empty", None),
         ]
         for paths, message, offset in cases:
             with self.subTest(paths=[os.path.basename(p) for p in paths]):
