@@ -432,20 +432,19 @@ def archive_length(header, base=0):
     return length + CODEPAGE_BLOCK_SIZE * _u16(header, base + CODEPAGE_COUNT_OFFSET)
 
 
-def _check_length(header, length, extra_known, base=0):
-    """Raises LoadError naming the first block of the archive at base that a
-    file of this length cuts, or its surplus; extra_known is False when only
-    one byte past the end was read."""
-    language_count = _u16(header, base + LANGUAGE_COUNT_OFFSET)
-    codepage_count = _u16(header, base + CODEPAGE_COUNT_OFFSET)
+def _check_length(header, length, extra_known):
+    """Raises LoadError naming the first block that a file of this length cuts,
+    or its surplus; extra_known is False when only one byte past the end was
+    read."""
+    language_count = _u16(header, LANGUAGE_COUNT_OFFSET)
+    codepage_count = _u16(header, CODEPAGE_COUNT_OFFSET)
     blocks = [("the language-names block", LANGUAGE_NAMES_SIZE_OFFSET),
               ("the codepage-names block", CODEPAGE_NAMES_SIZE_OFFSET),
               ("the message block", MESSAGE_BLOCK_SIZE_OFFSET)]
     blocks += [(_language_block_name(i), language_block_size_offset(i))
                for i in range(language_count)]
-    pos = base + directory_end(language_count)
+    pos = directory_end(language_count)
     for name, size_field in blocks:
-        size_field += base
         size = _u16(header, size_field)
         if pos + size > length:
             raise LoadError(_ends_inside_block(name, size, pos, size_field), length)

@@ -303,11 +303,14 @@ class Layers(support.TempDirTest, MergedView):
         self.assertEqual(Archive.from_layers([MOD[:-1]]).error, cut_error)
 
     def test_the_catalog_reads_layers(self):
-        catalog = simple.Catalog(Archive.open_layers([self.write("b.dat", BASE),
-                                                      self.write("m.dat", MOD)]), "fr:de")
+        catalog = simple.Catalog.open_layers([self.write("b.dat", BASE),
+                                              self.write("m.dat", MOD)], "fr:de")
         self.assertEqual((catalog.gettext("Open"), catalog.gettext("Close")),
                          ("Ouvrir", "Schlie\u0178en"))
         self.assertEqual(catalog.pgettext("menu", "Save"), "Speichern")
+        catalog = simple.Catalog.from_layers([BASE, MOD[:-1]], "de")
+        self.assertEqual((catalog.error, catalog.gettext("Open")),
+                         ("layer 1: " + Archive.from_bytes(MOD[:-1]).error, "Open"))
 
 
 def split_by_message(entries, part):
