@@ -137,6 +137,36 @@ class Differential(support.TempDirTest):
             self.assertEqual((python.returncode, python.stdout), (c.returncode, c.stdout),
                              "%s --glyphs %s" % (path, code))
 
+    def compare_pipes(self, contents):
+        """Opens each content, (name, bytes), through a named pipe on both
+        sides; the answers to the open must be equal."""
+        if not hasattr(os, "mkfifo"):
+            self.skipTest("no named pipes here")
+        for name, content in contents:
+            fifo = os.path.join(self.dir, name + ".fifo")
+            os.mkfifo(fifo)
+
+            def feed():
+                try:
+                    with open(fifo, "wb", buffering=0) as pipe:
+                        pipe.write(content)
+                except BrokenPipeError:
+                    pass
+
+            commands = ["open " + field(os.fsencode(fifo))]
+            if "layers" in self.features:
+                commands.append("parts")
+            answers = []
+            # One writer per reader: a second one could open the pipe while
+            # the first reader still holds it.
+            for ask in (c_answers, lambda commands: sum(PythonAnswers().run(commands), [])):
+                writer = threading.Thread(target=feed)
+                writer.start()
+                answers.append(ask(commands))
+                writer.join()
+            python, c = answers[1], answers[0]
+            self.assertEqual(python, c, name)
+
     def examples_archive(self):
         path = compile_archive(EXAMPLES, os.path.join(self.dir, "examples"))
         self.assertIsNotNone(path, "the compiler refuses the bundled examples")
@@ -203,32 +233,9 @@ class AgainstTheCLoader(Differential):
             self.compare_dump(path)
 
     def test_a_pipe_is_read_up_to_one_byte_past_its_length(self):
-        if not hasattr(os, "mkfifo"):
-            self.skipTest("no named pipes here")
         with open(self.examples_archive(), "rb") as f:
             data = f.read()
-        for name, content in (("whole", data), ("longer", data + b"tail"), ("cut", data[:-1])):
-            fifo = os.path.join(self.dir, name + ".fifo")
-            os.mkfifo(fifo)
-
-            def feed():
-                try:
-                    with open(fifo, "wb", buffering=0) as pipe:
-                        pipe.write(content)
-                except BrokenPipeError:
-                    pass
-
-            command = "open " + field(os.fsencode(fifo))
-            answers = []
-            # One writer per reader: a second one could open the pipe while
-            # the first reader still holds it.
-            for ask in (c_answers, lambda commands: PythonAnswers().run(commands)[0]):
-                writer = threading.Thread(target=feed)
-                writer.start()
-                answers.append(ask([command]))
-                writer.join()
-            python, c = answers[1], answers[0]
-            self.assertEqual(python, c, name)
+        self.compare_pipes([("whole", data), ("longer", data + b"tail"), ("cut", data[:-1])])
 
 
 class LayersAgainstTheC(Differential):
@@ -275,6 +282,14 @@ class LayersAgainstTheC(Differential):
         around += [self.write("tail.dat", data + b"TRANSLATIONS"),
                    self.write("tail2.dat", data + b"TRANSLAT")]
         self.compare(around, entries_per_language=4)
+
+    def test_a_joined_file_through_a_pipe(self):
+        first, second = self.read(self.examples_archive()), self.read(self.mod_archive())
+        data = first + second
+        self.compare_pipes([("joined", data), ("three", data + first),
+                            ("tail", data + b"tail"), ("magic cut", data + b"TRANS"),
+                            ("second cut", data[:-1]), ("header cut", first + second[:20]),
+                            ("version", first + second[:12] + b"\x09" + second[13:])])
 
     def test_layers_of_real_archives(self):
         examples, mod = self.examples_archive(), self.mod_archive()
