@@ -9,6 +9,7 @@ import unittest
 import support
 from support import Archive, lay_out, po_text
 from mktranslations import simple
+from mktranslations.dump import format_summary
 from mktranslations.format import HEADER_SIZE
 
 # The base: German with a context entry beside the context-less one, a map.
@@ -87,6 +88,12 @@ class JoinedFiles(support.TempDirTest, MergedView):
             self.assertEqual(archive.data, BASE + MOD)
         self.assertEqual(Archive.from_bytes(BASE).part_count, 1)
         self.assertEqual(Archive.from_bytes(BASE + b"x").part_count, 0)
+
+    def test_the_summary_counts_the_parts(self):
+        first = lambda data: format_summary(Archive.from_bytes(data), b"t.dat").split(b"\n")[0]
+        self.assertEqual(first(BASE + MOD + MOD),
+                         b"t.dat: %d bytes, 3 archives joined" % (len(BASE) + 2 * len(MOD)))
+        self.assertEqual(first(BASE), b"t.dat: %d bytes" % len(BASE))
 
     def test_faults_are_named_at_their_offset_in_the_whole_file(self):
         n = len(BASE)
