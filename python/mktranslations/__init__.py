@@ -17,6 +17,11 @@ refused, for the first fault in the file, as the C loader refuses it at
 open. archive.loaded, .error, .error_offset and .languages read every
 language, so that they give the C loader's answer.
 
+A joined file (several archives one after another) opens the same way, and
+Archive.open_layers(paths) reads a base with layers over it; either is one
+merged view, read and checked whole at open, on which every call works
+(docs/archive-format.md, "Joined files" and "Layers").
+
 The one-call path, as with the standard gettext module, is
 mktranslations.simple (install, gettext, ngettext, pgettext, npgettext);
 the format's constants are in mktranslations.format.

@@ -7,7 +7,9 @@ refuses exactly the files an application refuses. docs/archive-format.md
 describes the bytes, docs/loader.md the behaviour.
 
 A language's block is read and checked when the language is first used; a
-fault found there refuses the archive from then on (see Archive).
+fault found there refuses the archive from then on (see Archive). A joined
+file (several archives one after another) and layers (Archive.open_layers)
+are read and checked whole, as one merged view (_View).
 """
 
 import os
@@ -114,17 +116,19 @@ def _entry_key_order(index_a, context_a, index_b, context_b):
 
 class LoadError(Exception):
     """Why an archive was refused: the fault and its byte offset (None for a
-    file that cannot be opened or read)."""
+    file that cannot be opened or read); prefix names the layer it is in
+    ('layer 1 ("mod.dat"): '), empty for a plain open."""
 
-    def __init__(self, what, offset=None):
+    def __init__(self, what, offset=None, prefix=""):
         super().__init__(what)
         self.what = what
         self.offset = offset
+        self.prefix = prefix
 
     def message(self):
         if self.offset is None:
-            return self.what
-        return "at byte %d: %s" % (self.offset, self.what)
+            return self.prefix + self.what
+        return "%sat byte %d: %s" % (self.prefix, self.offset, self.what)
 
 
 class _Block:
@@ -137,15 +141,19 @@ class _Block:
 
 
 class _Parser:
-    """One pass over the bytes from start to end, checking each field before it
-    is used; raises LoadError at the first fault."""
+    """One pass over the archive that starts at base in data, checking each
+    field before it is used; raises LoadError at the first fault. Offsets are
+    those in data, which may hold more archives before and after (a joined
+    file); the archive ends where its last block does (pos after run)."""
 
-    def __init__(self, data):
+    def __init__(self, data, base=0):
         self.data = data
-        self.pos = 0
+        self.base = base
+        self.pos = base
         self.language_count = 0
         self.codepage_count = 0
         self.languages = []  # [code, display name, charset, entries]
+        self.charset_records = []  # where each language's charset record is
         self.codepages = []  # [name, words offset]
         self.message_ids = []
 
@@ -169,7 +177,7 @@ class _Parser:
         starts = []
         for index in range(self.language_count):
             block = self.open_block(_language_block_name(index),
-                                    language_block_size_offset(index))
+                                    self.base + language_block_size_offset(index))
             starts.append(self.pos)
             self.pos = block.end
         self.read_codepage_blocks()
@@ -182,23 +190,25 @@ class _Parser:
 
     def read_header(self):
         data = self.data
+        base = self.base
         quoted_magic = '"%s"' % MAGIC.decode("ascii")
-        for i in range(len(MAGIC)):
+        for i in range(base, base + len(MAGIC)):
             if i == len(data):
                 raise LoadError("the file ends inside the magic " + quoted_magic, i)
-            if data[i] != MAGIC[i]:
+            if data[i] != MAGIC[i - base]:
                 raise LoadError("bad magic: the file does not begin with " + quoted_magic, i)
-        if len(data) <= VERSION_OFFSET:
+        if len(data) <= base + VERSION_OFFSET:
             raise LoadError("the file ends before the version byte", len(data))
-        version = data[VERSION_OFFSET]
+        version = data[base + VERSION_OFFSET]
         if version != VERSION:
             raise LoadError("unsupported version %d, expected %d" % (version, VERSION),
-                            VERSION_OFFSET)
-        if len(data) < HEADER_SIZE:
+                            base + VERSION_OFFSET)
+        if len(data) < base + HEADER_SIZE:
             raise LoadError("the file ends inside the %d-byte header" % HEADER_SIZE, len(data))
-        self.language_count = _u16(data, LANGUAGE_COUNT_OFFSET)
-        self.codepage_count = _u16(data, CODEPAGE_COUNT_OFFSET)
-        end = directory_end(self.language_count)
+        self.language_count = _u16(data, base + LANGUAGE_COUNT_OFFSET)
+        self.codepage_count = _u16(data, base + CODEPAGE_COUNT_OFFSET)
+        self.charset_records = [None] * self.language_count
+        end = base + directory_end(self.language_count)
         if len(data) < end:
             raise LoadError(
                 "the file ends inside the directory of %d language block sizes, which ends "
@@ -249,7 +259,8 @@ class _Parser:
         return bytes(text)
 
     def read_language_names(self):
-        block = self.open_block("the language-names block", LANGUAGE_NAMES_SIZE_OFFSET)
+        block = self.open_block("the language-names block",
+                                self.base + LANGUAGE_NAMES_SIZE_OFFSET)
         for i in range(self.language_count):
             name = "language %d" % i
             code = self.read_string(block, "code of " + name)
@@ -258,7 +269,8 @@ class _Parser:
         self.close_block(block)
 
     def read_codepage_names(self):
-        block = self.open_block("the codepage-names block", CODEPAGE_NAMES_SIZE_OFFSET)
+        block = self.open_block("the codepage-names block",
+                                self.base + CODEPAGE_NAMES_SIZE_OFFSET)
         for i in range(self.codepage_count):
             self.codepages.append([self.read_string(block, "name of codepage map %d" % i), 0])
         self.close_block(block)
@@ -287,7 +299,7 @@ class _Parser:
         return texts, pos
 
     def read_messages(self):
-        block = self.open_block("the message block", MESSAGE_BLOCK_SIZE_OFFSET)
+        block = self.open_block("the message block", self.base + MESSAGE_BLOCK_SIZE_OFFSET)
         count = self.read_u16(block, "message count")
         # The common case in one tight pass: every ID sound and ascending.
         # Any fault and the careful pass below names it.
@@ -312,9 +324,11 @@ class _Parser:
 
     def read_language_block(self, index):
         name = "language %d" % index
-        block = self.open_block(_language_block_name(index), language_block_size_offset(index))
+        block = self.open_block(_language_block_name(index),
+                                self.base + language_block_size_offset(index))
         language = self.languages[index]
         count = self.read_u16(block, "entry count of " + name)
+        self.charset_records[index] = self.pos
         language[2] = self.read_string(block, "charset of " + name)
         entries = language[3]
         message_count = len(self.message_ids)
@@ -395,6 +409,7 @@ class _Parser:
         return entries
 
     def read_codepage_blocks(self):
+        """The codepage blocks, the archive's last: pos is then its end."""
         size = CODEPAGE_BLOCK_SIZE * self.codepage_count
         length = len(self.data)
         if length - self.pos < size:
@@ -402,21 +417,19 @@ class _Parser:
         for codepage in self.codepages:
             codepage[1] = self.pos
             self.pos += CODEPAGE_BLOCK_SIZE
-        if self.pos != length:
-            raise LoadError(_goes_on(length - self.pos), self.pos)
 
 
-def archive_length(header):
-    """The exact length of the archive whose checked header and directory these
-    bytes begin with."""
-    language_count = _u16(header, LANGUAGE_COUNT_OFFSET)
+def archive_length(header, base=0):
+    """The exact length of the archive whose checked header and directory
+    start at base in these bytes."""
+    language_count = _u16(header, base + LANGUAGE_COUNT_OFFSET)
     length = directory_end(language_count)
     for offset in (LANGUAGE_NAMES_SIZE_OFFSET, CODEPAGE_NAMES_SIZE_OFFSET,
                    MESSAGE_BLOCK_SIZE_OFFSET):
-        length += _u16(header, offset)
+        length += _u16(header, base + offset)
     for i in range(language_count):
-        length += _u16(header, language_block_size_offset(i))
-    return length + CODEPAGE_BLOCK_SIZE * _u16(header, CODEPAGE_COUNT_OFFSET)
+        length += _u16(header, base + language_block_size_offset(i))
+    return length + CODEPAGE_BLOCK_SIZE * _u16(header, base + CODEPAGE_COUNT_OFFSET)
 
 
 def _check_length(header, length, extra_known):
@@ -481,7 +494,8 @@ def read_archive_file(path):
     """The bytes of the archive at path, read as the loader reads them: the
     header and directory first, then only the length they imply (a regular file
     of another length is refused by its size, any other file is read up to one
-    byte past that length). Raises LoadError."""
+    byte past that length), or, where another archive follows (a joined file),
+    each part in turn the same way. Raises LoadError."""
     shown = os.fsdecode(path)
     try:
         stream = _RawFile(path)
@@ -537,14 +551,19 @@ def open_archive_file(path):
     """(buffer, reader): the archive at path as read_archive_file reads it,
     except that in a regular file of the right length only the header, the
     names, the message block and the codepage blocks are read; reader (None
-    when all was read) reads a language block on demand. Raises LoadError."""
+    when all was read) reads a language block on demand. A joined file is
+    read whole. Raises LoadError."""
     shown = os.fsdecode(path)
     try:
         stream = _RawFile(path)
     except (OSError, ValueError):
         raise LoadError('cannot open "%s"' % shown) from None
     try:
-        data, length, regular = _read_start(stream, path)
+        data, length, regular, joined = _read_start(stream, path)
+        if joined:
+            data = _read_joined(stream, data, length)
+            stream.close()
+            return data, None
         if not regular:
             data = _read_rest(stream, data, length)
             stream.close()
@@ -584,41 +603,233 @@ def open_archive_file(path):
     return buffer, reader
 
 
+def _read_header_at(stream, data, base):
+    """Reads the header and directory of the archive at base (data holds the
+    bytes before it), checks them and returns the archive's length."""
+    _read_up_to(stream, data, base + HEADER_SIZE)
+    if len(data) == base + HEADER_SIZE:
+        _read_up_to(stream, data,
+                    base + directory_end(_u16(data, base + LANGUAGE_COUNT_OFFSET)))
+    _Parser(data, base).read_header()
+    return archive_length(data, base)
+
+
 def _read_start(stream, path):
-    """The header and directory, checked, the archive's length by them, and
-    whether the file is a regular one of that length."""
+    """The header and directory, checked; the length to read (the archive's
+    by them, or the whole file's when it is a regular file in which another
+    archive follows the first); whether the file is a regular one of that
+    length; and whether it is joined."""
     data = bytearray()
-    _read_up_to(stream, data, HEADER_SIZE)
-    if len(data) == HEADER_SIZE:
-        _read_up_to(stream, data, directory_end(_u16(data, LANGUAGE_COUNT_OFFSET)))
-    _Parser(data).read_header()
-    header = bytes(data)
-    length = archive_length(header)
+    length = _read_header_at(stream, data, 0)
     try:
         info = os.stat(path)
     except OSError:
         info = None
     regular = info is not None and stat.S_ISREG(info.st_mode)
     if regular and info.st_size != length:
-        _check_length(header, info.st_size, True)
-    return data, length, regular
+        if info.st_size > length and os.pread(stream.fd, len(MAGIC), length) == MAGIC:
+            return data, info.st_size, True, True
+        _check_length(data, info.st_size, True)
+    return data, length, regular, False
 
 
 def _read_from(stream, path):
-    data, length, _ = _read_start(stream, path)
+    data, length, _, joined = _read_start(stream, path)
+    if joined:
+        return _read_joined(stream, data, length)
     return _read_rest(stream, data, length)
 
 
-def _read_rest(stream, data, length):
-    header = bytes(data[:directory_end(_u16(data, LANGUAGE_COUNT_OFFSET))])
-    _read_up_to(stream, data, length)
-    # A file that changed since its size was taken, or that is no regular
-    # file, shows its length only now.
-    if len(data) == length and stream.read(1):
-        _check_length(header, length + 1, False)
-    if len(data) < length:
-        _check_length(header, len(data), True)
+def _read_joined(stream, data, size):
+    """A regular file of several archives, read whole; its parts are checked
+    as from memory."""
+    _read_up_to(stream, data, size)
     return bytes(data)
+
+
+def _read_rest(stream, data, length):
+    """The rest of a file whose size tells nothing (no regular file, or one
+    that changed since its size was taken): the archive up to the length its
+    header gives, and past its end only as long as the bytes there are those
+    of the magic, which begins the next part of a joined file. Each further
+    part is read the same way as far as its header is sound; the parts are
+    then checked as from memory."""
+    _read_up_to(stream, data, length)
+    if len(data) < length:
+        _check_length(data, len(data), True)
+    base = length
+    while _magic_follows(stream, data):
+        _read_up_to(stream, data, base + HEADER_SIZE)
+        if len(data) < base + HEADER_SIZE or data[base + VERSION_OFFSET] != VERSION:
+            break
+        directory = base + directory_end(_u16(data, base + LANGUAGE_COUNT_OFFSET))
+        _read_up_to(stream, data, directory)
+        if len(data) < directory:
+            break
+        base += archive_length(data, base)
+        _read_up_to(stream, data, base)
+        if len(data) < base:
+            break
+    return bytes(data)
+
+
+def _magic_follows(stream, data):
+    """Whether the stream goes on with the magic (appended to data): False
+    when it ends here; raises LoadError for any other byte that follows."""
+    end = len(data)
+    for expected in MAGIC:
+        byte = stream.read(1)
+        if not byte:
+            if len(data) == end:
+                return False
+            break
+        data += byte
+        if byte[0] != expected:
+            break
+    else:
+        return True
+    # Only the bytes up to the first that differs were read: how many
+    # follow is not known.
+    raise LoadError("the file goes on after its last block", end)
+
+
+def _shown(text):
+    """Bytes of an archive as they appear in a message."""
+    return (text or b"").decode("utf-8", "surrogateescape")
+
+
+class _ViewLanguage:
+    """A language of a merged view: its code, display name and charset, from
+    the first part that has it (origin, as (layer, part in the layer)), and
+    its entries by (message ID, context, b"" for none)."""
+
+    __slots__ = ("code", "name", "charset", "origin", "entries")
+
+    def __init__(self, code, name, charset, origin):
+        self.code = code
+        self.name = name
+        self.charset = charset
+        self.origin = origin
+        self.entries = {}
+
+
+def _conflict(language, charset, record, origin, mine, prefix):
+    """The fault of a language whose charset differs from the one the first
+    part that has it gives it; origin is (layer, part) of the later part."""
+    if origin[0] == mine.origin[0]:
+        what = 'part %d gives language "%s" the charset "%s", but part %d gives it "%s"' % (
+            origin[1], _shown(language), _shown(charset), mine.origin[1], _shown(mine.charset))
+    else:
+        what = 'language "%s" has the charset "%s", but layer %d gives it "%s"' % (
+            _shown(language), _shown(charset), mine.origin[0], _shown(mine.charset))
+    return LoadError(what, record, prefix)
+
+
+class _View:
+    """Checked archives (the parts of joined files, of layers) read as one,
+    each lying over those before it: languages matched by code, the union of
+    the message IDs, each (message ID, context) taken from the topmost part
+    that has it, and the maps of every part, the first of each name."""
+
+    def __init__(self):
+        self.languages = []
+        self.by_code = {}  # code -> indexes of its languages, in order
+        self.message_ids = set()
+        self.codepages = []  # (name, buffer, words offset)
+        self.map_names = set()  # the names kept, A to Z folded
+        self.part_count = 0
+
+    def add(self, parser, buffer, origin, prefix):
+        """Lays the archive that parser read from buffer over the others;
+        origin is (layer, part in the layer), prefix what names the layer
+        in a fault. Raises LoadError for a charset that differs."""
+        ids = parser.message_ids
+        seen = {}
+        matches = []
+        # Absent and empty codes and charsets compare alike.
+        for i, (code, _, charset, _) in enumerate(parser.languages):
+            key = code or b""
+            n = seen.get(key, 0)
+            seen[key] = n + 1
+            known = self.by_code.get(key, ())
+            mine = self.languages[known[n]] if n < len(known) else None
+            if mine is not None and (mine.charset or b"") != (charset or b""):
+                raise _conflict(code, charset, parser.charset_records[i], origin, mine, prefix)
+            matches.append(mine)
+        for (code, name, charset, entries), mine in zip(parser.languages, matches):
+            if mine is None:
+                mine = _ViewLanguage(code, name, charset, origin)
+                self.by_code.setdefault(code or b"", []).append(len(self.languages))
+                self.languages.append(mine)
+            table = mine.entries
+            for e in entries:
+                table[(ids[e.message_index], e.context or b"")] = (e.translation, e.context)
+        self.message_ids.update(ids)
+        for name, offset in parser.codepages:
+            # A map without a name is kept, and no later map matches it.
+            key = lower_ascii(name or b"")
+            if key in self.map_names:
+                continue
+            self.codepages.append((name, buffer, offset))
+            if name is not None:
+                self.map_names.add(key)
+        self.part_count += 1
+
+    def finish(self):
+        """(sorted message IDs, [code, display name, charset, entries] of each
+        language with its entries in entry order, maps)."""
+        ids = sorted(self.message_ids)
+        index = {m: i for i, m in enumerate(ids)}
+        languages = []
+        for language in self.languages:
+            # A context of b"" sorts first: entry order.
+            keyed = sorted(((index[m], context), value)
+                           for (m, context), value in language.entries.items())
+            entries = [Entry(i, translation, context)
+                       for (i, _), (translation, context) in keyed]
+            languages.append([language.code, language.name, language.charset, entries])
+        return ids, languages, list(self.codepages)
+
+
+def _parts(data):
+    """Each archive of a file (one, or the parts of a joined file) fully
+    checked, in file order, as parsers; raises LoadError at the first fault
+    in the file."""
+    base = 0
+    while True:
+        parser = _Parser(data, base)
+        parser.run()
+        yield parser
+        end = parser.pos
+        if end == len(data):
+            return
+        if data[end:end + len(MAGIC)] != MAGIC:
+            raise LoadError(_goes_on(len(data) - end), end)
+        base = end
+
+
+def _merged_view(layers):
+    """The merged view of layers, a list of (bytes, prefix for its faults):
+    every part of every layer checked first, in order, then merged; raises
+    LoadError at the first fault."""
+    parts = []
+    for layer, (data, prefix) in enumerate(layers):
+        try:
+            parts += [(parser, data, (layer, k), prefix) for k, parser in enumerate(_parts(data))]
+        except LoadError as e:
+            raise LoadError(e.what, e.offset, prefix) from None
+    view = _View()
+    for parser, data, origin, prefix in parts:
+        view.add(parser, data, origin, prefix)
+    return view
+
+
+class _Languages:
+    """The language records of a merged view, where the archive's methods
+    look for a parser's."""
+
+    def __init__(self, languages):
+        self.languages = languages
 
 
 def _decode_utf8_to_code_points(data):
@@ -635,13 +846,17 @@ class Archive:
     checked when its language is first used. A fault found there refuses the
     archive from that use on, for the first fault in the file (as a full
     check finds it). loaded, error, error_offset and languages read every
-    language not read yet."""
+    language not read yet.
+
+    A joined file, and layers (open_layers, from_layers), are read and
+    checked whole at open and give the merged view of their archives."""
 
     def __init__(self, data=None, error=None, reader=None):
         self._data = data
         self._load_error = error
         self._reader = reader  # reads the language blocks of a file on demand
         self._parser = None
+        self._view = None  # the merged view of several archives
         self._starts = []
         self._read = []  # whether each language block was read and checked
         self._codes = []
@@ -655,18 +870,39 @@ class Archive:
             parser = _Parser(data)
             try:
                 self._starts = parser.skim()
+                end = parser.pos
+                if end != len(data) and data[end:end + len(MAGIC)] != MAGIC:
+                    raise LoadError(_goes_on(len(data) - end), end)
             except LoadError:
                 # A fault found at or after the language blocks may come
                 # after one inside them: the full check names the first.
                 self._refuse()
                 return
+            if end != len(data):
+                # A joined file: every part read and checked now.
+                try:
+                    view = _merged_view([(data, "")])
+                except LoadError as e:
+                    self._refuse(e)
+                    return
+                self._install(view)
+                return
             self._parser = parser
             self._read = [False] * len(self._starts)
             self._codes = [code for code, _, _, _ in parser.languages]
-            self._codepages = parser.codepages
+            self._codepages = [(name, data, offset) for name, offset in parser.codepages]
             self._message_ids = parser.message_ids
         elif error is None:
             self._load_error = LoadError("no archive")
+
+    def _install(self, view):
+        """Makes the archive the merged view, all read and checked."""
+        self._view = view
+        self._message_ids, languages, self._codepages = view.finish()
+        self._parser = _Languages(languages)
+        self._starts = [None] * len(languages)
+        self._read = [True] * len(languages)
+        self._codes = [code for code, _, _, _ in languages]
 
     def _record(self, language):
         """The language's [code, display name, charset, entries], its block
@@ -703,6 +939,7 @@ class Archive:
             self._reader = None
         self._load_error = error or _first_fault(self._data)
         self._parser = None
+        self._view = None
         self._starts, self._read, self._codes = [], [], []
         self._codepages, self._message_ids = [], []
         self._message_index = None
@@ -732,6 +969,49 @@ class Archive:
         """The archive in these bytes (copied)."""
         return cls(bytes(data))
 
+    @classmethod
+    def open_layers(cls, paths):
+        """The archives at paths read as one: paths[0] is the base, each later
+        one a layer over those before it (docs/archive-format.md, "Layers").
+        One path is Archive.open. Each file is read in turn as open reads
+        it, then every part of every layer is checked, then they are merged.
+        A fault is the layer's own message after 'layer K ("path"): ', or a
+        charset that differs from an earlier layer's."""
+        paths = list(paths)
+        if len(paths) == 1:
+            return cls.open(paths[0])
+        layers = []
+        for k, path in enumerate(paths):
+            prefix = 'layer %d ("%s"): ' % (k, os.fsdecode(path))
+            try:
+                layers.append((read_archive_file(path), prefix))
+            except LoadError as e:
+                return cls(error=LoadError(e.what, e.offset, prefix))
+        return cls._layered(layers)
+
+    @classmethod
+    def from_layers(cls, layers):
+        """open_layers for the archives in these bytes (each copied); a
+        layer's prefix is 'layer K: '."""
+        layers = list(layers)
+        if len(layers) == 1:
+            return cls.from_bytes(layers[0])
+        return cls._layered([(bytes(data), "layer %d: " % k) for k, data in enumerate(layers)])
+
+    @classmethod
+    def _layered(cls, layers):
+        if not layers:
+            return cls(error=LoadError("no archive to open: the list of layers is empty"))
+        try:
+            view = _merged_view(layers)
+        except LoadError as e:
+            return cls(error=e)
+        archive = cls(error=LoadError("no archive"))
+        archive._load_error = None
+        archive._data = b"".join(data for data, _ in layers)
+        archive._install(view)
+        return archive
+
     # The state of the load.
 
     @property
@@ -758,8 +1038,20 @@ class Archive:
 
     @property
     def data(self):
-        """The archive's bytes; empty when refused."""
+        """The archive's bytes (a joined file's whole; for layers, theirs one
+        after another, a joined file that reads as they do); empty when
+        refused."""
         return bytes(self._data) if self.loaded else b""
+
+    @property
+    def part_count(self):
+        """How many archives the view reads: 1 for a single archive, k for a
+        joined file of k parts, the sum over layers; 0 when refused. Reads
+        every language not read yet."""
+        self._check_all()
+        if self._load_error is not None:
+            return 0
+        return 1 if self._view is None else self._view.part_count
 
     # Languages, messages, entries and maps.
 
@@ -965,8 +1257,7 @@ class Archive:
         return [self._codepage(i) for i in range(len(self._codepages))]
 
     def _codepage(self, index):
-        name, offset = self._codepages[index]
-        data = self._data
+        name, data, offset = self._codepages[index]
         words = tuple(int.from_bytes(data[offset + 4 * c:offset + 4 * c + 4], "big")
                       for c in range(CODEPAGE_WORDS))
         return Codepage(name, words, False)
@@ -976,7 +1267,7 @@ class Archive:
         map of the archive of that name, else a built-in identity map, else
         None."""
         charset = _as_bytes(charset)
-        for i, (name, _) in enumerate(self._codepages):
+        for i, (name, _, _) in enumerate(self._codepages):
             if name is not None and equal_no_case(name, charset):
                 return self._codepage(i)
         # A refused archive has none; the question asks nothing of its
@@ -1071,7 +1362,8 @@ _RULE_ID = PLURAL_RULE_MSGID
 def _first_fault(data):
     """The first fault in data as a full check in file order finds it."""
     try:
-        _Parser(data).run()
+        for _ in _parts(data):
+            pass
     except LoadError as e:
         return e
     return LoadError("no archive")

@@ -27,7 +27,8 @@ def quoted(text):
 
 def format_summary(archive, path):
     """What dumptranslations FILE prints for a loaded archive; path as bytes."""
-    out = [b"%s: %d bytes\n" % (path, len(archive.data)),
+    joined = b", %d archives joined" % archive.part_count if archive.part_count > 1 else b""
+    out = [b"%s: %d bytes%s\n" % (path, len(archive.data), joined),
            b"message IDs: %d\n" % len(archive.message_ids),
            b"languages: %d\n" % len(archive.languages)]
     for i, language in enumerate(archive.languages):

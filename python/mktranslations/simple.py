@@ -60,6 +60,15 @@ class Catalog:
     def from_bytes(cls, data, preferences=None, env=None):
         return cls(Archive.from_bytes(data), preferences, env)
 
+    @classmethod
+    def open_layers(cls, paths, preferences=None, env=None):
+        """A catalog of a base and the layers over it (Archive.open_layers)."""
+        return cls(Archive.open_layers(paths), preferences, env)
+
+    @classmethod
+    def from_layers(cls, layers, preferences=None, env=None):
+        return cls(Archive.from_layers(layers), preferences, env)
+
     @property
     def loaded(self):
         return self.archive.loaded

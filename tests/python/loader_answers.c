@@ -12,6 +12,10 @@
  *                          "text STRING": code, message ID, context
  *   map STRING             "map -" or "map" and the 256 words in hexadecimal
  *   features               "features" and the names of the optional commands
+ * With MKT_ANSWERS_LAYERS_API (the loader declares mkt_open_layers):
+ *   layers STRING...       mkt_open_layers on the paths, base first; as open
+ *   layersmemory STRING... each file read whole, then mkt_open_layers_memory
+ *   parts                  "parts N": mkt_part_count
  * With MKT_ANSWERS_UTF8_API (the loader declares mkt_lookup_utf8 and the rest):
  *   utf8 I STRING STRING   "utf8 LENGTH STRING": mkt_lookup_utf8, length and bytes
  *   utf8code STRING STRING STRING
@@ -207,34 +211,69 @@ static void answerForms(char* cursor) {
     putchar('\n');
 }
 
-static mkt_archive* openFromMemory(const char* path) {
+/* The file's bytes in *data (to free; null when empty or unreadable). */
+static size_t readWhole(const char* path, char** data) {
     FILE* file = fopen(path, "rb");
-    char* data = NULL;
     size_t size = 0;
     size_t capacity = 0;
-    mkt_archive* archive;
+    *data = NULL;
     if (file) {
         for (;;) {
             size_t got;
             if (size == capacity) {
                 char* grown;
                 capacity = capacity ? 2 * capacity : 65536;
-                grown = realloc(data, capacity);
+                grown = realloc(*data, capacity);
                 if (!grown)
                     break;
-                data = grown;
+                *data = grown;
             }
-            got = fread(data + size, 1, capacity - size, file);
+            got = fread(*data + size, 1, capacity - size, file);
             size += got;
             if (got == 0)
                 break;
         }
         fclose(file);
     }
-    archive = mkt_open_memory(data, size);
+    return size;
+}
+
+static mkt_archive* openFromMemory(const char* path) {
+    char* data;
+    size_t size = readWhole(path, &data);
+    mkt_archive* archive = mkt_open_memory(data, size);
     free(data);
     return archive;
 }
+
+#ifdef MKT_ANSWERS_LAYERS_API
+enum { kMaxLayers = 64 };
+
+/* "layers" and "layersmemory": the strings after the command are the paths. */
+static mkt_archive* openLayers(const char* command, char* cursor) {
+    const char* paths[kMaxLayers];
+    char* data[kMaxLayers];
+    const void* bytes[kMaxLayers];
+    size_t sizes[kMaxLayers];
+    size_t count = 0;
+    size_t i;
+    mkt_archive* archive;
+    while (*cursor && count < kMaxLayers) {
+        const char* path = nextString(&cursor);
+        paths[count++] = path ? path : "";
+    }
+    if (strcmp(command, "layers") == 0)
+        return mkt_open_layers(paths, count);
+    for (i = 0; i < count; ++i) {
+        sizes[i] = readWhole(paths[i], &data[i]);
+        bytes[i] = data[i];
+    }
+    archive = mkt_open_layers_memory(bytes, sizes, count);
+    for (i = 0; i < count; ++i)
+        free(data[i]);
+    return archive;
+}
+#endif
 
 static void printOpened(const mkt_archive* archive) {
     if (mkt_is_loaded(archive))
@@ -267,6 +306,14 @@ int main(void) {
             else
                 archive = openFromMemory(path ? path : "");
             printOpened(archive);
+#ifdef MKT_ANSWERS_LAYERS_API
+        } else if (strcmp(command, "layers") == 0 || strcmp(command, "layersmemory") == 0) {
+            mkt_close(archive);
+            archive = openLayers(command, cursor);
+            printOpened(archive);
+        } else if (strcmp(command, "parts") == 0) {
+            printf("parts %lu\n", (unsigned long)mkt_part_count(archive));
+#endif
         } else if (strcmp(command, "languages") == 0) {
             size_t count = mkt_language_count(archive);
             size_t i;
@@ -335,10 +382,14 @@ int main(void) {
             answerForms(cursor);
         } else if (strcmp(command, "features") == 0) {
 #ifdef MKT_ANSWERS_UTF8_API
-            printf("features utf8 negotiate chain plural\n");
+            fputs("features utf8 negotiate chain plural", stdout);
 #else
-            printf("features plural\n");
+            fputs("features plural", stdout);
 #endif
+#ifdef MKT_ANSWERS_LAYERS_API
+            fputs(" layers", stdout);
+#endif
+            putchar('\n');
 #ifdef MKT_ANSWERS_UTF8_API
         } else if (strcmp(command, "utf8") == 0) {
             unsigned long language = strtoul(cursor, &cursor, 10);

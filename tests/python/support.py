@@ -58,6 +58,48 @@ def lay_out(message_ids, languages, maps=()):
     return out
 
 
+def po_text(charset, rule, entries):
+    """A PO file in bytes: the header, then entries (context or None, msgid,
+    translation, or for a plural entry msgid_plural and a list of forms),
+    with the plural convention's per-form entries and rule entry appended."""
+    def quoted(text):
+        return b'"' + text.replace(b"\\", b"\\\\").replace(b'"', b'\\"') + b'"'
+
+    out = (b'msgid ""\nmsgstr ""\n"Content-Type: text/plain; charset=' + charset +
+           b'\\n"\n"Plural-Forms: ' + rule + b'\\n"\n')
+    forms = b""
+    for entry in entries:
+        context, msgid = entry[0], entry[1]
+        out += b"\n"
+        if context is not None:
+            out += b"msgctxt " + quoted(context) + b"\n"
+        out += b"msgid " + quoted(msgid) + b"\n"
+        if len(entry) == 3:
+            out += b"msgstr " + quoted(entry[2]) + b"\n"
+            continue
+        out += b"msgid_plural " + quoted(entry[2]) + b"\n"
+        for i, form in enumerate(entry[3]):
+            out += b"msgstr[%d] " % i + quoted(form) + b"\n"
+            forms += (b"\nmsgctxt " + quoted(b"\x04%d\x04" % i + (context or b"")) +
+                      b"\nmsgid " + quoted(msgid) + b"\nmsgstr " + quoted(form) + b"\n")
+    return out + forms + b'\nmsgctxt "\x04"\nmsgid "Plural-Forms"\nmsgstr ' + quoted(rule) + b"\n"
+
+
+def compile_in(folder, files, maps=()):
+    """Writes files ({name: bytes}) into folder and compiles them there, with
+    the mapping files maps; returns the archive's path, or raises with the
+    compiler's message."""
+    os.makedirs(folder, exist_ok=True)
+    for name, text in files.items():
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(text)
+    run = subprocess.run([COMPILER] + list(files) + list(maps), cwd=folder,
+                         stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    if run.returncode != 0:
+        raise AssertionError(run.stderr.decode("utf-8", "replace"))
+    return os.path.join(folder, "translations.dat")
+
+
 # The question language of loader_answers.
 
 def field(text):
@@ -180,6 +222,22 @@ class PythonAnswers:
     def decode(text):
         return None if text == "-" else bytes.fromhex(text[1:])
 
+    @staticmethod
+    def read(path):
+        """The file's bytes as loader_answers reads them: none when unreadable."""
+        try:
+            with open(path, "rb") as f:
+                return f.read()
+        except OSError:
+            return b""
+
+    def opened(self):
+        a = self.archive
+        if a.loaded:
+            return ["loaded"]
+        offset = -1 if a.error_offset is None else a.error_offset
+        return ["refused %d %s" % (offset, a.error)]
+
     def answer(self, words):
         verb = words[0]
         a = self.archive
@@ -188,17 +246,17 @@ class PythonAnswers:
             if verb == "open":
                 self.archive = Archive.open(path)
             else:
-                try:
-                    with open(path, "rb") as f:
-                        data = f.read()
-                except OSError:
-                    data = b""
-                self.archive = Archive.from_bytes(data)
-            a = self.archive
-            if a.loaded:
-                return ["loaded"]
-            offset = -1 if a.error_offset is None else a.error_offset
-            return ["refused %d %s" % (offset, a.error)]
+                self.archive = Archive.from_bytes(self.read(path))
+            return self.opened()
+        if verb in ("layers", "layersmemory"):
+            paths = [self.decode(word) or b"" for word in words[1:] if word]
+            if verb == "layers":
+                self.archive = Archive.open_layers(paths)
+            else:
+                self.archive = Archive.from_layers([self.read(path) for path in paths])
+            return self.opened()
+        if verb == "parts":
+            return ["parts %d" % a.part_count]
         if verb == "languages":
             lines = ["languages %d" % len(a.languages)]
             for i, language in enumerate(a.languages):

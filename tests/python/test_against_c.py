@@ -13,6 +13,7 @@ import threading
 import unittest
 
 import support
+import test_layers
 from support import Archive, PythonAnswers, c_answers, field, queries
 
 EXAMPLES = sorted(glob.glob(os.path.join(support.SOURCE_DIR, "examples", "*.po"))) + sorted(
@@ -72,17 +73,28 @@ class Differential(support.TempDirTest):
     def compare(self, paths, entries_per_language=None, ways=("open", "memory")):
         """Opens each file by path and from memory on both sides and asks both
         the same questions; the replies must be equal line for line."""
+        self.compare_openings(["%s %s" % (how, field(os.fsencode(path)))
+                               for path in paths for how in ways], entries_per_language)
+
+    def compare_layers(self, layer_lists, entries_per_language=None):
+        """compare for layers: each list of paths opened as layers, by path and
+        from memory."""
+        self.compare_openings(["%s %s" % (how, " ".join(field(os.fsencode(p)) for p in paths))
+                               for paths in layer_lists for how in ("layers", "layersmemory")],
+                              entries_per_language)
+
+    def compare_openings(self, openings, entries_per_language=None):
         python = PythonAnswers()
         commands = []
-        for path in paths:
-            for how in ways:
-                opened = "%s %s" % (how, field(os.fsencode(path)))
-                commands.append(opened)
-                python.answer(opened.split(" "))
-                if python.archive.loaded:
-                    commands += queries(python.archive, entries_per_language, self.features)
-                else:
-                    commands.append("languages")
+        for opened in openings:
+            commands.append(opened)
+            python.answer(opened.split(" "))
+            if "layers" in self.features:
+                commands.append("parts")
+            if python.archive.loaded:
+                commands += queries(python.archive, entries_per_language, self.features)
+            else:
+                commands.append("languages")
         expected = PythonAnswers().run(commands)
         actual = c_answers(commands)
         self.assertEqual(len(actual), sum(len(lines) for lines in expected),
@@ -90,7 +102,7 @@ class Differential(support.TempDirTest):
         at = 0
         last_open = ""
         for command, lines in zip(commands, expected):
-            if command.startswith(("open ", "memory ")):
+            if command.startswith(("open ", "memory ", "layers")):
                 last_open = command
             c = actual[at:at + len(lines)]
             at += len(lines)
@@ -124,6 +136,36 @@ class Differential(support.TempDirTest):
                 env=dict(os.environ, PYTHONPATH=os.path.join(support.SOURCE_DIR, "python")))
             self.assertEqual((python.returncode, python.stdout), (c.returncode, c.stdout),
                              "%s --glyphs %s" % (path, code))
+
+    def compare_pipes(self, contents):
+        """Opens each content, (name, bytes), through a named pipe on both
+        sides; the answers to the open must be equal."""
+        if not hasattr(os, "mkfifo"):
+            self.skipTest("no named pipes here")
+        for name, content in contents:
+            fifo = os.path.join(self.dir, name + ".fifo")
+            os.mkfifo(fifo)
+
+            def feed():
+                try:
+                    with open(fifo, "wb", buffering=0) as pipe:
+                        pipe.write(content)
+                except BrokenPipeError:
+                    pass
+
+            commands = ["open " + field(os.fsencode(fifo))]
+            if "layers" in self.features:
+                commands.append("parts")
+            answers = []
+            # One writer per reader: a second one could open the pipe while
+            # the first reader still holds it.
+            for ask in (c_answers, lambda commands: sum(PythonAnswers().run(commands), [])):
+                writer = threading.Thread(target=feed)
+                writer.start()
+                answers.append(ask(commands))
+                writer.join()
+            python, c = answers[1], answers[0]
+            self.assertEqual(python, c, name)
 
     def examples_archive(self):
         path = compile_archive(EXAMPLES, os.path.join(self.dir, "examples"))
@@ -191,32 +233,101 @@ class AgainstTheCLoader(Differential):
             self.compare_dump(path)
 
     def test_a_pipe_is_read_up_to_one_byte_past_its_length(self):
-        if not hasattr(os, "mkfifo"):
-            self.skipTest("no named pipes here")
         with open(self.examples_archive(), "rb") as f:
             data = f.read()
-        for name, content in (("whole", data), ("longer", data + b"tail"), ("cut", data[:-1])):
-            fifo = os.path.join(self.dir, name + ".fifo")
-            os.mkfifo(fifo)
+        self.compare_pipes([("whole", data), ("longer", data + b"tail"), ("cut", data[:-1])])
 
-            def feed():
-                try:
-                    with open(fifo, "wb", buffering=0) as pipe:
-                        pipe.write(content)
-                except BrokenPipeError:
-                    pass
 
-            command = "open " + field(os.fsencode(fifo))
-            answers = []
-            # One writer per reader: a second one could open the pipe while
-            # the first reader still holds it.
-            for ask in (c_answers, lambda commands: PythonAnswers().run(commands)[0]):
-                writer = threading.Thread(target=feed)
-                writer.start()
-                answers.append(ask([command]))
-                writer.join()
-            python, c = answers[1], answers[0]
-            self.assertEqual(python, c, name)
+class LayersAgainstTheC(Differential):
+    """Joined files and layers: real archives joined and laid over each other,
+    cut and corrupted copies around where a part ends, and the traps laid
+    out by hand."""
+
+    def setUp(self):
+        super().setUp()
+        if "layers" not in self.features:
+            self.skipTest("the C loader of this build lacks mkt_open_layers: joined files and "
+                          "layers are not compared")
+
+    def mod_archive(self):
+        """A mod over the examples: overrides, a language of its own, a rule."""
+        return support.compile_in(os.path.join(self.dir, "mod"), {
+            "de.po": support.po_text(b"ISO-8859-1", b"nplurals=1; plural=0;", [
+                (None, b"Open", b"Aufmachen"), (b"door", b"New game", b"Neu"),
+                (None, b"Quit", b"Beenden"), (None, b"item", b"items", [b"Ding"])]),
+            "es.po": support.po_text(b"ISO-8859-1", b"nplurals=2; plural=(n != 1);",
+                                     [(None, b"Open", b"Abrir")])})
+
+    def read(self, path):
+        with open(path, "rb") as f:
+            return f.read()
+
+    def test_joined_real_archives_and_their_variants(self):
+        examples, mod = self.examples_archive(), self.mod_archive()
+        first, second = self.read(examples), self.read(mod)
+        joined = self.write("joined.dat", first + second)
+        three = self.write("three.dat", first + second + first)
+        self.compare([joined, three])
+        self.compare_dump(joined)
+        self.compare(self.variants(joined, "joined"))
+        # Every cut and a changed byte around the end of the first part.
+        n = len(first)
+        around = [self.write("end%d.dat" % k, (first + second)[:k]) for k in range(n - 2, n + 40)]
+        data = first + second
+        for k in range(n - 2, n + 30):
+            for value in (0, 0xFF, (data[k] + 1) & 0xFF):
+                if value != data[k]:
+                    around.append(self.write("at%d-%d.dat" % (k, value),
+                                             data[:k] + bytes([value]) + data[k + 1:]))
+        around += [self.write("tail.dat", data + b"TRANSLATIONS"),
+                   self.write("tail2.dat", data + b"TRANSLAT")]
+        self.compare(around, entries_per_language=4)
+
+    def test_a_joined_file_through_a_pipe(self):
+        first, second = self.read(self.examples_archive()), self.read(self.mod_archive())
+        data = first + second
+        self.compare_pipes([("joined", data), ("three", data + first),
+                            ("tail", data + b"tail"), ("magic cut", data + b"TRANS"),
+                            ("second cut", data[:-1]), ("header cut", first + second[:20]),
+                            ("version", first + second[:12] + b"\x09" + second[13:])])
+
+    def test_layers_of_real_archives(self):
+        examples, mod = self.examples_archive(), self.mod_archive()
+        cut = self.write("cut.dat", self.read(mod)[:-3])
+        joined = self.write("joined.dat", self.read(examples) + self.read(mod))
+        missing = os.path.join(self.dir, "missing.dat")
+        self.compare_layers([[examples, mod], [mod, examples], [examples, mod, examples],
+                             [examples, joined], [examples], [examples, cut], [cut, examples],
+                             [examples, missing], [joined, cut, mod], []])
+
+    def test_hand_made_traps(self):
+        paths = [self.write(name, data) for name, data in (
+            ("base", test_layers.BASE), ("mod", test_layers.MOD),
+            ("other", test_layers.OTHER_CHARSET),
+            ("joined", test_layers.BASE + test_layers.MOD),
+            ("conflict", test_layers.BASE + test_layers.MOD + test_layers.OTHER_CHARSET),
+            ("duplicates", support.lay_out(
+                [b"m"], [(b"de", b"1", b"ascii", [(0, b"one", None)]),
+                         (b"de", b"2", b"ASCII", [(0, b"two", b"c")])])),
+            ("absent", support.lay_out([b"m"], [(None, None, None, [(0, b"x", b"")])],
+                                       [(None, {}), (b"LATIN2", {0xE9: 0x119})])))]
+        self.compare(paths)
+        base, mod, other, joined, conflict, duplicates, absent = paths
+        self.compare_layers([[base, mod], [mod, base], [base, other], [other, joined],
+                             [joined, mod, base], [duplicates, duplicates, base],
+                             [base, duplicates], [absent, absent], [absent, duplicates],
+                             [base, conflict]])
+
+    def test_joined_and_layered_corpus_sets(self):
+        sets = [s for s in corpus_sets() if not os.path.basename(s).startswith("vim-")][:4]
+        if not sets:
+            self.skipTest("no corpus at %s (set MKT_CORPUS_DIR)" % support.CORPUS_DIR)
+        paths = [compile_archive(set_arguments(s), os.path.join(self.dir, "set%d" % i))
+                 for i, s in enumerate(sets)]
+        paths = [p for p in paths if p]
+        joined = self.write("corpus.dat", b"".join(self.read(p) for p in paths))
+        self.compare([joined], entries_per_language=8)
+        self.compare_layers([paths, list(reversed(paths))], entries_per_language=8)
 
 
 # Rules for the evaluator: precedence, nesting, chains, wrap-around, large

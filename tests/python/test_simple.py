@@ -10,39 +10,12 @@ import subprocess
 import tempfile
 import unittest
 
-from support import COMPILER, SOURCE_DIR
+from support import COMPILER, SOURCE_DIR, po_text
 
 from mktranslations import simple  # noqa: E402
 
 POLISH_RULE = ("nplurals=3; plural=(n==1 ? 0 : n%10>=2 && n%10<=4 && (n%100<10 || n%100>=20)"
                " ? 1 : 2);")
-
-
-def po_text(charset, rule, entries):
-    """A PO file in bytes: the header, then entries (context or None, msgid,
-    translation, or for a plural entry msgid_plural and a list of forms),
-    with the plural convention's per-form entries and rule entry appended."""
-    def quoted(text):
-        return b'"' + text.replace(b"\\", b"\\\\").replace(b'"', b'\\"') + b'"'
-
-    out = (b'msgid ""\nmsgstr ""\n"Content-Type: text/plain; charset=' + charset +
-           b'\\n"\n"Plural-Forms: ' + rule + b'\\n"\n')
-    forms = b""
-    for entry in entries:
-        context, msgid = entry[0], entry[1]
-        out += b"\n"
-        if context is not None:
-            out += b"msgctxt " + quoted(context) + b"\n"
-        out += b"msgid " + quoted(msgid) + b"\n"
-        if len(entry) == 3:
-            out += b"msgstr " + quoted(entry[2]) + b"\n"
-            continue
-        out += b"msgid_plural " + quoted(entry[2]) + b"\n"
-        for i, form in enumerate(entry[3]):
-            out += b"msgstr[%d] " % i + quoted(form) + b"\n"
-            forms += (b"\nmsgctxt " + quoted(b"\x04%d\x04" % i + (context or b"")) +
-                      b"\nmsgid " + quoted(msgid) + b"\nmsgstr " + quoted(form) + b"\n")
-    return out + forms + b'\nmsgctxt "\x04"\nmsgid "Plural-Forms"\nmsgstr ' + quoted(rule) + b"\n"
 
 
 POLISH = po_text(b"ISO-8859-2", POLISH_RULE.encode(), [
