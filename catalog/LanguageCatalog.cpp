@@ -319,6 +319,13 @@ CatalogEntry* LanguageCatalog::newEntry(std::string_view msgstr, std::string_vie
     return slot;
 }
 
+std::unique_ptr<LanguageCatalog> LanguageCatalog::namesOf(const LanguageCatalog& other) {
+    auto catalog = std::make_unique<LanguageCatalog>(other.code_);
+    catalog->displayName_ = other.displayName_;
+    catalog->charsetName_ = other.charsetName_;
+    return catalog;
+}
+
 void LanguageCatalog::applyHeader(std::string_view header) {
     PoHeaderFields fields = readHeaderFields(header);
     if (fields.displayName)
