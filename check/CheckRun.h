@@ -42,6 +42,9 @@ struct CheckOptions {
     std::vector<FontChoice> fonts;
     std::optional<fonts::WidthLimit> maxWidth;
     std::optional<ConversionOptions> conversion;
+    // --split: a set past the limits of one archive is judged as the parts
+    // that splittranslations cuts it into, each against the limits.
+    bool split = false;
 };
 
 // Reads every argument as mktranslations would, through its own readers and
