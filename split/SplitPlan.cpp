@@ -243,23 +243,35 @@ std::optional<SplitPlan> planSplit(const CatalogList& catalogs, const MsgIdSet& 
     return std::nullopt;
 }
 
-Part buildPart(const SplitPlan& plan, std::uint32_t part, const CatalogList& catalogs,
+PartMembers partMembers(const SplitPlan& plan) {
+    PartMembers members;
+    members.ids.resize(plan.parts);
+    for (std::size_t i = 0; i < plan.partOfId.size(); ++i)
+        members.ids[plan.partOfId[i]].push_back(static_cast<std::uint32_t>(i));
+    members.entries.resize(plan.parts);
+    for (auto& part : members.entries)
+        part.resize(plan.partOfEntry.size());
+    for (std::size_t c = 0; c < plan.partOfEntry.size(); ++c) {
+        const std::vector<std::uint32_t>& entryParts = plan.partOfEntry[c];
+        for (std::size_t e = 0; e < entryParts.size(); ++e)
+            members.entries[entryParts[e]][c].push_back(static_cast<std::uint32_t>(e));
+    }
+    return members;
+}
+
+Part buildPart(const PartMembers& members, std::uint32_t part, const CatalogList& catalogs,
                const MsgIdSet& ids) {
     Part inputs;
     inputs.ids = std::make_unique<MsgIdSet>();
-    for (std::size_t i = 0; i < plan.partOfId.size(); ++i)
-        if (plan.partOfId[i] == part)
-            inputs.ids->add(*ids.itemAt(static_cast<std::int32_t>(i)));
+    for (std::uint32_t i : members.ids[part])
+        inputs.ids->add(*ids.itemAt(static_cast<std::int32_t>(i)));
     for (std::size_t c = 0; c < catalogs.size(); ++c) {
         const LanguageCatalog& whole = *catalogs[c];
         std::unique_ptr<LanguageCatalog> catalog = LanguageCatalog::namesOf(whole);
         // The entries are those the compiler kept, in entry order: none is a
         // duplicate or redundant, so the catalog keeps every one.
-        const std::vector<std::uint32_t>& entryParts = plan.partOfEntry[c];
-        for (std::int32_t e = 0; e < whole.entryCount(); ++e) {
-            if (entryParts[static_cast<std::size_t>(e)] != part)
-                continue;
-            const CatalogEntry& entry = *whole.entryAt(e);
+        for (std::uint32_t e : members.entries[part][c]) {
+            const CatalogEntry& entry = *whole.entryAt(static_cast<std::int32_t>(e));
             catalog->insertEntry(*entry.msgstr, *entry.msgid,
                                  entry.msgctxt ? *entry.msgctxt : std::string_view());
         }
@@ -269,15 +281,21 @@ Part buildPart(const SplitPlan& plan, std::uint32_t part, const CatalogList& cat
     return inputs;
 }
 
+Part buildPart(const SplitPlan& plan, std::uint32_t part, const CatalogList& catalogs,
+               const MsgIdSet& ids) {
+    return buildPart(partMembers(plan), part, catalogs, ids);
+}
+
 bool layOutSplit(const SplitPlan& plan, const CatalogList& catalogs, const MsgIdSet& ids,
                  const CodepageList& codepages, const WritePiece& sink, std::ostream& diag) {
     if (plan.parts == 1) {
         std::optional<ArchiveLayout> layout = checkArchive(catalogs, ids, codepages, diag);
         return layout && layOutArchive(*layout, catalogs, ids, codepages, sink);
     }
+    const PartMembers members = partMembers(plan);
     for (std::uint32_t part = 0; part < plan.parts; ++part) {
         // One part's copy of the entries at a time.
-        Part inputs = buildPart(plan, part, catalogs, ids);
+        Part inputs = buildPart(members, part, catalogs, ids);
         std::optional<ArchiveLayout> layout =
             checkArchive(inputs.catalogs, *inputs.ids, codepages, diag);
         if (!layout || !layOutArchive(*layout, inputs.catalogs, *inputs.ids, codepages, sink))

@@ -59,6 +59,17 @@ struct Part {
 Part buildPart(const SplitPlan& plan, std::uint32_t part, const CatalogList& catalogs,
                const MsgIdSet& ids);
 
+// The positions of each part's IDs and, per catalog, of its entries, in
+// order: one pass over the set for all parts, where buildPart reads it all
+// for one.
+struct PartMembers {
+    std::vector<std::vector<std::uint32_t>> ids;                  // per part
+    std::vector<std::vector<std::vector<std::uint32_t>>> entries; // per part, per catalog
+};
+PartMembers partMembers(const SplitPlan& plan);
+Part buildPart(const PartMembers& members, std::uint32_t part, const CatalogList& catalogs,
+               const MsgIdSet& ids);
+
 // Lays out the output of the plan into sink: the compiler's archive for one
 // part, else each part's archive in part order. False when the sink failed
 // or a part did not fit after all (the compiler's message then goes to diag).
