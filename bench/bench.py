@@ -834,6 +834,61 @@ def write_languages(folder, count, msgids, seed):
     return files
 
 
+def fnv1a(data):
+    """FNV-1a, 32 bits: the hash by which splittranslations gives an ID its part."""
+    h = 2166136261
+    for b in data:
+        h = ((h ^ b) * 16777619) & 0xFFFFFFFF
+    return h
+
+
+def po_msgid(block):
+    """The msgid of one entry (a block of lines) of a generated catalog."""
+    text, inside = [], False
+    for line in block.split("\n"):
+        if line.startswith("msgid "):
+            inside = True
+            line = line[6:]
+        elif line.startswith("msgstr"):
+            break
+        elif not inside or not line.startswith('"'):
+            continue
+        text.append(line.strip()[1:-1])
+    return "".join(text)
+
+
+def part_files(files, parts, folder):
+    """Each generated catalog cut into parts as splittranslations cuts it: per
+    part a folder of PO files of the same names with the header and the
+    entries of that part's message IDs. Returns the file lists, by part."""
+    out = [[] for _ in range(parts)]
+    for p in range(parts):
+        os.makedirs(os.path.join(folder, str(p)))
+    for path in files:
+        with open(path, encoding="latin-1") as f:
+            blocks = f.read().split("\n\n")
+        header, entries = blocks[0], [b for b in blocks[1:] if b.strip()]
+        kept = [[header] for _ in range(parts)]
+        for block in entries:
+            kept[fnv1a(po_msgid(block).encode("latin-1")) % parts].append(block)
+        for p in range(parts):
+            target = os.path.join(folder, str(p), os.path.basename(path))
+            with open(target, "w", encoding="latin-1") as f:
+                f.write("\n\n".join(kept[p]) + "\n")
+            out[p].append(target)
+    return out
+
+
+class PartsCompiled:
+    """mktranslations once per part, on that part's PO files."""
+
+    def __init__(self, exe, parts):
+        self.runs = [Ours(exe, files) for files in parts]
+
+    def run(self):
+        return sum(r.run() for r in self.runs)
+
+
 SPLIT_SERIES = (10000, 20000, 40000, 80000)  # messages, in 4 languages
 SPLIT_TARGET = 1.5  # splittranslations on a set that fits: at most this times the compiler
 
@@ -860,40 +915,61 @@ def bench_split(args, exe, results):
         rows = []
         for label, files in big:
             split = Split(split_exe, files)
-            t = alternate([split], runs)[0]
             parts = split_parts(split_exe, files)
+            compiled = PartsCompiled(exe, part_files(files, parts, os.path.join(
+                work, "parts-" + label.replace(" ", "").replace(",", ""))))
+            t, t_parts = alternate([split, compiled], runs)
+            ok = all(r.status == 0 for r in compiled.runs)
             rss = split.peak_rss()
             size = sum(os.path.getsize(f) for f in files)
             figures["big"].append({"case": label, "bytes": size, "split_ms": t * 1e3,
-                                   "parts": parts, "status": split.status, "rss_kib": rss})
-            rows.append([label, size, parts, split.status, ms(t),
+                                   "parts": parts, "status": split.status, "rss_kib": rss,
+                                   "parts_ms": t_parts * 1e3, "parts_compiled": ok,
+                                   "ratio": t / t_parts, "met": t / t_parts <= SPLIT_TARGET})
+            rows.append([label, size, parts, split.status, ms(t), ms(t_parts),
+                         "%.2fx" % (t / t_parts) if ok else "refused",
+                         "met" if ok and t / t_parts <= SPLIT_TARGET else "MISSED",
                          "%d" % rss if rss else "-"])
             print("  split: %s done" % label, file=sys.stderr)
-        print("splittranslations on generated sets beyond one archive (median of %d runs):"
-              % runs)
+        print("splittranslations on generated sets beyond one archive, against mktranslations "
+              "run once per part on the part's PO files (the same entries, where they fit; "
+              "median of %d runs; target: at most %.1fx):" % (runs, SPLIT_TARGET))
         print()
-        print(table(["input", "bytes", "parts", "status", "ms", "peak RSS KiB"], rows))
+        print(table(["input", "bytes", "parts", "status", "split ms", "parts ms",
+                     "split/parts", "target", "peak RSS KiB"], rows))
         print()
 
         rows, prev = [], None
         for n in SPLIT_SERIES:
             files = write_languages(os.path.join(work, "series-%d" % n), 4, pool[:n], 300)
             split = Split(split_exe, files)
+            parts = split_parts(split_exe, files)
+            per_part = part_files(files, parts, os.path.join(work, "series-parts-%d" % n))
             t = alternate([split], runs)[0]
             instr = instructions([split_exe] + files, None) if args.instructions else None
+            i_parts = (sum(instructions([exe] + f, None) or 0 for f in per_part)
+                       if args.instructions else None)
             growth = "%.2fx" % (instr / prev) if instr and prev else ""
+            ratio = instr / i_parts if instr and i_parts else None
             figures["series"].append({"messages": n, "languages": 4, "split_ms": t * 1e3,
                                       "instructions": instr,
                                       "growth": instr / prev if instr and prev else None,
-                                      "parts": split_parts(split_exe, files)})
-            rows.append(["%d x 4 languages" % n, split_parts(split_exe, files), ms(t),
-                         "{:,}".format(instr) if instr else "-", growth])
+                                      "parts": parts, "parts_instructions": i_parts,
+                                      "ratio": ratio})
+            rows.append(["%d x 4 languages" % n, parts, ms(t),
+                         "{:,}".format(instr) if instr else "-", growth,
+                         "{:,}".format(i_parts) if i_parts else "-",
+                         "%.2fx" % ratio if ratio else "-",
+                         ("met" if ratio <= SPLIT_TARGET else "MISSED") if ratio else "-"])
             prev = instr
             print("  split: series %d done" % n, file=sys.stderr)
         print("splittranslations, size series (median of %d runs; growth = instructions "
-              "against the row above, for twice the input; linear is 2.00x):" % runs)
+              "against the row above, for twice the input; linear is 2.00x), and "
+              "mktranslations once per part on the part's PO files, instructions summed:"
+              % runs)
         print()
-        print(table(["input", "parts", "ms", "instructions", "growth"], rows))
+        print(table(["input", "parts", "ms", "instructions", "growth", "parts instr",
+                     "split/parts", "<= %.1fx" % SPLIT_TARGET], rows))
         print()
 
         # Where the set fits, the same entries through both commands.

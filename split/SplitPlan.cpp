@@ -191,6 +191,21 @@ SplitPlan planOf(const Measures& m, const CatalogList& catalogs,
     return plan;
 }
 
+// Whether every count and block of the set is within its field.
+bool sizesFit(const ArchiveLayout& layout, const CatalogList& catalogs, const MsgIdSet& ids,
+              const CodepageList& codepages) {
+    auto within = [](std::size_t value) { return value <= kArchiveFieldLimit; };
+    if (!within(catalogs.size()) || !within(codepages.size() - kBuiltinCodepages) ||
+        !within(layout.languageNamesSize) || !within(layout.codepageNamesSize) ||
+        !within(static_cast<std::size_t>(ids.count())) || !within(layout.messageBlockSize))
+        return false;
+    for (std::size_t c = 0; c < catalogs.size(); ++c)
+        if (!within(static_cast<std::size_t>(catalogs[c]->entryCount())) ||
+            !within(layout.languageBlockSizes[c]))
+            return false;
+    return true;
+}
+
 } // namespace
 
 std::uint32_t messageIdHash(std::string_view id) {
@@ -204,12 +219,15 @@ std::uint32_t messageIdHash(std::string_view id) {
 
 std::optional<SplitPlan> planSplit(const CatalogList& catalogs, const MsgIdSet& ids,
                                    const CodepageList& codepages, std::ostream& diag) {
+    // The sizes first: only a set whose counts and blocks fit can pass the
+    // compiler's check, which reads every string.
+    ArchiveLayout layout = measureArchive(catalogs, ids, codepages);
     std::ostream discard(nullptr);
-    if (checkArchive(catalogs, ids, codepages, discard))
+    if (sizesFit(layout, catalogs, ids, codepages) &&
+        checkArchive(catalogs, ids, codepages, discard))
         return SplitPlan{};
     // The fields that every part has as the whole set has them: the
     // compiler checks them first, so its message is about one of them.
-    ArchiveLayout layout = measureArchive(catalogs, ids, codepages);
     if (catalogs.size() > kArchiveFieldLimit ||
         codepages.size() - kBuiltinCodepages > kArchiveFieldLimit ||
         layout.languageNamesSize > kArchiveFieldLimit ||
