@@ -168,6 +168,10 @@ struct Refusal {
     bool compilerSaysTheSame; // the compiler's run on the same files, status aside
 };
 
+void PrintTo(const Refusal& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class SplitRefusals : public ::testing::TestWithParam<Refusal> {};
 
 TEST_P(SplitRefusals, SayWhyAndKeepTheOldFile) {

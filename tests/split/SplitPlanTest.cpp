@@ -66,6 +66,10 @@ struct PlanCase {
     const char* message;
 };
 
+void PrintTo(const PlanCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class SplitPlanCases : public ::testing::TestWithParam<PlanCase> {};
 
 TEST_P(SplitPlanCases, FewestPartsThatFitOrTheCompilersRefusal) {
