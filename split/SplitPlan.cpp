@@ -44,10 +44,15 @@ std::vector<std::uint32_t> entryPositions(const LanguageCatalog& catalog, const 
         std::string_view msgid = *catalog.entryAt(i)->msgid;
         std::int32_t position = -1;
         if (walk) {
-            while (next < ids.count() && std::string_view(*ids.itemAt(next)) < msgid)
-                ++next;
-            if (next < ids.count() && *ids.itemAt(next) == msgid)
-                position = next;
+            // One three-way comparison a step.
+            const std::int32_t count = ids.count();
+            for (; next < count; ++next) {
+                int order = std::string_view(*ids.itemAt(next)).compare(msgid);
+                if (order == 0)
+                    position = next;
+                if (order >= 0)
+                    break;
+            }
         }
         if (position < 0)
             position = ids.indexOf(msgid);
