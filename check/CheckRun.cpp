@@ -3,6 +3,7 @@
 #include "check/CheckRun.h"
 
 #include "archive/ArchiveWriter.h"
+#include "check/BaseCheck.h"
 #include "check/CodepageCheck.h"
 #include "check/PoCheck.h"
 #include "cli/ArgumentKind.h"
@@ -89,6 +90,9 @@ constexpr char kUsage[] =
     "                     skip or error (the default)\n"
     "  --split            judge a set too big for one archive as the parts that\n"
     "                     splittranslations cuts it into, each against the limits\n"
+    "  --base ARCHIVE     the PO files are a mod over ARCHIVE: what each entry\n"
+    "                     overrides, what the mod adds, and what a loader refuses;\n"
+    "                     again: a layer over the archives before, below the mod\n"
     "  --statistics       a table of the languages' completeness after the report\n"
     "  --list-codes       every code with its default severity and meaning\n"
     "  --help             this text\n"
@@ -182,6 +186,11 @@ public:
         // as the build passes them.
         for (std::unique_ptr<CodepageMap>& map : convertedMaps_)
             codepages_.push_back(std::move(map));
+        if (!options_.bases.empty()) {
+            for (std::size_t c = 0; c < mods_.size(); ++c)
+                mods_[c].input = &report_.inputs[catalogInputs_[c]];
+            checkAgainstBase(options_.bases, mods_, report_);
+        }
         pluralNotes();
         checkRepeats();
         checkCharsets();
@@ -194,6 +203,8 @@ public:
             input.diagnostics.sort();
         }
         report_.archiveDiagnostics.apply(options_.policy);
+        if (report_.base)
+            report_.base->apply(options_.policy);
         return std::move(report_);
     }
 
@@ -270,6 +281,14 @@ private:
         nonAsciiIds_.push_back(check.nonAsciiIds());
         measured_.push_back(check.measured());
         sourcePairs_.push_back(check.sourcePairs());
+        if (!options_.bases.empty()) {
+            ModCatalog& mod = mods_.emplace_back();
+            mod.catalog = catalog.get(); // its input is set once every argument is read
+            mod.charsetLine = check.charsetLine();
+            for (std::int32_t i = 0; i < catalog->entryCount(); ++i)
+                mod.entryLines.push_back(check.storedLine(*catalog->entryAt(i)));
+            mod.plurals = check.plurals();
+        }
         catalogs_.push_back(std::move(catalog));
     }
 
@@ -768,6 +787,7 @@ private:
     conv::Options convBase_;
     std::unique_ptr<conv::Resources> convResources_;
     std::vector<std::unique_ptr<CodepageMap>> convertedMaps_;
+    std::vector<ModCatalog> mods_; // with --base
 };
 
 } // namespace
@@ -868,6 +888,14 @@ public:
                 return false;
             return config(*value);
         }
+        if (name == "--base") {
+            if (!needValue())
+                return false;
+            if (value->empty())
+                return fail("option --base needs an archive");
+            options_.bases.push_back(*value);
+            return true;
+        }
         if (name == "--json") {
             bool json = false;
             if (!flag(json))
@@ -914,21 +942,29 @@ private:
             std::size_t comma = list.find(',');
             std::string_view name = list.substr(0, comma);
             std::optional<Code> code = findCode(name);
-            if (!code)
+            if (!code && name != "all")
                 return fail("unknown diagnostic code \"" + std::string(name) + "\" for " + option +
                             " (--list-codes lists them)");
-            if (option == "--error")
-                options_.policy.set(*code, Severity::Error);
-            else if (option == "--warning")
-                options_.policy.set(*code, Severity::Warning);
-            else if (option == "--ignore")
-                options_.policy.set(*code, std::nullopt);
-            else
-                options_.policy.list(*code);
+            // "all" names every code, so that a later option can pick some
+            // out again.
+            for (const DiagnosticKind& kind : diagnosticKinds())
+                if (!code || kind.id == *code)
+                    setCode(option, kind.id);
             if (comma == std::string_view::npos)
                 return true;
             list.remove_prefix(comma + 1);
         }
+    }
+
+    void setCode(const std::string& option, Code code) {
+        if (option == "--error")
+            options_.policy.set(code, Severity::Error);
+        else if (option == "--warning")
+            options_.policy.set(code, Severity::Warning);
+        else if (option == "--ignore")
+            options_.policy.set(code, std::nullopt);
+        else
+            options_.policy.list(code);
     }
 
     bool number(const std::string& option, const std::string& text) {

@@ -42,6 +42,9 @@ struct CheckOptions {
     std::vector<FontChoice> fonts;
     std::optional<fonts::WidthLimit> maxWidth;
     std::optional<ConversionOptions> conversion;
+    // --base: the archive the PO files are a mod over; given more than once,
+    // the base and the layers over it that lie below this mod.
+    std::vector<std::string> bases;
     // --split: a set past the limits of one archive is judged as the parts
     // that splittranslations cuts it into, each against the limits.
     bool split = false;

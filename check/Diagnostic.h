@@ -94,9 +94,17 @@ enum class Code : std::uint8_t {
     // before keep their numbers (SARIF's rule indexes).
     ConversionFailed,
     ConversionSkipped,
+    // The PO files as a mod over a base archive (--base), after the codes
+    // before for the same reason.
+    BaseOverride,
+    BaseContextWins,
+    BaseFormsWin,
+    BaseAdditions,
+    BaseCharset,
+    BaseRefused,
 };
 
-inline constexpr std::size_t kCodeCount = static_cast<std::size_t>(Code::ConversionSkipped) + 1;
+inline constexpr std::size_t kCodeCount = static_cast<std::size_t>(Code::BaseRefused) + 1;
 
 // One kind of diagnostic: its stable code, default severity and meaning
 // (the row every companion's code table has), and which Code it is.
@@ -320,6 +328,29 @@ inline constexpr std::array kDiagnosticKinds{
                     "with --charset auto --fallback skip, no map holds the language, which "
                     "the build leaves out"},
                    Code::ConversionSkipped},
+    // The PO files as a mod over a base archive (--base).
+    DiagnosticKind{{"base-override", Severity::Note,
+                    "with --base, an entry overrides the base's entry of the same message ID "
+                    "and context"},
+                   Code::BaseOverride},
+    DiagnosticKind{{"base-context-wins", Severity::Warning,
+                    "with --base, an entry without context that the base's entry of a context "
+                    "still beats for that context"},
+                   Code::BaseContextWins},
+    DiagnosticKind{{"base-forms-win", Severity::Warning,
+                    "with --base, a plural entry of which only the last form is kept, whose "
+                    "message the base gives forms of: plural lookups take the base's forms"},
+                   Code::BaseFormsWin},
+    DiagnosticKind{{"base-additions", Severity::Note,
+                    "with --base, the message IDs a PO file adds to the base, and its language "
+                    "when the base has none of that code"},
+                   Code::BaseAdditions},
+    DiagnosticKind{{"base-charset", Severity::Error,
+                    "with --base, a language's charset differs from the base's: a loader "
+                    "refuses the mod over that base"},
+                   Code::BaseCharset},
+    DiagnosticKind{{"base-refused", Severity::Error, "the archive given to --base does not load"},
+                   Code::BaseRefused},
 };
 
 static_assert(kDiagnosticKinds.size() == kCodeCount, "one table row per code");

@@ -46,10 +46,6 @@ bool isBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
 }
 
-std::string_view view(const OptionalText& text) {
-    return text ? std::string_view(*text) : std::string_view();
-}
-
 std::string lineRef(long line) {
     return "line " + std::to_string(line);
 }

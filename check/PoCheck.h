@@ -22,6 +22,11 @@
 
 namespace mkt::check {
 
+// The bytes of an entry's text; an absent one is empty.
+inline std::string_view view(const OptionalText& text) {
+    return text ? std::string_view(*text) : std::string_view();
+}
+
 // What became of the entries of one PO file. Every msgid line of the file
 // (msgid_plural lines aside, unless one begins an entry) is counted exactly
 // once: as a header, as kept, or under one reason for leaving it out; a
@@ -120,6 +125,9 @@ public:
     const std::vector<std::pair<std::string, std::string>>& sourcePairs() const {
         return sourcePairs_;
     }
+    // The line of the msgid of a stored entry of the catalog; 0 for one
+    // this check did not see stored.
+    long storedLine(const CatalogEntry& entry) const;
 
     // PoReadObserver
     void catalogCreated(LanguageCatalog& catalog) override;
@@ -202,7 +210,6 @@ private:
     void keepEntryBytes(bool kept);
     void flushNoString();
     std::string describe(std::string_view msgid, std::string_view msgctxt) const;
-    long storedLine(const CatalogEntry& entry) const;
     Diagnostic& add(long line, std::size_t column, Code code, std::string message) {
         return diagnostics_.add(line, column, code, std::move(message));
     }

@@ -23,6 +23,9 @@ std::string counted(std::size_t count, std::string_view one, std::string_view ma
 
 // Calls visit(file, diagnostic) for every diagnostic, in report order.
 template <typename Visit> void forEachDiagnostic(const CheckReport& report, Visit visit) {
+    if (report.base)
+        for (const Diagnostic& diagnostic : report.base->items())
+            visit(report.base->file(), diagnostic);
     for (const InputReport& input : report.inputs)
         for (const Diagnostic& diagnostic : input.diagnostics.items())
             visit(input.diagnostics.file(), diagnostic);
@@ -181,6 +184,8 @@ void writeText(const CheckReport& report, const ReportOptions& options, std::ost
             }
         }
     };
+    if (report.base)
+        write(*report.base);
     for (const InputReport& input : report.inputs) {
         write(input.diagnostics);
         if (input.type == InputType::Po) {
@@ -280,11 +285,19 @@ void writeJson(const CheckReport& report, const ReportOptions& options, std::ost
                 writeJsonString(input.font, out);
                 out << ", \"missing_glyphs\": " << input.missingGlyphs;
             }
+            if (input.overBase)
+                out << ", \"over_base\": {\"added_message_ids\": " << input.addedMessageIds
+                    << ", \"added_language\": " << (input.addedLanguage ? "true" : "false") << '}';
         }
         out << '}';
     }
     out << (first ? "],\n" : "\n  ],\n");
 
+    if (report.base) {
+        out << "  \"base\": {\"file\": ";
+        writeJsonString(report.base->file(), out);
+        out << ", \"loaded\": " << (report.baseLoaded ? "true" : "false") << "},\n";
+    }
     const ArchiveReport& archive = report.archive;
     out << "  \"archive\": {\"accepted\": " << (archive.accepted ? "true" : "false")
         << ", \"size\": ";

@@ -33,6 +33,11 @@ struct InputReport {
     bool measured = false;
     std::string font;
     std::size_t missingGlyphs = 0;
+    // PO files read, with a base that loaded (--base): the message IDs the
+    // file adds to the base, and whether its language is new to the base.
+    bool overBase = false;
+    std::size_t addedMessageIds = 0;
+    bool addedLanguage = false;
 
     explicit InputReport(std::string file) : diagnostics(std::move(file)) {}
 };
@@ -47,6 +52,10 @@ struct ArchiveReport {
 };
 
 struct CheckReport {
+    // --base: the base archive's own diagnostics (a base that does not
+    // load), before those of the arguments; the file is the path given.
+    std::optional<DiagnosticList> base;
+    bool baseLoaded = false;
     std::vector<InputReport> inputs;
     DiagnosticList archiveDiagnostics{"translations.dat"};
     ArchiveReport archive;

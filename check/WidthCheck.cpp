@@ -10,10 +10,6 @@ namespace mkt::check {
 
 namespace {
 
-std::string_view view(const OptionalText& text) {
-    return text ? std::string_view(*text) : std::string_view();
-}
-
 std::string hexByte(unsigned char c) {
     constexpr char kDigits[] = "0123456789ABCDEF";
     return std::string("0x") + kDigits[c >> 4] + kDigits[c & 15];

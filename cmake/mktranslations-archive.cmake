@@ -4,7 +4,7 @@
 #                            [CHARSET <name>|AUTO|CUSTOM] [CHARSET_<code> <name>...]
 #                            [SUBSTITUTE] [DISPLAY_NAMES AUTO] [FALLBACK UTF-8|SKIP|ERROR]
 #                            [PLURALS] [PSEUDO <code>] [VISUAL_ORDER] [VISUAL_ORDER_<code>...] [SHAPE]
-#                            [SPLIT])
+#                            [BASE <archive>|<target>|<files>...] [SPLIT])
 #
 # Defines the target <name>, built by default, that compiles the PO files and
 # codepage mapping files into the archive <path>. A relative OUTPUT is taken
@@ -93,19 +93,34 @@
 # ("checktranslations --split"). What no split can make fit fails the build
 # with the compiler's message.
 #
+# Mods: BASE makes the archive a mod over a base archive, which a loader
+# opens below it (mkt_open_layers). The base is an archive file (a relative
+# path taken from the current source folder), the target of another
+# mktranslations_add_archive() call (its archive, built first), or the
+# base's own PO and codepage files, compiled as they are (a PO path
+# .../<code>/LC_MESSAGES/<domain>.po as <code>.po) into
+# <binary folder>/mktranslations/<name>/base/translations.dat first. The
+# mod's archive is compiled from its own inputs as without BASE; before it,
+# checktranslations runs with "--base <archive>": with CHECK it is the
+# check above, which so also shows where the base still answers before the
+# mod (base-context-wins, base-forms-win), else a check of "base-charset" and
+# "base-refused" alone, so that a language whose charset
+# differs from the base's (which a loader refuses) or a base that does not
+# load fails the build. The mod's archive is rebuilt when the base changes.
+#
 # Needs the imported or alias executables mktranslations::mktranslations (and
 # mktranslations::splittranslations for SPLIT,
-# mktranslations::checktranslations for CHECK and MIN_COMPLETE, mktranslations::convtranslations
+# mktranslations::checktranslations for CHECK, MIN_COMPLETE and BASE, mktranslations::convtranslations
 # and MKTRANSLATIONS_CODEPAGE_DIR for CHARSET, mktranslations::convtranslations for PLURALS), which find_package() or
 # add_subdirectory() of mktranslations defines.
 function(mktranslations_add_archive name)
   cmake_parse_arguments(PARSE_ARGV 1 arg "CHECK;SUBSTITUTE;PLURALS;VISUAL_ORDER;SHAPE;SPLIT"
                         "OUTPUT;INSTALL_DESTINATION;MIN_COMPLETE;EMBED;CHARSET;DISPLAY_NAMES;PSEUDO;FALLBACK"
-                        "PO;CODEPAGES;CHECK_OPTIONS")
+                        "PO;CODEPAGES;CHECK_OPTIONS;BASE")
   # A ";" would split a path into two arguments on its way to the compiler,
   # and a backslash would come out as "/": refuse both here, not in the build,
   # and before any list of them is rebuilt (which would split it).
-  foreach(path IN LISTS arg_PO arg_CODEPAGES ITEMS "${arg_OUTPUT}")
+  foreach(path IN LISTS arg_PO arg_CODEPAGES arg_BASE ITEMS "${arg_OUTPUT}")
     if(path MATCHES "[;\\\\]")
       message(FATAL_ERROR "mktranslations_add_archive(${name}): \"${path}\" holds a \";\" or a "
                           "backslash, which a path given to mktranslations cannot hold")
@@ -148,6 +163,10 @@ function(mktranslations_add_archive name)
                           "mktranslations::splittranslations, which this mktranslations does not provide")
     endif()
     set(compiler mktranslations::splittranslations)
+  endif()
+  _mktranslations_base(${name} base_depends)
+  # Any check of a SPLIT set, BASE's own too, judges the parts.
+  if(arg_SPLIT AND arg_CHECK)
     list(PREPEND arg_CHECK_OPTIONS --split)
   endif()
   if(arg_CHECK AND NOT TARGET mktranslations::checktranslations)
@@ -255,7 +274,7 @@ endforeach()
                "if(NOT compiled EQUAL 0)\n  message(FATAL_ERROR \"mktranslations failed\")\nendif()\n")
     set(check_defines)
     if(arg_CHECK)
-      string(REPLACE ";" "\\;" check_options "${arg_CHECK_OPTIONS}")
+      string(REPLACE ";" "$<SEMICOLON>" check_options "${arg_CHECK_OPTIONS}")
       set(check_defines "-DCHECKER=$<TARGET_FILE:mktranslations::checktranslations>"
                         "-DCHECK_OPTIONS=${check_options}")
     endif()
@@ -339,12 +358,15 @@ endif()
   add_custom_command(
     OUTPUT "${output}"
     ${commands}
-    DEPENDS ${inputs} ${tool_files} ${check_fonts}
+    DEPENDS ${inputs} ${tool_files} ${check_fonts} ${base_depends}
     WORKING_DIRECTORY "${work_dir}"
     COMMENT "Compiling translations into ${shown}"
     VERBATIM)
   add_custom_target(${name} ALL DEPENDS "${output}")
   set_target_properties(${name} PROPERTIES MKTRANSLATIONS_ARCHIVE "${output}")
+  if(base_target)
+    add_dependencies(${name} ${base_target})
+  endif()
 
   if(DEFINED arg_INSTALL_DESTINATION)
     install(FILES "${output}" DESTINATION "${arg_INSTALL_DESTINATION}")
@@ -479,6 +501,96 @@ macro(_mktranslations_take_charset_overrides list_var)
     message(FATAL_ERROR "mktranslations_add_archive(${name}): CHARSET_${_mkt_take} needs a charset")
   endif()
   set(${list_var} ${_mkt_kept})
+endmacro()
+
+# --- Mods: BASE ---
+
+# BASE <archive>|<target>|<files>...: the base archive, compiled first from
+# files; the check of the mod runs with --base on it (the caller's CHECK, or
+# one of the base's codes alone). The files the mod's archive depends on go
+# into depends_var, the base's target, if any, into base_target.
+macro(_mktranslations_base target_name depends_var)
+  set(${depends_var})
+  set(base_target)
+  if(DEFINED arg_BASE OR "BASE" IN_LIST arg_KEYWORDS_MISSING_VALUES)
+    if(NOT arg_BASE)
+      message(FATAL_ERROR "mktranslations_add_archive(${target_name}): BASE needs an archive, a "
+                          "target or PO files")
+    endif()
+    if(NOT TARGET mktranslations::checktranslations)
+      message(FATAL_ERROR "mktranslations_add_archive(${target_name}): BASE needs the target "
+                          "mktranslations::checktranslations, which this mktranslations does not provide")
+    endif()
+    set(_mkt_base_files)
+    set(_mkt_base_other)
+    foreach(_mkt_item IN LISTS arg_BASE)
+      string(TOLOWER "${_mkt_item}" _mkt_lower)
+      if(_mkt_lower MATCHES "(po|cp)$" AND NOT TARGET "${_mkt_item}")
+        cmake_path(ABSOLUTE_PATH _mkt_item BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}" NORMALIZE)
+        list(APPEND _mkt_base_files "${_mkt_item}")
+      else()
+        list(APPEND _mkt_base_other "${_mkt_item}")
+      endif()
+    endforeach()
+    list(LENGTH _mkt_base_other _mkt_others)
+    if(_mkt_others GREATER 1 OR (_mkt_others EQUAL 1 AND _mkt_base_files))
+      list(JOIN arg_BASE " " _mkt_shown)
+      message(FATAL_ERROR "mktranslations_add_archive(${target_name}): BASE takes one archive or "
+                          "target, or PO and codepage files, not ${_mkt_shown}")
+    endif()
+    if(_mkt_base_files)
+      set(_mkt_base_dir "${CMAKE_CURRENT_BINARY_DIR}/mktranslations/${target_name}/base")
+      set(_mkt_base_archive "${_mkt_base_dir}/translations.dat")
+      file(MAKE_DIRECTORY "${_mkt_base_dir}")
+      # A PO file of gettext's layout is compiled as <code>.po, as the
+      # mod's own are.
+      set(_mkt_base_inputs)
+      foreach(_mkt_file IN LISTS _mkt_base_files)
+        string(TOLOWER "${_mkt_file}" _mkt_lower)
+        _mktranslations_po_code("${_mkt_file}" _mkt_code _mkt_gettext)
+        if(NOT _mkt_gettext OR NOT _mkt_lower MATCHES "po$")
+          list(APPEND _mkt_base_inputs "${_mkt_file}")
+          continue()
+        endif()
+        set(_mkt_copy "${_mkt_base_dir}/po/${_mkt_code}.po")
+        if("${_mkt_copy}" IN_LIST _mkt_base_inputs)
+          message(FATAL_ERROR "mktranslations_add_archive(${target_name}): two PO files of BASE "
+                              "give the language \"${_mkt_code}\"")
+        endif()
+        file(MAKE_DIRECTORY "${_mkt_base_dir}/po")
+        add_custom_command(OUTPUT "${_mkt_copy}"
+          COMMAND "${CMAKE_COMMAND}" -E copy "${_mkt_file}" "${_mkt_copy}"
+          DEPENDS "${_mkt_file}" VERBATIM)
+        list(APPEND _mkt_base_inputs "${_mkt_copy}")
+      endforeach()
+      cmake_path(RELATIVE_PATH _mkt_base_archive BASE_DIRECTORY "${CMAKE_BINARY_DIR}"
+                 OUTPUT_VARIABLE _mkt_shown)
+      add_custom_command(OUTPUT "${_mkt_base_archive}"
+        COMMAND mktranslations::mktranslations ${_mkt_base_inputs}
+        DEPENDS ${_mkt_base_inputs} "$<TARGET_FILE:mktranslations::mktranslations>"
+        WORKING_DIRECTORY "${_mkt_base_dir}"
+        COMMENT "Compiling the base translations into ${_mkt_shown}" VERBATIM)
+    elseif(TARGET "${_mkt_base_other}")
+      get_target_property(_mkt_base_archive "${_mkt_base_other}" MKTRANSLATIONS_ARCHIVE)
+      if(NOT _mkt_base_archive)
+        message(FATAL_ERROR "mktranslations_add_archive(${target_name}): BASE names the target "
+                            "\"${_mkt_base_other}\", which mktranslations_add_archive() did not define")
+      endif()
+      set(base_target "${_mkt_base_other}")
+    else()
+      set(_mkt_base_archive "${_mkt_base_other}")
+      cmake_path(ABSOLUTE_PATH _mkt_base_archive BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}"
+                 NORMALIZE)
+    endif()
+    set(${depends_var} "${_mkt_base_archive}")
+    if(arg_CHECK)
+      list(PREPEND arg_CHECK_OPTIONS --base "${_mkt_base_archive}")
+    else()
+      set(arg_CHECK TRUE)
+      set(arg_CHECK_OPTIONS --ignore all --error base-charset,base-refused
+                            --base "${_mkt_base_archive}")
+    endif()
+  endif()
 endmacro()
 
 # --- Right-to-left text: VISUAL_ORDER, VISUAL_ORDER_<code>, SHAPE ---

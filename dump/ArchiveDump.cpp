@@ -272,7 +272,10 @@ bool addUtf8CodePoints(std::string_view text, std::set<std::uint32_t>& used, std
 
 std::string formatSummary(const TranslationArchive& archive, std::string_view path) {
     std::string out;
-    out.append(path).append(": ").append(std::to_string(archive.bytes().size())).append(" bytes\n");
+    out.append(path).append(": ").append(std::to_string(archive.bytes().size())).append(" bytes");
+    if (archive.partCount() > 1)
+        out.append(", ").append(std::to_string(archive.partCount())).append(" archives joined");
+    out.append("\n");
     out += "message IDs: " + std::to_string(archive.messageCount()) + "\n";
     out += "languages: " + std::to_string(archive.languageCount()) + "\n";
     for (std::size_t i = 0; i < archive.languageCount(); ++i) {

@@ -8,7 +8,10 @@
 // message IDs and the contexts the plural convention's form entries hold,
 // answer with a translation of the language or nothing, alike in C and C++.
 // A catalog of the one-call path answers as the chained lookups do, and an
-// open of one language answers for it as the full open does.
+// open of one language answers for it as the full open does. Cut where the
+// magic comes again, the bytes are a base and a layer over it, whose merged
+// answers are those of the layers opened alone; the whole is a joined file
+// that answers as those layers do.
 #include "loader/TranslationArchive.h"
 #include "loader/mkt_format.h"
 #include "loader/mkt_loader.h"
@@ -285,6 +288,79 @@ void exerciseCatalog(const mkt::loader::TranslationArchive* archive, const std::
     }
 }
 
+std::size_t languagesOfCode(const mkt::loader::TranslationArchive& archive, std::string_view code) {
+    std::size_t count = 0;
+    for (std::size_t l = 0; l < archive.languageCount(); ++l)
+        count += archive.language(l).code == code ? 1 : 0;
+    return count;
+}
+
+// The entry of exactly (msgid, context) in the first language of that code.
+std::optional<mkt::loader::Text> exactIn(const mkt::loader::TranslationArchive& archive,
+                                         std::string_view code, std::string_view msgid,
+                                         std::string_view context) {
+    std::optional<std::size_t> language = archive.findLanguage(code);
+    if (!language)
+        return std::nullopt;
+    auto found = archive.findEntry(*language, msgid, context);
+    if (!found || found->context.value_or("") != context)
+        return std::nullopt;
+    return found->translation;
+}
+
+// Layers: the bytes cut where the magic comes again, as a base and a layer
+// over it, and the whole as a joined file. The merged archive keeps every
+// invariant of one archive, and each lookup gives the topmost exact entry,
+// else the topmost entry without context, of the layers opened alone.
+void exerciseLayers(std::string_view bytes) {
+    std::size_t cut = bytes.find(MKT_FORMAT_MAGIC, 1);
+    if (cut == std::string_view::npos)
+        return;
+    std::string_view lower = bytes.substr(0, cut);
+    std::string_view upper = bytes.substr(cut);
+    mkt::loader::LoadError error;
+    auto layered = mkt::loader::TranslationArchive::fromLayerBytes({lower, upper}, error);
+    auto base = mkt::loader::TranslationArchive::fromView(lower, error);
+    auto top = mkt::loader::TranslationArchive::fromView(upper, error);
+    check(!layered || (base && top));
+    if (!layered)
+        return;
+    check(layered->partCount() == base->partCount() + top->partCount());
+    exercise(*layered);
+    for (std::size_t l = 0; l < layered->languageCount(); ++l) {
+        std::string_view code = layered->language(l).code.value_or("");
+        // Only where each layer has the code once is the answer certain here.
+        if (layered->findLanguage(code) != l || languagesOfCode(*base, code) > 1 ||
+            languagesOfCode(*top, code) > 1)
+            continue;
+        for (std::size_t e = 0; e < layered->language(l).entryCount; ++e) {
+            mkt::loader::Entry entry = layered->entry(l, e);
+            std::string_view msgid = layered->messageId(entry.messageIndex);
+            for (std::string_view context :
+                 {entry.context.value_or(""), std::string_view(), std::string_view("no such")}) {
+                auto want = exactIn(*top, code, msgid, context);
+                if (!want)
+                    want = exactIn(*base, code, msgid, context);
+                if (!want)
+                    want = exactIn(*top, code, msgid, "");
+                if (!want)
+                    want = exactIn(*base, code, msgid, "");
+                if (want)
+                    check(layered->lookup(l, msgid, context) == *want);
+            }
+        }
+    }
+    // The joined file is the same two archives read in the same order.
+    auto joined = mkt::loader::TranslationArchive::fromView(bytes, error);
+    check(joined && joined->languageCount() == layered->languageCount() &&
+          joined->messageCount() == layered->messageCount());
+    for (std::size_t l = 0; l < layered->languageCount(); ++l) {
+        check(joined->language(l).entryCount == layered->language(l).entryCount);
+        for (std::size_t e = 0; e < layered->language(l).entryCount; ++e)
+            check(joined->entry(l, e).translation == layered->entry(l, e).translation);
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -309,6 +385,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         else
             check(fileError.offset.has_value() && *fileError.offset <= size);
     }
+    exerciseLayers(bytes);
     if (!archive) {
         check(error.offset.has_value() && *error.offset <= size && !error.what.empty());
         exerciseC(nullptr, error, data, size);

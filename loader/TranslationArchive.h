@@ -35,8 +35,11 @@ using Text = std::optional<std::string_view>;
 struct LoadError {
     std::string what;                  // what is wrong, one sentence without a final stop
     std::optional<std::size_t> offset; // byte offset of the fault; nothing for I/O errors
+    // Of several layers, the one at fault ("layer 2 (\"mod.dat\")"), its
+    // offset counted in its own bytes; else empty.
+    std::string layer;
 
-    // "at byte 17: the ..." or what alone.
+    // "at byte 17: the ..." or what alone, after "LAYER: " for a layer.
     std::string message() const;
 };
 
@@ -48,7 +51,7 @@ struct Language {
 };
 
 struct Entry {
-    std::uint16_t messageIndex = 0; // position of its message ID
+    std::size_t messageIndex = 0; // position of its message ID
     Text translation;
     Text context; // absent (or empty) means the entry has no context
 };
@@ -114,6 +117,14 @@ public:
     static std::unique_ptr<TranslationArchive>
     fromViewLanguages(std::string_view bytes, const char* preferences, LoadError& error);
 
+    // Layers (mkt_open_layers): paths[0] the base, each later one a layer
+    // over it, read as one archive; each may be a joined file.
+    static std::unique_ptr<TranslationArchive> openLayers(const std::vector<std::string>& paths,
+                                                          LoadError& error);
+    // The same for byte ranges, which are copied (mkt_open_layers_memory).
+    static std::unique_ptr<TranslationArchive>
+    fromLayerBytes(const std::vector<std::string_view>& layers, LoadError& error);
+
 private:
     struct Key {};
 
@@ -124,7 +135,11 @@ public:
     TranslationArchive(const TranslationArchive&) = delete;
     TranslationArchive& operator=(const TranslationArchive&) = delete;
 
+    // Every byte the archive reads: one archive, a joined file, or the
+    // layers one after another.
     std::string_view bytes() const;
+    // How many archives it reads as one (mkt_part_count).
+    std::size_t partCount() const;
 
     // REQUIRES for every index argument below: index < the matching count.
     std::size_t languageCount() const;
@@ -255,6 +270,9 @@ public:
     // Always usable: a refused or missing archive gives the msgids (loaded()
     // and error() tell).
     static Catalog open(const std::string& path, const char* preferences = nullptr);
+    // A base and layers over it (mkt_catalog_open_layers), paths[0] the base.
+    static Catalog openLayers(const std::vector<std::string>& paths,
+                              const char* preferences = nullptr);
     // The same for the caller's bytes, not copied: they must outlive the
     // catalog (an embedded archive).
     static Catalog fromView(std::string_view bytes, const char* preferences = nullptr);
@@ -306,9 +324,10 @@ private:
 
 // ---- Definitions: inline, so that the C core is the only compiled part.
 inline std::string LoadError::message() const {
-    if (!offset)
-        return what;
-    return "at byte " + std::to_string(*offset) + ": " + what;
+    std::string out = layer.empty() ? std::string() : layer + ": ";
+    if (offset)
+        out += "at byte " + std::to_string(*offset) + ": ";
+    return out + what;
 }
 
 inline std::uint32_t CodepageTable::word(std::uint8_t byte) const {
@@ -323,11 +342,12 @@ inline std::unique_ptr<TranslationArchive>
 TranslationArchive::adopt(std::unique_ptr<TranslationArchive> archive, Core core,
                           LoadError& error) {
     if (!core) {
-        error = LoadError{"out of memory", std::nullopt};
+        error = LoadError{"out of memory", std::nullopt, {}};
         return nullptr;
     }
     if (!core->loaded) {
         error.what = core->error + core->what_start;
+        error.layer.assign(core->error, core->layer_length);
         error.offset =
             core->error_offset >= 0
                 ? std::optional<std::size_t>(static_cast<std::size_t>(core->error_offset))
@@ -343,6 +363,31 @@ TranslationArchive::adopt(std::unique_ptr<TranslationArchive> archive, Core core
 inline std::unique_ptr<TranslationArchive> TranslationArchive::open(const std::string& path,
                                                                     LoadError& error) {
     return adopt(nullptr, Core(mkt_open(path.c_str())), error);
+}
+
+inline std::unique_ptr<TranslationArchive>
+TranslationArchive::openLayers(const std::vector<std::string>& paths, LoadError& error) {
+    std::vector<const char*> names;
+    names.reserve(paths.size());
+    for (const std::string& path : paths)
+        names.push_back(path.c_str());
+    return adopt(nullptr, Core(mkt_open_layers(names.data(), names.size())), error);
+}
+
+inline std::unique_ptr<TranslationArchive>
+TranslationArchive::fromLayerBytes(const std::vector<std::string_view>& layers, LoadError& error) {
+    std::vector<const void*> data;
+    std::vector<std::size_t> sizes;
+    for (std::string_view layer : layers) {
+        data.push_back(layer.data());
+        sizes.push_back(layer.size());
+    }
+    return adopt(nullptr, Core(mkt_open_layers_memory(data.data(), sizes.data(), data.size())),
+                 error);
+}
+
+inline std::size_t TranslationArchive::partCount() const {
+    return mkt_part_count(core_.get());
 }
 
 inline std::unique_ptr<TranslationArchive> TranslationArchive::fromBytes(std::string bytes,
@@ -437,7 +482,8 @@ inline Entry TranslationArchive::entry(std::size_t language, std::size_t index) 
            "the caller keeps index below the language's entry count");
     std::size_t offset = core_->entries[core_->languages[language].first_entry + index];
     const auto* bytes = core_->bytes;
-    auto messageIndex = static_cast<std::uint16_t>(bytes[offset] << 8 | bytes[offset + 1]);
+    std::size_t messageIndex =
+        mkt_core_entry_message(core_.get(), core_->languages[language].first_entry + index);
     // The entry: message index, translation record, context record.
     std::size_t translation = offset + MKT_FORMAT_MESSAGE_INDEX_SIZE;
     std::size_t translationLength = std::size_t{bytes[translation]} << 8 | bytes[translation + 1];
@@ -607,6 +653,13 @@ TranslationArchive::translatePluralChainUtf8(const std::vector<std::size_t>& lan
     if (hit)
         return toUtf8(hit->language, hit->translation);
     return std::string(n == 1 ? msgid : msgidPlural);
+}
+
+inline Catalog Catalog::openLayers(const std::vector<std::string>& paths, const char* preferences) {
+    std::vector<const char*> names;
+    for (const std::string& path : paths)
+        names.push_back(path.c_str());
+    return Catalog(mkt_catalog_open_layers(names.data(), names.size(), preferences));
 }
 
 inline Catalog Catalog::open(const std::string& path, const char* preferences) {

@@ -81,40 +81,67 @@ static int compare_bytes(const char* a, size_t a_length, const char* b, size_t b
 static void set_error_text(mkt_archive* archive, const char* text) {
     archive->loaded = 0;
     archive->error = text;
+    archive->layer_length = 0;
     archive->what_start = 0;
 }
 
-/* Sets the error to "at byte OFFSET: WHAT" (offset >= 0) or WHAT. */
-static int fail_at(mkt_archive* archive, int64_t offset, const char* format, ...) {
+/* Sets the error to "LAYER: at byte OFFSET: WHAT", without "LAYER: " when
+ * layer is empty and without "at byte OFFSET: " when offset < 0. */
+static int vfail_in(mkt_archive* archive, const char* layer, int64_t offset, const char* format,
+                    va_list args) {
     char prefix[48] = "";
     int prefix_length = 0;
+    size_t layer_length = strlen(layer);
+    size_t layer_part = layer_length ? layer_length + 2 : 0;
     int what_length;
-    va_list args;
+    va_list again;
     char* text;
     if (offset >= 0)
         prefix_length = snprintf(prefix, sizeof prefix, "at byte %lld: ", (long long)offset);
-    va_start(args, format);
-    what_length = vsnprintf(NULL, 0, format, args);
-    va_end(args);
+    va_copy(again, args);
+    what_length = vsnprintf(NULL, 0, format, again);
+    va_end(again);
     archive->error_offset = offset;
     if (prefix_length < 0 || what_length < 0) {
         set_error_text(archive, out_of_memory_text);
         return 0;
     }
-    text = (char*)malloc((size_t)prefix_length + (size_t)what_length + 1);
+    text = (char*)malloc(layer_part + (size_t)prefix_length + (size_t)what_length + 1);
     if (!text) {
         set_error_text(archive, out_of_memory_text);
         return 0;
     }
-    memcpy(text, prefix, (size_t)prefix_length);
-    va_start(args, format);
-    vsnprintf(text + prefix_length, (size_t)what_length + 1, format, args);
-    va_end(args);
+    if (layer_length) {
+        memcpy(text, layer, layer_length);
+        memcpy(text + layer_length, ": ", 2);
+    }
+    memcpy(text + layer_part, prefix, (size_t)prefix_length);
+    vsnprintf(text + layer_part + (size_t)prefix_length, (size_t)what_length + 1, format, args);
     free(archive->owned_error);
     archive->owned_error = text;
     archive->error = text;
-    archive->what_start = (size_t)prefix_length;
+    archive->layer_length = layer_length;
+    archive->what_start = layer_part + (size_t)prefix_length;
     archive->loaded = 0;
+    return 0;
+}
+
+/* Sets the error to "at byte OFFSET: WHAT" (offset >= 0) or WHAT. */
+static int fail_at(mkt_archive* archive, int64_t offset, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    vfail_in(archive, "", offset, format, args);
+    va_end(args);
+    return 0;
+}
+
+/* The same after "LAYER: ", for a fault in one of several layers. */
+static int fail_in(mkt_archive* archive, const char* layer, int64_t offset, const char* format,
+                   ...) {
+    va_list args;
+    va_start(args, format);
+    vfail_in(archive, layer, offset, format, args);
+    va_end(args);
     return 0;
 }
 
@@ -306,20 +333,28 @@ const char* mkt_core_text(const mkt_archive* archive, size_t offset, size_t* len
     return (const char*)archive->bytes + offset + MKT_FORMAT_STRING_LENGTH_SIZE;
 }
 
-/* The key of the entry at offset: message index and context (null when
- * absent or empty: both mean no context). */
+/* An entry's message index and context (null when absent or empty: both
+ * mean no context). */
 struct entry_key {
     size_t message;
     const char* context;
     size_t context_length;
 };
 
-static struct entry_key entry_key_at(const mkt_archive* archive, size_t offset) {
+size_t mkt_core_entry_message(const mkt_archive* archive, size_t position) {
+    if (archive->entry_messages)
+        return archive->entry_messages[position];
+    return u16_at(archive->bytes, archive->entries[position]);
+}
+
+/* The key of the entry at that position in entries. */
+static struct entry_key entry_key_at(const mkt_archive* archive, size_t position) {
     struct entry_key key;
+    size_t offset = archive->entries[position];
     size_t translation = u16_at(archive->bytes, offset + MKT_FORMAT_MESSAGE_INDEX_SIZE);
     size_t context =
         offset + MKT_FORMAT_MESSAGE_INDEX_SIZE + MKT_FORMAT_STRING_LENGTH_SIZE + translation;
-    key.message = u16_at(archive->bytes, offset);
+    key.message = mkt_core_entry_message(archive, position);
     key.context = mkt_core_text(archive, context, &key.context_length);
     if (key.context_length == 0)
         key.context = NULL;
@@ -366,6 +401,8 @@ static int reserve_slots(mkt_archive* a, size_t count) {
     (void)count;
     return 1;
 #endif
+    if (a->part_only)
+        return 1;
     while (slots < 2 * count)
         slots *= 2;
     a->slots = (uint64_t*)calloc(slots, sizeof(uint64_t));
@@ -395,7 +432,8 @@ static int reserve_first(mkt_archive* a) {
 #ifdef MKT_LOADER_BENCH_NO_INDEX
     return 1;
 #endif
-    if ((uint64_t)a->language_count * a->message_count * 2 > 4 * (uint64_t)a->size + 65536)
+    if (a->part_only ||
+        (uint64_t)a->language_count * a->message_count * 2 > 4 * (uint64_t)a->size + 65536)
         return 1;
     a->first = (uint16_t*)calloc(a->language_count * a->message_count + 1, sizeof(uint16_t));
     if (!a->first)
@@ -649,6 +687,18 @@ static int resolve_maps(mkt_archive* a) {
  * decimal); a language's rule is the entry of the message ID "Plural-Forms"
  * with the context MARK alone. */
 
+/* Whether the archive has the index of each message's first entry. */
+static int has_first(const mkt_archive* a) {
+    return a->first != NULL || a->first32 != NULL;
+}
+
+/* 0 when the language has no entry of message, else the position + 1 of the
+ * first one within the language. REQUIRES has_first(a). */
+static size_t first_of(const mkt_archive* a, size_t language, size_t message) {
+    size_t at = language * a->message_count + message;
+    return a->first32 ? a->first32[at] : a->first[at];
+}
+
 /* The positions [*low, *high) of message's entries within the language. */
 static void message_entries(const mkt_archive* a, size_t language, size_t message, size_t* low,
                             size_t* high) {
@@ -656,20 +706,20 @@ static void message_entries(const mkt_archive* a, size_t language, size_t messag
     size_t end = record->first_entry + record->entry_count;
     size_t l = record->first_entry;
     size_t h = end;
-    if (a->first) {
-        size_t first = a->first[language * a->message_count + message];
+    if (has_first(a)) {
+        size_t first = first_of(a, language, message);
         l = first ? record->first_entry + first - 1 : end;
     } else {
         while (l < h) {
             size_t middle = l + (h - l) / 2;
-            if (u16_at(a->bytes, a->entries[middle]) < message)
+            if (mkt_core_entry_message(a, middle) < message)
                 l = middle + 1;
             else
                 h = middle;
         }
     }
     h = l;
-    while (h < end && u16_at(a->bytes, a->entries[h]) == message)
+    while (h < end && mkt_core_entry_message(a, h) == message)
         ++h;
     *low = l;
     *high = h;
@@ -699,7 +749,7 @@ static size_t find_exact(const mkt_archive* a, size_t low, size_t high, const ch
                          size_t prefix_length, const char* context, size_t context_length) {
     while (low < high) {
         size_t middle = low + (high - low) / 2;
-        struct entry_key here = entry_key_at(a, a->entries[middle]);
+        struct entry_key here = entry_key_at(a, middle);
         int order = compare_form_context(&here, prefix, prefix_length, context, context_length);
         if (order == 0)
             return middle;
@@ -732,7 +782,7 @@ static size_t form_prefix(unsigned long form, char prefix[24]) {
 static int has_forms(const mkt_archive* a, size_t low, size_t high, const char* context,
                      size_t context_length) {
     for (; low < high; ++low) {
-        struct entry_key here = entry_key_at(a, a->entries[low]);
+        struct entry_key here = entry_key_at(a, low);
         size_t digits = 1;
         if (!here.context || here.context_length < 3 || here.context[0] != MKT_FORMAT_PLURAL_MARK)
             continue;
@@ -812,7 +862,7 @@ static size_t find_form(const mkt_archive* a, size_t low, size_t high, unsigned 
     /* The forms are there but this one is not: the compiler left it out
      * since it repeats the message's entry without context, or the entry has
      * fewer forms than the rule gives, where ngettext takes form 0. */
-    if (low < high && !entry_key_at(a, a->entries[low]).context)
+    if (low < high && !entry_key_at(a, low).context)
         return low;
     return find_exact(a, low, high, prefix, form_prefix(0, prefix), context, context_length);
 }
@@ -945,8 +995,11 @@ static void validate(mkt_archive* a) {
         a->languages[l].first_entry = a->entry_total;
         p.pos = block.end;
     }
-    if (!read_codepage_blocks(&p) || !resolve_maps(a) || !compile_rules(a))
+    if (!read_codepage_blocks(&p))
         return;
+    if (!a->part_only && (!resolve_maps(a) || !compile_rules(a)))
+        return;
+    a->part_count = 1;
     a->loaded = 1;
 }
 
@@ -958,6 +1011,8 @@ static void drop_records(mkt_archive* a) {
     free(a->entries);
     free(a->slots);
     free(a->first);
+    free(a->entry_messages);
+    free(a->first32);
     free(a->plural_codes);
     a->plural_codes = NULL;
     a->languages = NULL;
@@ -966,7 +1021,614 @@ static void drop_records(mkt_archive* a) {
     a->entries = NULL;
     a->slots = NULL;
     a->first = NULL;
+    a->entry_messages = NULL;
+    a->first32 = NULL;
+    a->part_count = 0;
     a->language_count = a->codepage_count = a->message_count = a->entry_total = 0;
+}
+
+/* The lists an open of some languages negotiates with. */
+struct wanted {
+    int selecting;
+    const char* const* lists;
+    const size_t* lengths;
+    size_t count;
+};
+
+/* ---- Several archives read as one ----------------------------------------
+ *
+ * A joined file is archives one after another; layers are archives (each
+ * maybe joined) over a base. Each part is validated as an archive of its
+ * own; the handle then holds the merged view: languages matched by code,
+ * maps by name, the union of the message IDs, and for each language and
+ * (message ID, context) the entry of the topmost part that has it. */
+
+/* The length of the archive that the header at bytes implies. REQUIRES the
+ * header and directory there. */
+static uint64_t implied_length(const unsigned char* header) {
+    size_t language_count = u16_at(header, MKT_FORMAT_LANGUAGE_COUNT_OFFSET);
+    uint64_t sum = directory_end_at(language_count);
+    size_t i;
+    sum += u16_at(header, MKT_FORMAT_LANGUAGE_NAMES_SIZE_OFFSET);
+    sum += u16_at(header, MKT_FORMAT_CODEPAGE_NAMES_SIZE_OFFSET);
+    sum += u16_at(header, MKT_FORMAT_MESSAGE_BLOCK_SIZE_OFFSET);
+    for (i = 0; i < language_count; ++i)
+        sum += u16_at(header, language_size_field(i));
+    return sum + (uint64_t)MKT_FORMAT_CODEPAGE_BLOCK_SIZE *
+                     u16_at(header, MKT_FORMAT_CODEPAGE_COUNT_OFFSET);
+}
+
+static int is_magic_at(const unsigned char* bytes, size_t pos, size_t end) {
+    return end - pos >= MKT_FORMAT_MAGIC_SIZE &&
+           memcmp(bytes + pos, MKT_FORMAT_MAGIC, MKT_FORMAT_MAGIC_SIZE) == 0;
+}
+
+/* The length of the part at pos when another part follows it before end
+ * (the bytes after it begin with the magic), else 0: the part then runs to
+ * end, and its own validation tells what is wrong with any rest. */
+static size_t joined_part_length(const unsigned char* bytes, size_t pos, size_t end) {
+    size_t rest = end - pos;
+    uint64_t length;
+    if (rest < MKT_FORMAT_HEADER_SIZE || !is_magic_at(bytes, pos, end) ||
+        bytes[pos + MKT_FORMAT_VERSION_OFFSET] != MKT_FORMAT_VERSION ||
+        rest < directory_end_at(u16_at(bytes + pos, MKT_FORMAT_LANGUAGE_COUNT_OFFSET)))
+        return 0;
+    length = implied_length(bytes + pos);
+    if (length >= rest || !is_magic_at(bytes, pos + (size_t)length, end))
+        return 0;
+    return (size_t)length;
+}
+
+/* A layer: its bytes in the handle's block, and what names it in messages. */
+struct layer_source {
+    size_t start;
+    size_t size;
+    const char* path; /* null for bytes from memory */
+};
+
+struct part {
+    size_t start;  /* in the handle's bytes */
+    size_t layer;  /* which layer holds it */
+    size_t number; /* its place within the layer, from 0 */
+    mkt_archive* handle;
+    size_t* languages; /* merged index of each of its languages */
+    size_t* messages;  /* merged index of each of its message IDs */
+    size_t* merged;    /* its language of each merged language, or MKT_CORE_NONE */
+    /* While IDs merge: the next one; while entries merge: the next entry of
+     * the language and its key. */
+    size_t next;
+    size_t end;
+    const char* head;
+    size_t head_length;
+    struct entry_key key;
+};
+
+struct joined {
+    mkt_archive* archive;
+    const struct layer_source* layers;
+    size_t layer_count;
+    int named; /* layers name themselves in messages */
+    struct part* parts;
+    size_t part_count;
+    int in_order; /* each part's message IDs sort after those before it */
+};
+
+/* "layer 2 (\"mod.dat\")" for a fault in a layer of several, else "". */
+static const char* layer_name(const struct joined* j, size_t layer, char* out, size_t capacity) {
+    const char* path = j->layers[layer].path;
+    out[0] = '\0';
+    if (!j->named)
+        return out;
+    if (path)
+        snprintf(out, capacity, "layer %zu (\"%s\")", layer, path);
+    else
+        snprintf(out, capacity, "layer %zu", layer);
+    return out;
+}
+
+/* The offset within its layer of an offset within a part. */
+static int64_t layer_offset(const struct joined* j, const struct part* part, size_t offset) {
+    return (int64_t)(part->start - j->layers[part->layer].start + offset);
+}
+
+static int find_parts(struct joined* j) {
+    size_t capacity = 0;
+    size_t l;
+    for (l = 0; l < j->layer_count; ++l) {
+        size_t pos = j->layers[l].start;
+        size_t end = pos + j->layers[l].size;
+        size_t number = 0;
+        for (;;) {
+            size_t length = joined_part_length(j->archive->bytes, pos, end);
+            struct part* part;
+            if (j->part_count == capacity) {
+                struct part* grown;
+                capacity = capacity ? 2 * capacity : 4;
+                grown = (struct part*)realloc(j->parts, capacity * sizeof(struct part));
+                if (!grown)
+                    return fail_at(j->archive, -1, "%s", out_of_memory_text);
+                j->parts = grown;
+            }
+            part = &j->parts[j->part_count++];
+            memset(part, 0, sizeof *part);
+            part->start = pos;
+            part->layer = l;
+            part->number = number++;
+            part->end = length ? pos + length : end; /* the part's end until merging */
+            if (!length)
+                break;
+            pos += length;
+        }
+    }
+    return 1;
+}
+
+/* Validates each part as an archive of its own, every language: which
+ * languages an open of some keeps is decided on the merged languages. */
+static int open_parts(struct joined* j) {
+    size_t p;
+    for (p = 0; p < j->part_count; ++p) {
+        struct part* part = &j->parts[p];
+        mkt_archive* h = new_handle();
+        char layer[64 + 4096];
+        if (!h)
+            return fail_at(j->archive, -1, "%s", out_of_memory_text);
+        part->handle = h;
+        h->bytes = j->archive->bytes + part->start;
+        h->size = part->end - part->start;
+        h->part_only = 1;
+        validate(h);
+        if (h->loaded)
+            continue;
+        layer_name(j, part->layer, layer, sizeof layer);
+        if (h->error_offset < 0)
+            return fail_in(j->archive, layer, -1, "%s", h->error + h->what_start);
+        return fail_in(j->archive, layer, layer_offset(j, part, (size_t)h->error_offset), "%s",
+                       h->error + h->what_start);
+    }
+    return 1;
+}
+
+static int same_text(const char* a, size_t a_length, const char* b, size_t b_length) {
+    return a_length == b_length && (a_length == 0 || memcmp(a, b, a_length) == 0);
+}
+
+/* A language whose charset differs between two parts refuses them. */
+static int charsets_differ(struct joined* j, const struct part* part, size_t language,
+                           const struct part* origin, size_t origin_language) {
+    const mkt_archive* h = part->handle;
+    size_t code_length = 0;
+    size_t length = 0;
+    size_t origin_length = 0;
+    const char* code = mkt_core_text(h, h->languages[language].code, &code_length);
+    const char* charset = mkt_core_text(h, h->languages[language].charset, &length);
+    const char* first = mkt_core_text(
+        origin->handle, origin->handle->languages[origin_language].charset, &origin_length);
+    int64_t at = layer_offset(j, part, h->languages[language].charset);
+    char layer[64 + 4096];
+    layer_name(j, part->layer, layer, sizeof layer);
+    if (part->layer == origin->layer)
+        return fail_in(j->archive, layer, at,
+                       "part %zu gives language \"%.*s\" the charset \"%.*s\", but part %zu gives "
+                       "it \"%.*s\"",
+                       part->number, (int)code_length, code, (int)length, charset, origin->number,
+                       (int)origin_length, first);
+    return fail_in(j->archive, layer, at,
+                   "language \"%.*s\" has the charset \"%.*s\", but layer %zu gives it \"%.*s\"",
+                   (int)code_length, code, (int)length, charset, origin->layer, (int)origin_length,
+                   first);
+}
+
+/* Languages matched by code: the n-th language of a code in a part is the
+ * n-th merged language of that code, else a new one after the others. */
+static int merge_languages(struct joined* j) {
+    mkt_archive* a = j->archive;
+    size_t total = 0;
+    size_t* origin;
+    size_t p;
+    for (p = 0; p < j->part_count; ++p)
+        total += j->parts[p].handle->language_count;
+    a->languages = (struct mkt_core_language*)calloc(total + 1, sizeof(struct mkt_core_language));
+    origin = (size_t*)malloc(sizeof(size_t) * 2 * (total + 1));
+    if (!a->languages || !origin) {
+        free(origin);
+        return fail_at(a, -1, "%s", out_of_memory_text);
+    }
+    for (p = 0; p < j->part_count; ++p) {
+        struct part* part = &j->parts[p];
+        const mkt_archive* h = part->handle;
+        size_t l;
+        part->languages = (size_t*)malloc(sizeof(size_t) * (h->language_count + 1));
+        if (!part->languages) {
+            free(origin);
+            return fail_at(a, -1, "%s", out_of_memory_text);
+        }
+        for (l = 0; l < h->language_count; ++l) {
+            const struct mkt_core_language* own = &h->languages[l];
+            size_t length = 0;
+            const char* code = mkt_core_text(h, own->code, &length);
+            size_t occurrence = 0;
+            size_t m;
+            size_t e;
+            for (e = 0; e < l; ++e) {
+                size_t n = 0;
+                const char* other = mkt_core_text(h, h->languages[e].code, &n);
+                if (same_text(other, n, code, length))
+                    ++occurrence;
+            }
+            for (m = 0; m < a->language_count; ++m) {
+                size_t n = 0;
+                const char* other = mkt_core_text(a, a->languages[m].code, &n);
+                if (same_text(other, n, code, length) && occurrence-- == 0)
+                    break;
+            }
+            part->languages[l] = m;
+            if (m < a->language_count) {
+                const struct part* first = &j->parts[origin[2 * m]];
+                size_t first_language = origin[2 * m + 1];
+                size_t n = 0;
+                size_t first_n = 0;
+                const char* charset = mkt_core_text(h, own->charset, &n);
+                const char* first_charset = mkt_core_text(
+                    first->handle, first->handle->languages[first_language].charset, &first_n);
+                if (own->opened && first->handle->languages[first_language].opened &&
+                    !same_text(charset, n, first_charset, first_n)) {
+                    free(origin);
+                    return charsets_differ(j, part, l, first, first_language);
+                }
+                continue;
+            }
+            a->languages[m].code = own->code + part->start;
+            a->languages[m].name = own->name + part->start;
+            a->languages[m].charset = own->charset ? own->charset + part->start : 0;
+            a->languages[m].opened = own->opened;
+            origin[2 * m] = p;
+            origin[2 * m + 1] = l;
+            a->language_count = m + 1;
+        }
+    }
+    free(origin);
+    for (p = 0; p < j->part_count; ++p) {
+        struct part* part = &j->parts[p];
+        size_t l;
+        part->merged = (size_t*)malloc(sizeof(size_t) * (a->language_count + 1));
+        if (!part->merged)
+            return fail_at(a, -1, "%s", out_of_memory_text);
+        for (l = 0; l < a->language_count; ++l)
+            part->merged[l] = MKT_CORE_NONE;
+        for (l = 0; l < part->handle->language_count; ++l)
+            part->merged[part->languages[l]] = l;
+    }
+    return 1;
+}
+
+/* The maps of every part in order, the first of each name kept. */
+static int merge_codepages(struct joined* j) {
+    mkt_archive* a = j->archive;
+    size_t total = 0;
+    size_t p;
+    for (p = 0; p < j->part_count; ++p)
+        total += j->parts[p].handle->codepage_count;
+    a->codepages = (struct mkt_core_codepage*)calloc(total + 1, sizeof(struct mkt_core_codepage));
+    if (!a->codepages)
+        return fail_at(a, -1, "%s", out_of_memory_text);
+    for (p = 0; p < j->part_count; ++p) {
+        const struct part* part = &j->parts[p];
+        const mkt_archive* h = part->handle;
+        size_t i;
+        for (i = 0; i < h->codepage_count; ++i) {
+            size_t length = 0;
+            const char* name = mkt_core_text(h, h->codepages[i].name, &length);
+            if (find_carried_map(a, name, length) != MKT_CORE_NONE)
+                continue;
+            a->codepages[a->codepage_count].name = h->codepages[i].name + part->start;
+            a->codepages[a->codepage_count].words = h->codepages[i].words + part->start;
+            ++a->codepage_count;
+        }
+    }
+    return 1;
+}
+
+/* The next message ID of a part as its head, or none when it has no more. */
+static void load_id(struct part* part) {
+    if (part->next < part->handle->message_count)
+        part->head =
+            mkt_core_text(part->handle, part->handle->message_ids[part->next], &part->head_length);
+    else
+        part->head = NULL;
+}
+
+/* Whether every part's first message ID sorts after the last one of the
+ * parts before it, as in the parts of a split set. */
+static int parts_in_order(const struct joined* j) {
+    const char* last = NULL;
+    size_t last_length = 0;
+    size_t p;
+    for (p = 0; p < j->part_count; ++p) {
+        const mkt_archive* h = j->parts[p].handle;
+        size_t length = 0;
+        const char* id;
+        if (h->message_count == 0)
+            continue;
+        id = mkt_core_text(h, h->message_ids[0], &length);
+        if (last && compare_bytes(last, last_length, id, length) >= 0)
+            return 0;
+        last = mkt_core_text(h, h->message_ids[h->message_count - 1], &last_length);
+    }
+    return 1;
+}
+
+/* The union of the message IDs in byte order, by merging the sorted lists
+ * of the parts; each part learns the merged index of each of its IDs. */
+static int merge_messages(struct joined* j) {
+    mkt_archive* a = j->archive;
+    size_t total = 0;
+    size_t p;
+    size_t* ties = (size_t*)malloc(sizeof(size_t) * (j->part_count + 1));
+    if (!ties)
+        return fail_at(a, -1, "%s", out_of_memory_text);
+    for (p = 0; p < j->part_count; ++p) {
+        struct part* part = &j->parts[p];
+        total += part->handle->message_count;
+        part->next = 0;
+        load_id(part);
+        part->messages = (size_t*)malloc(sizeof(size_t) * (part->handle->message_count + 1));
+        if (!part->messages) {
+            free(ties);
+            return fail_at(a, -1, "%s", out_of_memory_text);
+        }
+    }
+    a->message_ids = (size_t*)malloc(sizeof(size_t) * (total + 1));
+    if (!a->message_ids || (total > 0 && !reserve_slots(a, total))) {
+        free(ties);
+        return fail_at(a, -1, "%s", out_of_memory_text);
+    }
+    if (parts_in_order(j)) {
+        /* Each part's IDs sort after the part's before: the union is the
+         * parts' lists one after another. */
+        j->in_order = 1;
+        for (p = 0; p < j->part_count; ++p) {
+            struct part* part = &j->parts[p];
+            const mkt_archive* h = part->handle;
+            size_t i;
+            for (i = 0; i < h->message_count; ++i) {
+                size_t length = 0;
+                const char* id = mkt_core_text(h, h->message_ids[i], &length);
+                size_t index = a->message_count++;
+                a->message_ids[index] = h->message_ids[i] + part->start;
+                insert_message(a, id, length, index);
+                part->messages[i] = index;
+            }
+        }
+        free(ties);
+        return 1;
+    }
+    for (;;) {
+        size_t best = MKT_CORE_NONE;
+        size_t tie_count = 0;
+        size_t index;
+        size_t t;
+        /* The smallest head, and the other parts whose head equals it. */
+        for (p = 0; p < j->part_count; ++p) {
+            const struct part* part = &j->parts[p];
+            int order;
+            if (!part->head)
+                continue;
+            if (best == MKT_CORE_NONE) {
+                best = p;
+                continue;
+            }
+            order = compare_bytes(part->head, part->head_length, j->parts[best].head,
+                                  j->parts[best].head_length);
+            if (order < 0) {
+                best = p;
+                tie_count = 0;
+            } else if (order == 0) {
+                ties[tie_count++] = p;
+            }
+        }
+        if (best == MKT_CORE_NONE)
+            break;
+        index = a->message_count++;
+        a->message_ids[index] =
+            j->parts[best].handle->message_ids[j->parts[best].next] + j->parts[best].start;
+        insert_message(a, j->parts[best].head, j->parts[best].head_length, index);
+        ties[tie_count++] = best;
+        for (t = 0; t < tie_count; ++t) {
+            struct part* part = &j->parts[ties[t]];
+            part->messages[part->next++] = index;
+            load_id(part);
+        }
+    }
+    free(ties);
+    return 1;
+}
+
+/* The key of a part's next entry, in merged message indexes. */
+static void load_key(struct part* part) {
+    part->key = entry_key_at(part->handle, part->next);
+    part->key.message = part->messages[part->key.message];
+}
+
+/* Each language's entries: of each (message ID, context), the topmost. */
+static int merge_entries(struct joined* j) {
+    mkt_archive* a = j->archive;
+    size_t total = 0;
+    size_t p;
+    size_t m;
+    size_t* ties = (size_t*)malloc(sizeof(size_t) * (j->part_count + 1));
+    if (!ties)
+        return fail_at(a, -1, "%s", out_of_memory_text);
+    for (p = 0; p < j->part_count; ++p)
+        total += j->parts[p].handle->entry_total;
+    a->entries = (size_t*)malloc(sizeof(size_t) * (total + 1));
+    a->entry_messages = (uint32_t*)malloc(sizeof(uint32_t) * (total + 1));
+    /* As for first: only while it stays within a few times the bytes. */
+    if (a->entries && a->entry_messages &&
+        (uint64_t)a->language_count * a->message_count * 4 <= 4 * (uint64_t)a->size + 65536)
+        a->first32 = (uint32_t*)calloc(a->language_count * a->message_count + 1, sizeof(uint32_t));
+    if (!a->entries || !a->entry_messages ||
+        (!a->first32 &&
+         (uint64_t)a->language_count * a->message_count * 4 <= 4 * (uint64_t)a->size + 65536)) {
+        free(ties);
+        return fail_at(a, -1, "%s", out_of_memory_text);
+    }
+    for (m = 0; m < a->language_count; ++m) {
+        struct mkt_core_language* language = &a->languages[m];
+        uint32_t* first = a->first32 ? a->first32 + m * a->message_count : NULL;
+        language->first_entry = a->entry_total;
+        if (j->in_order) {
+            /* No message ID is in two parts: the entries are the parts' in
+             * their order. */
+            for (p = 0; p < j->part_count; ++p) {
+                const struct part* part = &j->parts[p];
+                const mkt_archive* h = part->handle;
+                size_t own = part->merged[m];
+                size_t e;
+                size_t end;
+                if (own == MKT_CORE_NONE)
+                    continue;
+                e = h->languages[own].first_entry;
+                end = e + h->languages[own].entry_count;
+                for (; e < end; ++e) {
+                    size_t message = part->messages[u16_at(h->bytes, h->entries[e])];
+                    a->entries[a->entry_total] = h->entries[e] + part->start;
+                    a->entry_messages[a->entry_total] = (uint32_t)message;
+                    ++a->entry_total;
+                    if (first && first[message] == 0)
+                        first[message] = (uint32_t)(a->entry_total - language->first_entry);
+                }
+            }
+            language->entry_count = a->entry_total - language->first_entry;
+            continue;
+        }
+        for (p = 0; p < j->part_count; ++p) {
+            struct part* part = &j->parts[p];
+            size_t own = part->merged[m];
+            part->next = part->end = 0;
+            if (own == MKT_CORE_NONE)
+                continue;
+            part->next = part->handle->languages[own].first_entry;
+            part->end = part->next + part->handle->languages[own].entry_count;
+            if (part->next < part->end)
+                load_key(part);
+        }
+        for (;;) {
+            size_t best = MKT_CORE_NONE;
+            size_t tie_count = 0;
+            size_t t;
+            /* The smallest key; of equal keys the topmost, the later part. */
+            for (p = 0; p < j->part_count; ++p) {
+                const struct part* part = &j->parts[p];
+                int order;
+                if (part->next == part->end)
+                    continue;
+                if (best == MKT_CORE_NONE) {
+                    best = p;
+                    continue;
+                }
+                order = compare_keys(&part->key, &j->parts[best].key);
+                if (order < 0) {
+                    best = p;
+                    tie_count = 0;
+                } else if (order == 0) {
+                    ties[tie_count++] = best;
+                    best = p;
+                }
+            }
+            if (best == MKT_CORE_NONE)
+                break;
+            {
+                struct part* top = &j->parts[best];
+                size_t message = top->key.message;
+                a->entries[a->entry_total] = top->handle->entries[top->next] + top->start;
+                a->entry_messages[a->entry_total] = (uint32_t)message;
+                ++a->entry_total;
+                if (first && first[message] == 0)
+                    first[message] = (uint32_t)(a->entry_total - language->first_entry);
+            }
+            ties[tie_count++] = best;
+            for (t = 0; t < tie_count; ++t) {
+                struct part* part = &j->parts[ties[t]];
+                if (++part->next < part->end)
+                    load_key(part);
+            }
+        }
+        language->entry_count = a->entry_total - language->first_entry;
+    }
+    free(ties);
+    return 1;
+}
+
+/* An open of some languages: those the merged languages negotiate stay
+ * open, the others keep their code and name only. */
+static int keep_wanted(mkt_archive* a, const struct wanted* wanted) {
+    size_t* chosen;
+    size_t count;
+    size_t l;
+    if (!wanted->selecting)
+        return 1;
+    chosen = (size_t*)malloc(sizeof(size_t) * (a->language_count + 1));
+    if (!chosen)
+        return fail_at(a, -1, "%s", out_of_memory_text);
+    count = negotiate(a, wanted->lists, wanted->lengths, wanted->count, chosen, a->language_count);
+    for (l = 0; l < a->language_count; ++l)
+        a->languages[l].opened = 0;
+    for (l = 0; l < count && l < a->language_count; ++l)
+        a->languages[chosen[l]].opened = 1;
+    free(chosen);
+    for (l = 0; l < a->language_count; ++l) {
+        struct mkt_core_language* language = &a->languages[l];
+        if (language->opened)
+            continue;
+        language->entry_count = 0;
+        language->charset = 0;
+        if (a->first32)
+            memset(a->first32 + l * a->message_count, 0, a->message_count * sizeof(uint32_t));
+    }
+    return 1;
+}
+
+static void close_parts(struct joined* j) {
+    size_t p;
+    for (p = 0; p < j->part_count; ++p) {
+        mkt_close(j->parts[p].handle);
+        free(j->parts[p].languages);
+        free(j->parts[p].messages);
+        free(j->parts[p].merged);
+    }
+    free(j->parts);
+}
+
+/* Opens the layers of the block data (owned, or a view when owned is null)
+ * as one archive. */
+static mkt_archive* open_layered(const unsigned char* data, size_t size, unsigned char* owned,
+                                 const struct layer_source* layers, size_t layer_count, int named,
+                                 const struct wanted* wanted) {
+    struct joined j;
+    mkt_archive* a = new_handle();
+    if (!a) {
+        free(owned);
+        return NULL;
+    }
+    a->bytes = data;
+    a->size = size;
+    a->owned = owned;
+    memset(&j, 0, sizeof j);
+    j.archive = a;
+    j.layers = layers;
+    j.layer_count = layer_count;
+    j.named = named;
+    if (find_parts(&j) && open_parts(&j) && merge_languages(&j) && merge_codepages(&j) &&
+        merge_messages(&j) && merge_entries(&j) && keep_wanted(a, wanted) && resolve_maps(a) &&
+        compile_rules(a)) {
+        a->part_count = j.part_count;
+        a->loaded = 1;
+    }
+    close_parts(&j);
+    if (!a->loaded)
+        drop_records(a);
+    return a;
 }
 
 static mkt_archive* open_bytes_filling(const unsigned char* data, size_t size, unsigned char* owned,
@@ -974,7 +1636,20 @@ static mkt_archive* open_bytes_filling(const unsigned char* data, size_t size, u
                                        const size_t* lengths, size_t count,
                                        int (*fill)(mkt_archive*, size_t, size_t),
                                        void* fill_context) {
-    mkt_archive* archive = new_handle();
+    mkt_archive* archive;
+    if (!fill && data && joined_part_length(data, 0, size) != 0) {
+        struct layer_source whole;
+        struct wanted wanted;
+        whole.start = 0;
+        whole.size = size;
+        whole.path = NULL;
+        wanted.selecting = selecting;
+        wanted.lists = lists;
+        wanted.lengths = lengths;
+        wanted.count = count;
+        return open_layered(data, size, owned, &whole, 1, 0, &wanted);
+    }
+    archive = new_handle();
     if (!archive) {
         free(owned);
         return NULL;
@@ -1132,13 +1807,6 @@ static int read_up_to(struct reader* r, size_t total) {
  * length. So no file, however long or endless, is read or held beyond the
  * archive it claims to be. A regular file of the right length takes one
  * fstat and one read (and the read that sees its end). */
-/* The lists an open of some languages negotiates with. */
-struct wanted {
-    int selecting;
-    const char* const* lists;
-    const size_t* lengths;
-    size_t count;
-};
 
 #if MKT_LOADER_POSIX
 /* Reads [start, end) of the file at offset start into bytes; 0 on a read
@@ -1214,7 +1882,53 @@ static mkt_archive* open_in_part(struct reader* r, size_t length, const char* pa
 }
 #endif
 
+/* The rest of a joined file read from a stream: pos is the start of a part
+ * whose magic has been read. Reads each part and the magic of the next, and
+ * sets *end to where the last part ends; 0 on a read error. */
+static int read_joined_rest(struct reader* r, size_t pos, size_t* end) {
+    for (;;) {
+        uint64_t length;
+        *end = r->size;
+        if (!read_up_to(r, pos + MKT_FORMAT_HEADER_SIZE))
+            return 0;
+        if (r->size < pos + MKT_FORMAT_HEADER_SIZE ||
+            r->data[pos + MKT_FORMAT_VERSION_OFFSET] != MKT_FORMAT_VERSION ||
+            !read_up_to(
+                r, pos + directory_end_at(u16_at(r->data + pos, MKT_FORMAT_LANGUAGE_COUNT_OFFSET))))
+            return !r->failed && !r->out_of_memory;
+        if (r->size <
+            pos + directory_end_at(u16_at(r->data + pos, MKT_FORMAT_LANGUAGE_COUNT_OFFSET)))
+            return 1;
+        length = implied_length(r->data + pos);
+        if (length > (uint64_t)((size_t)-1 - pos - MKT_FORMAT_MAGIC_SIZE))
+            return 1;
+        *end = pos + (size_t)length;
+        if (!read_up_to(r, pos + (size_t)length + MKT_FORMAT_MAGIC_SIZE))
+            return 0;
+        if (!is_magic_at(r->data, pos + (size_t)length, r->size))
+            return 1;
+        pos += (size_t)length;
+    }
+}
+
+/* The bytes of a file that open_path hands over instead of opening them. */
+struct taken {
+    unsigned char* data;
+    size_t size;
+};
+
+static mkt_archive* open_path_taking(const char* path, const struct wanted* wanted,
+                                     struct taken* take);
+
 static mkt_archive* open_path(const char* path, const struct wanted* wanted) {
+    return open_path_taking(path, wanted, NULL);
+}
+
+/* Reads and opens the archive at path; with take, only reads it: on
+ * success take->data holds the bytes (the caller frees them) and the handle
+ * returned is empty, else the handle tells why. */
+static mkt_archive* open_path_taking(const char* path, const struct wanted* wanted,
+                                     struct taken* take) {
     mkt_archive* archive = new_handle();
     struct reader r;
     uint64_t regular_size = 0;
@@ -1281,6 +1995,17 @@ static mkt_archive* open_path(const char* path, const struct wanted* wanted) {
                u16_at(r.data, MKT_FORMAT_CODEPAGE_COUNT_OFFSET);
         length = sum;
     }
+    /* A longer file whose bytes after the archive begin with the magic is
+     * joined: it is read whole, and each part validated. */
+    if (regular && regular_size > length && regular_size < (uint64_t)(size_t)-1) {
+        if (!read_up_to(&r, (size_t)length + MKT_FORMAT_MAGIC_SIZE))
+            goto read_error;
+        if (is_magic_at(r.data, (size_t)length, r.size)) {
+            if (!read_up_to(&r, (size_t)regular_size + 1))
+                goto read_error;
+            goto whole;
+        }
+    }
     if (regular && regular_size != length && !check_length(archive, r.data, regular_size, 1))
         goto done;
     if (length >= (uint64_t)(size_t)-1)
@@ -1301,19 +2026,39 @@ static mkt_archive* open_path(const char* path, const struct wanted* wanted) {
         /* The length checks need the header while the bytes are still
          * partial; it lies at the start of the buffer either way. */
         if (r.size > length) {
-            check_length(archive, r.data, length + 1, 0);
-            goto done;
+            size_t end = 0;
+            if (!read_up_to(&r, (size_t)length + MKT_FORMAT_MAGIC_SIZE))
+                goto read_error;
+            if (!is_magic_at(r.data, (size_t)length, r.size)) {
+                check_length(archive, r.data, length + 1, 0);
+                goto done;
+            }
+            if (!read_joined_rest(&r, (size_t)length, &end))
+                goto read_error;
+            if (r.size > end) {
+                fail_at(archive, (int64_t)end, "the file goes on after its last block");
+                goto done;
+            }
+            goto whole;
         }
         if (r.size < length) {
             check_length(archive, r.data, r.size, 1);
             goto done;
         }
     }
+whole:
 #if MKT_LOADER_POSIX
     close(r.fd);
 #else
     fclose(r.file);
 #endif
+    if (take) {
+        take->data = r.data ? r.data : (unsigned char*)malloc(1);
+        take->size = r.size;
+        if (!take->data)
+            fail_at(archive, -1, "%s", out_of_memory_text);
+        return archive;
+    }
     free(archive);
     return open_bytes(r.data, r.size, r.data, wanted->selecting, wanted->lists, wanted->lengths,
                       wanted->count);
@@ -1336,6 +2081,103 @@ done:
 mkt_archive* mkt_open(const char* path) {
     struct wanted all = {0, NULL, NULL, 0};
     return open_path(path ? path : "", &all);
+}
+
+/* Copies the layers into one block and opens them; sizes[i] bytes at
+ * data[i] (freed when free_each), named by paths when not null. */
+static mkt_archive* open_layer_block(unsigned char* const* data, const size_t* sizes,
+                                     const char* const* paths, size_t count, int free_each) {
+    struct wanted all = {0, NULL, NULL, 0};
+    struct layer_source* sources =
+        (struct layer_source*)malloc(sizeof(struct layer_source) * (count + 1));
+    size_t total = 0;
+    size_t i;
+    unsigned char* block;
+    mkt_archive* archive = NULL;
+    for (i = 0; i < count; ++i)
+        total += data[i] ? sizes[i] : 0;
+    block = (unsigned char*)malloc(total ? total : 1);
+    if (sources && block) {
+        for (i = 0, total = 0; i < count; ++i) {
+            size_t size = data[i] ? sizes[i] : 0;
+            if (size)
+                memcpy(block + total, data[i], size);
+            sources[i].start = total;
+            sources[i].size = size;
+            sources[i].path = paths ? paths[i] : NULL;
+            total += size;
+        }
+        archive = open_layered(block, total, block, sources, count, 1, &all);
+        block = NULL;
+    }
+    free(block);
+    free(sources);
+    if (free_each)
+        for (i = 0; i < count; ++i)
+            free(data[i]);
+    return archive;
+}
+
+static mkt_archive* refused_without_layers(void) {
+    mkt_archive* archive = new_handle();
+    if (archive)
+        fail_at(archive, -1, "no archive to open: the list of layers is empty");
+    return archive;
+}
+
+mkt_archive* mkt_open_layers(const char* const* paths, size_t count) {
+    struct wanted all = {0, NULL, NULL, 0};
+    unsigned char** data;
+    size_t* sizes;
+    mkt_archive* archive = NULL;
+    size_t i;
+    if (!paths || count == 0)
+        return refused_without_layers();
+    if (count == 1)
+        return mkt_open(paths[0]);
+    data = (unsigned char**)calloc(count, sizeof(unsigned char*));
+    sizes = (size_t*)calloc(count, sizeof(size_t));
+    for (i = 0; data && sizes && i < count; ++i) {
+        struct taken take = {NULL, 0};
+        mkt_archive* read = open_path_taking(paths[i] ? paths[i] : "", &all, &take);
+        if (!read)
+            break;
+        if (!take.data) {
+            char layer[64 + 4096];
+            snprintf(layer, sizeof layer, "layer %zu (\"%s\")", i, paths[i] ? paths[i] : "");
+            archive = new_handle();
+            if (archive)
+                fail_in(archive, layer, read->error_offset, "%s", read->error + read->what_start);
+            mkt_close(read);
+            break;
+        }
+        mkt_close(read);
+        data[i] = take.data;
+        sizes[i] = take.size;
+    }
+    if (data && sizes && i == count) {
+        archive = open_layer_block(data, sizes, paths, count, 1);
+        free(data);
+        free(sizes);
+        return archive;
+    }
+    for (i = 0; data && i < count; ++i)
+        free(data[i]);
+    free(data);
+    free(sizes);
+    return archive;
+}
+
+mkt_archive* mkt_open_layers_memory(const void* const* data, const size_t* sizes, size_t count) {
+    if (!data || !sizes || count == 0)
+        return refused_without_layers();
+    if (count == 1)
+        return mkt_open_memory(data[0], sizes[0]);
+    return open_layer_block((unsigned char* const*)data, sizes, NULL, count, 0);
+}
+
+size_t mkt_part_count(const mkt_archive* archive) {
+    return archive && archive->loaded ? archive->part_count : 0;
 }
 
 /* The preference lists gettext builds from the environment: LANGUAGE when
@@ -1531,7 +2373,7 @@ static size_t search_entries(const mkt_archive* archive, size_t low, size_t high
                              const struct entry_key* key) {
     while (low < high) {
         size_t middle = low + (high - low) / 2;
-        struct entry_key here = entry_key_at(archive, archive->entries[middle]);
+        struct entry_key here = entry_key_at(archive, middle);
         int order = compare_keys(&here, key);
         if (order == 0)
             return middle;
@@ -1553,14 +2395,14 @@ size_t mkt_core_find_entry(const mkt_archive* archive, size_t language, const ch
     key.message = mkt_core_find_message(archive, msgid, length, hashed);
     if (key.message == MKT_CORE_NONE)
         return MKT_CORE_NONE;
-    if (hashed && archive->first) {
+    if (hashed && has_first(archive)) {
         /* The message's entries start here: the one without context first. */
-        size_t first = archive->first[language * archive->message_count + key.message];
+        size_t first = first_of(archive, language, key.message);
         if (first == 0)
             return MKT_CORE_NONE;
         low += first - 1;
         if (context_length == 0 || !context) {
-            struct entry_key here = entry_key_at(archive, archive->entries[low]);
+            struct entry_key here = entry_key_at(archive, low);
             return here.context ? MKT_CORE_NONE : low;
         }
     }
@@ -1570,7 +2412,7 @@ size_t mkt_core_find_entry(const mkt_archive* archive, size_t language, const ch
     if (found == MKT_CORE_NONE && key.context) {
         key.context = NULL;
         key.context_length = 0;
-        found = search_entries(archive, low, hashed && archive->first ? low + 1 : high, &key);
+        found = search_entries(archive, low, hashed && has_first(archive) ? low + 1 : high, &key);
     }
     return found;
 }
@@ -2066,6 +2908,11 @@ mkt_catalog* mkt_catalog_open(const char* path, const char* preferences) {
 
 mkt_catalog* mkt_catalog_open_view(const void* data, size_t size, const char* preferences) {
     return catalog_of(mkt_open_view(data, size), preferences);
+}
+
+mkt_catalog* mkt_catalog_open_layers(const char* const* paths, size_t count,
+                                     const char* preferences) {
+    return catalog_of(mkt_open_layers(paths, count), preferences);
 }
 
 void mkt_catalog_close(mkt_catalog* catalog) {

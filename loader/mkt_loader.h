@@ -42,9 +42,11 @@ extern "C" {
 /* An opened archive, loaded or refused. */
 typedef struct mkt_archive mkt_archive;
 
-/* Reads and checks the archive at path. Returns a handle that must be given
- * to mkt_close, whether the archive was loaded or refused (mkt_is_loaded
- * tells); returns null only when there was no memory for the handle. */
+/* Reads and checks the archive at path: one archive, or a joined file of
+ * several archives one after another (what splittranslations writes), read
+ * as one (see mkt_open_layers: the parts are layers in file order). Returns a handle that must be
+ * given to mkt_close, whether the archive was loaded or refused (mkt_is_loaded tells); returns null
+ * only when there was no memory for the handle. */
 MKT_LOADER_API mkt_archive* mkt_open(const char* path);
 
 /* The same for size bytes at data. The bytes are copied: the caller may free
@@ -71,6 +73,27 @@ MKT_LOADER_API mkt_archive* mkt_open_view(const void* data, size_t size);
 MKT_LOADER_API mkt_archive* mkt_open_languages(const char* path, const char* preferences);
 MKT_LOADER_API mkt_archive* mkt_open_view_languages(const void* data, size_t size,
                                                     const char* preferences);
+
+/* Layers: paths[0] is the base, each later path a layer over it (a mod);
+ * each may be a joined file. They are read as one archive: languages
+ * matched by code, maps by name, the union of the message IDs, and for each
+ * language, message ID and context the entry of the topmost layer that has
+ * it, so a lookup takes the topmost exact entry of any layer before its
+ * fallback to the entry without context (docs/loader.md, "Layers"). A
+ * language whose charset differs between layers refuses them; so does a
+ * fault in any layer, with a message that starts with the layer's number
+ * and path. count 1 is mkt_open; count 0 gives a refused handle. */
+MKT_LOADER_API mkt_archive* mkt_open_layers(const char* const* paths, size_t count);
+
+/* The same for count byte ranges, sizes[i] bytes at data[i]; the bytes are
+ * copied into one block, so the caller may free them when this returns. */
+MKT_LOADER_API mkt_archive* mkt_open_layers_memory(const void* const* data, const size_t* sizes,
+                                                   size_t count);
+
+/* How many archives the handle reads as one: 1 for a single archive, the
+ * number of parts of a joined file, their sum over layers; 0 for a refused
+ * archive and a null handle. */
+MKT_LOADER_API size_t mkt_part_count(const mkt_archive* archive);
 
 /* 1 when the language at that index was read and indexed at open (every
  * language of mkt_open, mkt_open_memory and mkt_open_view), else 0. */
@@ -259,6 +282,11 @@ MKT_LOADER_API mkt_catalog* mkt_catalog_open(const char* path, const char* prefe
  * an archive embedded in the executable. */
 MKT_LOADER_API mkt_catalog* mkt_catalog_open_view(const void* data, size_t size,
                                                   const char* preferences);
+
+/* The same for a base and layers over it (as mkt_open_layers): a game's
+ * archive and its mods' archives, paths[0] the base. */
+MKT_LOADER_API mkt_catalog* mkt_catalog_open_layers(const char* const* paths, size_t count,
+                                                    const char* preferences);
 
 /* Releases the catalog, its archive and its strings. A null catalog is
  * ignored; the installed catalog is closed by mkt_catalog_install. */

@@ -63,6 +63,8 @@ struct mkt_archive {
     const char* error;    /* "" when loaded */
     char* owned_error;    /* error when it was built, else null */
     size_t what_start;    /* where the sentence starts after "at byte N: " */
+    size_t layer_length;  /* a fault in a layer: error starts with that many
+                           * bytes naming it ("layer 2 (\"mod.dat\")"), then ": " */
     int64_t error_offset; /* -1 when none */
 
     size_t language_count;
@@ -81,6 +83,19 @@ struct mkt_archive {
     uint64_t* slots;
     size_t slot_mask;
     uint16_t* first;
+
+    /* Several archives read as one (the parts of a joined file, layers):
+     * part_count of them, bytes holding them all. entry_messages[position]
+     * is then each entry's message index in the merged message IDs (the
+     * bytes hold the index within its own part), and first32 takes the place
+     * of first, as merged languages may hold more than 65,535 entries. A
+     * single archive has part_count 1 and neither. */
+    size_t part_count;
+    uint32_t* entry_messages;
+    uint32_t* first32;
+    /* Set while a part of several is validated: the merged handle builds the
+     * index, maps and rules, so the part leaves them out. */
+    int part_only;
 
     /* The compiled Plural-Forms rules of all languages, one block. */
     unsigned char* plural_codes;
@@ -134,6 +149,9 @@ MKT_CORE_HIDDEN size_t mkt_core_find_plural(const mkt_archive* archive, size_t l
                                             const char* msgid, size_t length, const char* plural,
                                             size_t plural_length, unsigned long n,
                                             const char* context, size_t context_length);
+
+/* The message index of the entry at that position in entries. */
+MKT_CORE_HIDDEN size_t mkt_core_entry_message(const mkt_archive* archive, size_t position);
 
 /* The first language whose code is these bytes, or MKT_CORE_NONE. */
 MKT_CORE_HIDDEN size_t mkt_core_find_language(const mkt_archive* archive, const char* code,

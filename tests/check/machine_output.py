@@ -98,6 +98,10 @@ def main():
                     b'#, c-format\nmsgid "a, b: %d"\nmsgstr "\\q %s"\n\nmsgid "a, b: %d"\n'
                     b'msgstr "c"\n')
         check(exe, validator, work, ["x y.po", "--", "--version"])
+        # The base's own diagnostic comes first, at its path.
+        check(exe, validator, work, ["--base", "no base.dat", "x y.po"])
+        out = run(exe, work, ["--format=github", "--base", "no base.dat", "x y.po"]).stdout.decode("utf-8")
+        assert out.startswith("::error file=no base.dat,title=base-refused::the base does not load: "), out
         out = run(exe, work, ["--format=github", "x y.po"]).stdout.decode("utf-8")
         assert "::error file=x y.po,line=6,title=format-mismatch::c-format entry \"a, b: %25d\"" in out, out
         assert "::warning file=x y.po,line=7,col=9,title=unsupported-escape::" in out, out

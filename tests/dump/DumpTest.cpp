@@ -48,6 +48,23 @@ TEST_F(DumpTranslations, SummarisesTheArchive) {
                               "  0: \"latin2\"\n");
 }
 
+// A joined file is summarised, and dumped, as the one archive it reads as.
+TEST_F(DumpTranslations, ReadsAJoinedFileAsOne) {
+    RawArchive second;
+    second.messageIds = {"Quit"};
+    second.languages.push_back({"de", "Deutsch", "ISO-8859-1", {{0, "Beenden", std::nullopt}}});
+    std::string first = layOut(workedExampleRaw());
+    std::string path = write("t.dat", first + layOut(second));
+    RunResult run = runDump({path});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out.substr(0, run.out.find('\n')),
+              path + ": " + std::to_string(first.size() + layOut(second).size()) +
+                  " bytes, 2 archives joined");
+    EXPECT_NE(run.out.find("message IDs: 3\n"), std::string::npos) << run.out;
+    RunResult po = runDump({"--po", "de", path});
+    EXPECT_NE(po.out.find("msgid \"Quit\"\nmsgstr \"Beenden\"\n"), std::string::npos) << po.out;
+}
+
 TEST_F(DumpTranslations, WritesALanguageAsPo) {
     std::string path = write("t.dat", layOut(workedExampleRaw()));
     const std::string expected = "# Written by dumptranslations from a translation archive.\n"

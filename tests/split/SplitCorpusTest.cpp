@@ -107,11 +107,8 @@ TEST(SplitCorpus, VimJoinedFileOpensAsOneArchive) {
     loader::LoadError error;
     std::unique_ptr<TranslationArchive> archive =
         TranslationArchive::open((dir / "vim.dat").string(), error);
-    // A loader that reads one archive only refuses the rest as trailing bytes.
-    if (!archive &&
-        error.message().find("the file goes on after its last block") != std::string::npos)
-        GTEST_SKIP() << "the loader reads no joined file yet: " << error.message();
     ASSERT_TRUE(archive) << error.message();
+    EXPECT_EQ(archive->partCount(), test::cutParts(set->joined).size());
     ASSERT_EQ(archive->languageCount(), set->model.size());
     EXPECT_EQ(archive->messageCount(), static_cast<std::size_t>(set->ids.count()));
     for (std::size_t c = 0; c < set->model.size(); ++c) {
