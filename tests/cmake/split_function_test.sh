@@ -3,7 +3,8 @@
 # splittranslations, mktranslations and checktranslations: a set that fits
 # gives the archive of the function without SPLIT, byte for byte; a set too
 # big for one archive gives the joined file that splittranslations writes,
-# which EMBED compiles in; CHECK judges the parts; a set that no split can
+# which EMBED compiles in; CHECK judges the parts, and so does the check of
+# BASE; a set that no split can
 # make fit fails the check, keeping the old file, and without CHECK fails the
 # build with the compiler's message; SPLIT without splittranslations stops at configure time.
 #   split_function_test.sh CMAKE GENERATOR SOURCE_DIR MKTRANSLATIONS SPLITTRANSLATIONS CHECKTRANSLATIONS
@@ -61,7 +62,11 @@ add_executable(app main.c)
 mktranslations_add_archive(fits OUTPUT fits.dat PO de.po pl.po CODEPAGES iso-8859-2.cp SPLIT CHECK)
 mktranslations_add_archive(plain OUTPUT plain.dat PO de.po pl.po CODEPAGES iso-8859-2.cp)
 mktranslations_add_archive(big_translations OUTPUT big.dat PO big/de.po big/fi.po SPLIT CHECK EMBED app)
+# A mod too big for one archive over a base: BASE's own check judges the parts.
+mktranslations_add_archive(big_mod OUTPUT mod.dat PO big/de.po big/fi.po SPLIT BASE base/fi.po)
 EOF
+mkdir -p "$project/base"
+big_po fi 3 >"$project/base/fi.po"
 
 "$cmake_exe" -S "$project" -B "$build" -G "$generator" >"$work/configure.log" 2>&1 ||
   { cat "$work/configure.log"; fail "configure"; }
@@ -74,6 +79,7 @@ mkdir -p "$expected"
 (cd "$expected" && "$splitter" "$project/big/de.po" "$project/big/fi.po") ||
   fail "splittranslations refused the big set"
 cmp "$build/big.dat" "$expected/translations.dat" || fail "the big archive differs from splittranslations' file"
+cmp "$build/mod.dat" "$expected/translations.dat" || fail "the big mod differs from splittranslations' file"
 parts=$("$splitter" --parts "$project/big/de.po" "$project/big/fi.po")
 [ "$parts" -ge 2 ] || fail "the big set needs $parts parts, not two or more"
 if (cd "$expected" && "$compiler" "$project/big/de.po" "$project/big/fi.po" 2>/dev/null); then
