@@ -28,6 +28,12 @@ one size to the next. Then catalogs beyond the archive's limits (55,000 and
 200,000 messages, 800,000 IDs in descending order): each run must refuse
 its input with its message, and is timed against msgfmt compiling it.
 
+Split: splittranslations (DIR/split/splittranslations) on generated sets
+beyond one archive (50,000 messages x 40 languages, 70,000 distinct IDs), a
+size series of 10k to 80k messages in 4 languages whose instructions must
+grow linearly, and against mktranslations on the sets that fit (the same
+archive; target at most 1.5x). --split-only runs this alone.
+
 With --save-archives DIR every set's and every generated case's archive,
 messages and status are kept (with --outputs-only, without timing), so that
 diff -r shows whether two builds write the same bytes.
@@ -801,6 +807,212 @@ def machine():
     return {"nproc": os.cpu_count(), "cpu": model, "memory": mem}
 
 
+# --------------------------------------------------------------------------
+# splittranslations: sets too big for one archive
+
+
+class Split(Ours):
+    """splittranslations over a list of files, in a fresh directory per run
+    (the joined file lands there as translations.dat)."""
+
+
+def split_parts(split_exe, files):
+    """The number of parts splittranslations cuts the files into, or None."""
+    proc = subprocess.run([split_exe, "--parts"] + files, stdout=subprocess.PIPE,
+                          stderr=subprocess.DEVNULL, text=True)
+    return int(proc.stdout) if proc.returncode == 0 else None
+
+
+def write_languages(folder, count, msgids, seed):
+    """count PO files l0000.po ... of msgids each, in random order."""
+    os.mkdir(folder)
+    files = []
+    for i in range(count):
+        path = os.path.join(folder, "l%04d.po" % i)
+        write_po(path, "l%04d" % i, msgids, seed + i)
+        files.append(path)
+    return files
+
+
+def fnv1a(data):
+    """FNV-1a, 32 bits: the hash by which splittranslations gives an ID its part."""
+    h = 2166136261
+    for b in data:
+        h = ((h ^ b) * 16777619) & 0xFFFFFFFF
+    return h
+
+
+def po_msgid(block):
+    """The msgid of one entry (a block of lines) of a generated catalog."""
+    text, inside = [], False
+    for line in block.split("\n"):
+        if line.startswith("msgid "):
+            inside = True
+            line = line[6:]
+        elif line.startswith("msgstr"):
+            break
+        elif not inside or not line.startswith('"'):
+            continue
+        text.append(line.strip()[1:-1])
+    return "".join(text)
+
+
+def part_files(files, parts, folder):
+    """Each generated catalog cut into parts as splittranslations cuts it: per
+    part a folder of PO files of the same names with the header and the
+    entries of that part's message IDs. Returns the file lists, by part."""
+    out = [[] for _ in range(parts)]
+    for p in range(parts):
+        os.makedirs(os.path.join(folder, str(p)))
+    for path in files:
+        with open(path, encoding="latin-1") as f:
+            blocks = f.read().split("\n\n")
+        header, entries = blocks[0], [b for b in blocks[1:] if b.strip()]
+        kept = [[header] for _ in range(parts)]
+        for block in entries:
+            kept[fnv1a(po_msgid(block).encode("latin-1")) % parts].append(block)
+        for p in range(parts):
+            target = os.path.join(folder, str(p), os.path.basename(path))
+            with open(target, "w", encoding="latin-1") as f:
+                f.write("\n\n".join(kept[p]) + "\n")
+            out[p].append(target)
+    return out
+
+
+class PartsCompiled:
+    """mktranslations once per part, on that part's PO files."""
+
+    def __init__(self, exe, parts):
+        self.runs = [Ours(exe, files) for files in parts]
+
+    def run(self):
+        return sum(r.run() for r in self.runs)
+
+
+SPLIT_SERIES = (10000, 20000, 40000, 80000)  # messages, in 4 languages
+SPLIT_TARGET = 1.5  # splittranslations on a set that fits: at most this times the compiler
+
+
+def bench_split(args, exe, results):
+    """splittranslations on generated sets beyond the archive's limits (50,000
+    messages x 40 languages, 70,000 distinct IDs), a size series whose
+    instructions must grow linearly, and against the compiler on the same
+    entries where they fit: the corpus sets that fit and generated ones."""
+    split_exe = os.path.join(os.path.abspath(args.build), "split", "splittranslations")
+    if not os.access(split_exe, os.X_OK):
+        print("No splittranslations at %s: its figures are skipped." % split_exe)
+        return
+    work = tempfile.mkdtemp(prefix="mkt-bench-split-")
+    figures = {"big": [], "series": [], "fits": []}
+    results["split"] = figures
+    try:
+        runs = max(3, args.runs // 3)
+        pool = make_msgids(80000, 5)
+        big = [("50,000 messages x 40 languages",
+                write_languages(os.path.join(work, "m50k-l40"), 40, pool[:50000], 100)),
+               ("70,000 distinct IDs",
+                write_languages(os.path.join(work, "ids70k"), 1, pool[:70000], 200))]
+        rows = []
+        for label, files in big:
+            split = Split(split_exe, files)
+            parts = split_parts(split_exe, files)
+            compiled = PartsCompiled(exe, part_files(files, parts, os.path.join(
+                work, "parts-" + label.replace(" ", "").replace(",", ""))))
+            t, t_parts = alternate([split, compiled], runs)
+            ok = all(r.status == 0 for r in compiled.runs)
+            rss = split.peak_rss()
+            size = sum(os.path.getsize(f) for f in files)
+            figures["big"].append({"case": label, "bytes": size, "split_ms": t * 1e3,
+                                   "parts": parts, "status": split.status, "rss_kib": rss,
+                                   "parts_ms": t_parts * 1e3, "parts_compiled": ok,
+                                   "ratio": t / t_parts, "met": t / t_parts <= SPLIT_TARGET})
+            rows.append([label, size, parts, split.status, ms(t), ms(t_parts),
+                         "%.2fx" % (t / t_parts) if ok else "refused",
+                         "met" if ok and t / t_parts <= SPLIT_TARGET else "MISSED",
+                         "%d" % rss if rss else "-"])
+            print("  split: %s done" % label, file=sys.stderr)
+        print("splittranslations on generated sets beyond one archive, against mktranslations "
+              "run once per part on the part's PO files (the same entries, where they fit; "
+              "median of %d runs; target: at most %.1fx):" % (runs, SPLIT_TARGET))
+        print()
+        print(table(["input", "bytes", "parts", "status", "split ms", "parts ms",
+                     "split/parts", "target", "peak RSS KiB"], rows))
+        print()
+
+        rows, prev = [], None
+        for n in SPLIT_SERIES:
+            files = write_languages(os.path.join(work, "series-%d" % n), 4, pool[:n], 300)
+            split = Split(split_exe, files)
+            parts = split_parts(split_exe, files)
+            per_part = part_files(files, parts, os.path.join(work, "series-parts-%d" % n))
+            t = alternate([split], runs)[0]
+            instr = instructions([split_exe] + files, None) if args.instructions else None
+            i_parts = (sum(instructions([exe] + f, None) or 0 for f in per_part)
+                       if args.instructions else None)
+            growth = "%.2fx" % (instr / prev) if instr and prev else ""
+            ratio = instr / i_parts if instr and i_parts else None
+            figures["series"].append({"messages": n, "languages": 4, "split_ms": t * 1e3,
+                                      "instructions": instr,
+                                      "growth": instr / prev if instr and prev else None,
+                                      "parts": parts, "parts_instructions": i_parts,
+                                      "ratio": ratio})
+            rows.append(["%d x 4 languages" % n, parts, ms(t),
+                         "{:,}".format(instr) if instr else "-", growth,
+                         "{:,}".format(i_parts) if i_parts else "-",
+                         "%.2fx" % ratio if ratio else "-",
+                         ("met" if ratio <= SPLIT_TARGET else "MISSED") if ratio else "-"])
+            prev = instr
+            print("  split: series %d done" % n, file=sys.stderr)
+        print("splittranslations, size series (median of %d runs; growth = instructions "
+              "against the row above, for twice the input; linear is 2.00x), and "
+              "mktranslations once per part on the part's PO files, instructions summed:"
+              % runs)
+        print()
+        print(table(["input", "parts", "ms", "instructions", "growth", "parts instr",
+                     "split/parts", "<= %.1fx" % SPLIT_TARGET], rows))
+        print()
+
+        # Where the set fits, the same entries through both commands.
+        fitting = []
+        sets_dir = os.path.join(args.corpus, "sets")
+        for path in sorted(glob.glob(os.path.join(sets_dir, "*.txt"))):
+            with open(path) as f:
+                files = [os.path.join(args.corpus, l.strip()) for l in f if l.strip()]
+            fitting.append((os.path.basename(path)[:-4], files))
+        fitting.append(("2,000 messages x 10 languages",
+                        write_languages(os.path.join(work, "fit-2k-l10"), 10, pool[:2000], 400)))
+        fitting.append(("2,000 messages x 100 languages",
+                        write_languages(os.path.join(work, "fit-2k-l100"), 100, pool[:2000], 500)))
+        rows = []
+        for label, files in fitting:
+            if split_parts(split_exe, files) != 1:
+                continue
+            ours, split = Ours(exe, files), Split(split_exe, files)
+            t_ours, t_split = alternate([ours, split], args.runs)
+            i_ours = instructions([exe] + files, None) if args.instructions else None
+            i_split = instructions([split_exe] + files, None) if args.instructions else None
+            ratio = i_split / i_ours if i_ours and i_split else t_split / t_ours
+            figures["fits"].append({"case": label, "ours_ms": t_ours * 1e3,
+                                    "split_ms": t_split * 1e3, "ours_instructions": i_ours,
+                                    "split_instructions": i_split, "ratio": ratio,
+                                    "met": ratio <= SPLIT_TARGET})
+            rows.append([label, ms(t_ours), ms(t_split), "%.2fx" % (t_split / t_ours),
+                         "{:,}".format(i_ours) if i_ours else "-",
+                         "{:,}".format(i_split) if i_split else "-",
+                         "%.2fx" % (i_split / i_ours) if i_ours and i_split else "-",
+                         "met" if ratio <= SPLIT_TARGET else "MISSED"])
+            print("  split: %s done" % label, file=sys.stderr)
+        print("splittranslations against mktranslations on sets that fit (the same archive; "
+              "median of %d runs; target: at most %.1fx, by instructions where valgrind "
+              "counts them):" % (args.runs, SPLIT_TARGET))
+        print()
+        print(table(["set", "ours ms", "split ms", "split/ours", "our instr", "split instr",
+                     "instr split/ours", "target"], rows))
+        print()
+    finally:
+        shutil.rmtree(work)
+
+
 def bench_start(args, exe, results):
     """Our run without arguments against a static do-nothing C++ program."""
     compiler = shutil.which("g++") or shutil.which("c++")
@@ -1401,6 +1613,10 @@ def main():
                              "counts on the sets are compared with")
     parser.add_argument("--no-conv", action="store_true",
                         help="skip convtranslations (DIR/conv/convtranslations)")
+    parser.add_argument("--no-split", action="store_true",
+                        help="skip splittranslations (DIR/split/splittranslations)")
+    parser.add_argument("--split-only", action="store_true",
+                        help="only the figures of splittranslations")
     args = parser.parse_args()
     if args.quick:
         args.runs = min(args.runs, 3)
@@ -1436,6 +1652,9 @@ def main():
     print()
     results = {"machine": info, "runs": args.runs, "sets": [], "scaling": [], "beyond": [],
                "conv": []}
+    if args.split_only:
+        bench_split(args, exe, results)
+        return
     if not args.no_sets:
         bench_sets(args, exe, have_msgfmt, results)
     if not args.no_scaling:
@@ -1449,6 +1668,8 @@ def main():
             print("No convtranslations at %s: its comparison is skipped." % args.conv_exe)
     if args.outputs_only:
         return
+    if not args.no_split:
+        bench_split(args, exe, results)
     if not args.no_sets:
         bench_start(args, exe, results)
     if not args.no_libintl:

@@ -82,7 +82,10 @@ void LanguageCatalog::settle() const {
         std::erase_if(pending_, purged);
         purgedRefs_ = 0;
     }
-    std::sort(pending_.begin(), pending_.end(), refBefore<EntryRef, EntryRef>);
+    // Entries that came in order (a sorted catalog, a split's part) need no
+    // sort; the test stops at the first pair out of order.
+    if (!std::is_sorted(pending_.begin(), pending_.end(), refBefore<EntryRef, EntryRef>))
+        std::sort(pending_.begin(), pending_.end(), refBefore<EntryRef, EntryRef>);
     // The array's own room grows as the model's does, by whole steps.
     if (entries_.capacity() < static_cast<std::size_t>(capacity_))
         entries_.reserve(static_cast<std::size_t>(capacity_));
@@ -317,6 +320,13 @@ CatalogEntry* LanguageCatalog::newEntry(std::string_view msgstr, std::string_vie
     removed_.pop_back();
     *slot = CatalogEntry(msgstr, msgid, msgctxt, &memory_);
     return slot;
+}
+
+std::unique_ptr<LanguageCatalog> LanguageCatalog::namesOf(const LanguageCatalog& other) {
+    auto catalog = std::make_unique<LanguageCatalog>(other.code_);
+    catalog->displayName_ = other.displayName_;
+    catalog->charsetName_ = other.charsetName_;
+    return catalog;
 }
 
 void LanguageCatalog::applyHeader(std::string_view header) {

@@ -49,6 +49,10 @@ public:
     // empty msgctxt means no context; an empty msgstr stores nothing.
     void insertEntry(std::string_view msgstr, std::string_view msgid, std::string_view msgctxt);
 
+    // A catalog without entries that bears other's code, display name and
+    // charset name, as though it had read the same headers.
+    static std::unique_ptr<LanguageCatalog> namesOf(const LanguageCatalog& other);
+
     const std::string& code() const { return code_; }
     const std::string& displayName() const { return displayName_; }
     const std::string& charsetName() const { return charsetName_; }

@@ -83,7 +83,9 @@ bool idBefore(const auto& a, const auto& b) {
 } // namespace
 
 void MsgIdSet::mergePending() const {
-    std::sort(pending_.begin(), pending_.end(), idBefore<IdRef, IdRef>);
+    // IDs that came in order need no sort.
+    if (!std::is_sorted(pending_.begin(), pending_.end(), idBefore<IdRef, IdRef>))
+        std::sort(pending_.begin(), pending_.end(), idBefore<IdRef, IdRef>);
     if (ids_.capacity() < static_cast<std::size_t>(capacity_))
         ids_.reserve(static_cast<std::size_t>(capacity_));
     auto sorted = static_cast<std::ptrdiff_t>(ids_.size());

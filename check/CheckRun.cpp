@@ -14,6 +14,7 @@
 #include "loader/AsciiCase.h"
 #include "loader/mkt_format.h"
 #include "po/PoReader.h"
+#include "split/SplitPlan.h"
 #include "text/GettextLayout.h"
 #include "text/HexDigits.h"
 #include "text/Utf8.h"
@@ -87,6 +88,8 @@ constexpr char kUsage[] =
     "  --substitute       with --charset, as convtranslations --substitute\n"
     "  --fallback WHAT    with --charset auto, as convtranslations --fallback: utf-8,\n"
     "                     skip or error (the default)\n"
+    "  --split            judge a set too big for one archive as the parts that\n"
+    "                     splittranslations cuts it into, each against the limits\n"
     "  --base ARCHIVE     the PO files are a mod over ARCHIVE: what each entry\n"
     "                     overrides, what the mod adds, and what a loader refuses;\n"
     "                     again: a layer over the archives before, below the mod\n"
@@ -136,16 +139,21 @@ std::size_t messageIdBytes(const MsgIdSet& ids) {
 }
 
 // A size against the 16-bit limit: a note, a warning above 90 %, an error
-// beyond. Returns false when it does not fit.
+// beyond (a note when overLimit is false: a split takes it). Returns false
+// when it does not fit.
 bool reportSize(DiagnosticList& list, const std::string& what, std::size_t value,
-                std::string_view unit, const std::string& beyond = {}) {
+                std::string_view unit, const std::string& beyond = {}, bool overLimit = true) {
     std::size_t permille = value * 1000 / kArchiveFieldLimit;
     std::string message = what + ": " + std::to_string(value) + " " + std::string(unit) +
                           " of at most " + std::to_string(kArchiveFieldLimit) + " (" +
                           std::to_string(permille / 10) + "." + std::to_string(permille % 10) +
                           " %)";
     if (value > kArchiveFieldLimit) {
-        list.add(0, 0, Code::OverLimit, message + ": mktranslations refuses the archive" + beyond);
+        if (overLimit)
+            list.add(0, 0, Code::OverLimit,
+                     message + ": mktranslations refuses the archive" + beyond);
+        else
+            list.add(0, 0, Code::ArchiveSize, message);
         return false;
     }
     if (value * 10 > kArchiveFieldLimit * 9)
@@ -637,6 +645,14 @@ private:
 
     void checkLimits() {
         ArchiveLayout layout = measureArchive(catalogs_, ids_, codepages_);
+        // A set past the limits that a split can meet: the parts it needs,
+        // instead of an error per block.
+        std::optional<split::SplitPlan> plan;
+        if (!fitsOneArchive(layout)) {
+            std::ostream discard(nullptr);
+            plan = split::planSplit(catalogs_, ids_, codepages_, discard);
+        }
+        const bool judgeParts = plan && options_.split;
         DiagnosticList& archive = report_.archiveDiagnostics;
         bool fits = true;
         fits &= reportSize(archive, "languages", catalogs_.size(), "in number");
@@ -644,17 +660,32 @@ private:
                            "in number");
         fits &= reportSize(archive, "language names block", layout.languageNamesSize, "bytes");
         fits &= reportSize(archive, "codepage names block", layout.codepageNamesSize, "bytes");
-        fits &=
-            reportSize(archive, "message IDs", static_cast<std::size_t>(ids_.count()), "in number");
-        fits &= reportSize(archive, "message ID block", layout.messageBlockSize, "bytes",
-                           largestContributors());
-        for (std::size_t c = 0; c < catalogs_.size(); ++c) {
-            InputReport& input = report_.inputs[catalogInputs_[c]];
-            const std::string name = "language \"" + catalogs_[c]->code() + "\"";
-            input.block = layout.languageBlockSizes[c];
-            fits &= reportSize(input.diagnostics, "entries of " + name,
-                               static_cast<std::size_t>(catalogs_[c]->entryCount()), "in number");
-            fits &= reportSize(input.diagnostics, "block of " + name, input.block, "bytes");
+        if (judgeParts) {
+            layout.total = reportParts(*plan, layout);
+        } else {
+            fits &= reportSize(archive, "message IDs", static_cast<std::size_t>(ids_.count()),
+                               "in number", {}, !plan);
+            fits &= reportSize(archive, "message ID block", layout.messageBlockSize, "bytes",
+                               largestContributors(), !plan);
+            for (std::size_t c = 0; c < catalogs_.size(); ++c) {
+                InputReport& input = report_.inputs[catalogInputs_[c]];
+                const std::string name = "language \"" + catalogs_[c]->code() + "\"";
+                input.block = layout.languageBlockSizes[c];
+                fits &= reportSize(input.diagnostics, "entries of " + name,
+                                   static_cast<std::size_t>(catalogs_[c]->entryCount()),
+                                   "in number", {}, !plan);
+                fits &= reportSize(input.diagnostics, "block of " + name, input.block, "bytes", {},
+                                   !plan);
+            }
+        }
+        if (plan && !options_.split) {
+            const std::string parts = std::to_string(plan->parts);
+            archive.add(0, 0, Code::OverLimit,
+                        "the set needs " + parts +
+                            " archives: mktranslations refuses it past the limits of one; "
+                            "splittranslations (or SPLIT of mktranslations_add_archive) writes "
+                            "the " +
+                            parts + " parts as one joined file, which --split judges");
         }
         if (!fits)
             compilerFails_ = true;
@@ -665,6 +696,53 @@ private:
         summary.codepageNames = layout.codepageNamesSize;
         summary.messageIds = layout.messageBlockSize;
         summary.messageCount = static_cast<std::size_t>(ids_.count());
+    }
+
+    // Whether the counts and blocks that a split can cut fit one archive.
+    bool fitsOneArchive(const ArchiveLayout& layout) const {
+        if (static_cast<std::size_t>(ids_.count()) > kArchiveFieldLimit ||
+            layout.messageBlockSize > kArchiveFieldLimit)
+            return false;
+        for (std::size_t c = 0; c < catalogs_.size(); ++c)
+            if (static_cast<std::size_t>(catalogs_[c]->entryCount()) > kArchiveFieldLimit ||
+                layout.languageBlockSizes[c] > kArchiveFieldLimit)
+                return false;
+        return true;
+    }
+
+    // --split: each part's message IDs and language blocks against the
+    // limits, named by the part; a language's block is its largest in any
+    // part. Returns the bytes of the joined file.
+    std::size_t reportParts(const split::SplitPlan& plan, const ArchiveLayout& layout) {
+        DiagnosticList& archive = report_.archiveDiagnostics;
+        const std::string of = " of " + std::to_string(plan.parts);
+        std::size_t total = 0;
+        for (std::size_t c = 0; c < catalogs_.size(); ++c)
+            report_.inputs[catalogInputs_[c]].block = 0;
+        for (std::size_t p = 0; p < plan.parts; ++p) {
+            const split::PartSizes& part = plan.sizes[p];
+            const std::string prefix = "part " + std::to_string(p + 1) + of + ": ";
+            reportSize(archive, prefix + "message IDs", part.messageCount, "in number");
+            reportSize(archive, prefix + "message ID block", part.messageBlockSize, "bytes");
+            format::HeaderSizes sizes;
+            sizes.languageCount = catalogs_.size();
+            sizes.codepageCount = codepages_.size() - kBuiltinCodepages;
+            sizes.languageNamesSize = layout.languageNamesSize;
+            sizes.codepageNamesSize = layout.codepageNamesSize;
+            sizes.messageBlockSize = part.messageBlockSize;
+            for (std::size_t c = 0; c < catalogs_.size(); ++c) {
+                InputReport& input = report_.inputs[catalogInputs_[c]];
+                const std::string name = "language \"" + catalogs_[c]->code() + "\"";
+                input.block = std::max(input.block, part.blockSizes[c]);
+                reportSize(input.diagnostics, prefix + "entries of " + name, part.entryCounts[c],
+                           "in number");
+                reportSize(input.diagnostics, prefix + "block of " + name, part.blockSizes[c],
+                           "bytes");
+                sizes.languageBlocksSize += part.blockSizes[c];
+            }
+            total += static_cast<std::size_t>(format::archiveLength(sizes));
+        }
+        return total;
     }
 
     // Where the map at index of codepages_ comes from.
@@ -781,6 +859,8 @@ public:
             return flag(substitute);
         if (name == "--werror")
             return flag(werror);
+        if (name == "--split")
+            return flag(options_.split);
         if (name == "--verbose") {
             bool verbose = false;
             if (!flag(verbose))

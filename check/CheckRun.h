@@ -45,6 +45,9 @@ struct CheckOptions {
     // --base: the archive the PO files are a mod over; given more than once,
     // the base and the layers over it that lie below this mod.
     std::vector<std::string> bases;
+    // --split: a set past the limits of one archive is judged as the parts
+    // that splittranslations cuts it into, each against the limits.
+    bool split = false;
 };
 
 // Reads every argument as mktranslations would, through its own readers and

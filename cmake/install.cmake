@@ -13,7 +13,8 @@ include(CMakePackageConfigHelpers)
 # Any other install rule lands in dev (CMAKE_INSTALL_DEFAULT_COMPONENT_NAME,
 # set in the root list).
 
-set(mkt_commands mktranslations dumptranslations checktranslations convtranslations)
+set(mkt_commands mktranslations dumptranslations checktranslations convtranslations
+  splittranslations)
 install(TARGETS ${mkt_commands}
   EXPORT mktranslations-targets
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT commands)
@@ -159,8 +160,8 @@ set(CPACK_COMPONENT_COMMANDS_DESCRIPTION
   "mktranslations compiles gettext PO files, one per language, and 8-bit"
   "codepage mapping files into one binary archive, translations.dat, that an"
   "application or game loads at run time. The package holds the compiler,"
-  "dumptranslations, checktranslations and convtranslations, ready codepage"
-  "maps and the man pages.")
+  "dumptranslations, checktranslations, convtranslations and"
+  "splittranslations, ready codepage maps and the man pages.")
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME libmkt-loader${PROJECT_VERSION_MAJOR})
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION libs)
 set(CPACK_COMPONENT_RUNTIME_DESCRIPTION

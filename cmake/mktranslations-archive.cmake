@@ -4,7 +4,7 @@
 #                            [CHARSET <name>|AUTO|CUSTOM] [CHARSET_<code> <name>...]
 #                            [SUBSTITUTE] [DISPLAY_NAMES AUTO] [FALLBACK UTF-8|SKIP|ERROR]
 #                            [PLURALS] [PSEUDO <code>] [VISUAL_ORDER] [VISUAL_ORDER_<code>...] [SHAPE]
-#                            [BASE <archive>|<target>|<files>...])
+#                            [BASE <archive>|<target>|<files>...] [SPLIT])
 #
 # Defines the target <name>, built by default, that compiles the PO files and
 # codepage mapping files into the archive <path>. A relative OUTPUT is taken
@@ -84,6 +84,15 @@
 # charset of CHARSET_<code> when given (else the language's first map, or
 # iso-8859-1), with its map beside it, and both go to the compiler.
 #
+# SPLIT: a set too big for one archive (more than 65535 message IDs, or a
+# block past 65535 bytes) is compiled by splittranslations instead of the
+# compiler: OUTPUT is then the one joined file of the fewest parts that each
+# fit, which the loader opens as one archive, and EMBED and
+# INSTALL_DESTINATION take that file. A set that fits gives the archive the
+# function writes without SPLIT, byte for byte. CHECK judges each part
+# ("checktranslations --split"). What no split can make fit fails the build
+# with the compiler's message.
+#
 # Mods: BASE makes the archive a mod over a base archive, which a loader
 # opens below it (mkt_open_layers). The base is an archive file (a relative
 # path taken from the current source folder), the target of another
@@ -100,11 +109,12 @@
 # load fails the build. The mod's archive is rebuilt when the base changes.
 #
 # Needs the imported or alias executables mktranslations::mktranslations (and
+# mktranslations::splittranslations for SPLIT,
 # mktranslations::checktranslations for CHECK, MIN_COMPLETE and BASE, mktranslations::convtranslations
 # and MKTRANSLATIONS_CODEPAGE_DIR for CHARSET, mktranslations::convtranslations for PLURALS), which find_package() or
 # add_subdirectory() of mktranslations defines.
 function(mktranslations_add_archive name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "CHECK;SUBSTITUTE;PLURALS;VISUAL_ORDER;SHAPE"
+  cmake_parse_arguments(PARSE_ARGV 1 arg "CHECK;SUBSTITUTE;PLURALS;VISUAL_ORDER;SHAPE;SPLIT"
                         "OUTPUT;INSTALL_DESTINATION;MIN_COMPLETE;EMBED;CHARSET;DISPLAY_NAMES;PSEUDO;FALLBACK"
                         "PO;CODEPAGES;CHECK_OPTIONS;BASE")
   # A ";" would split a path into two arguments on its way to the compiler,
@@ -143,7 +153,22 @@ function(mktranslations_add_archive name)
                         "is not defined; call find_package(mktranslations) or add the mktranslations "
                         "project first")
   endif()
+  # SPLIT: splittranslations takes the compiler's place, with its arguments,
+  # and writes translations.dat where the compiler would; the check judges
+  # the parts.
+  set(compiler mktranslations::mktranslations)
+  if(arg_SPLIT)
+    if(NOT TARGET mktranslations::splittranslations)
+      message(FATAL_ERROR "mktranslations_add_archive(${name}): SPLIT needs the target "
+                          "mktranslations::splittranslations, which this mktranslations does not provide")
+    endif()
+    set(compiler mktranslations::splittranslations)
+  endif()
   _mktranslations_base(${name} base_depends)
+  # Any check of a SPLIT set, BASE's own too, judges the parts.
+  if(arg_SPLIT AND arg_CHECK)
+    list(PREPEND arg_CHECK_OPTIONS --split)
+  endif()
   if(arg_CHECK AND NOT TARGET mktranslations::checktranslations)
     message(FATAL_ERROR "mktranslations_add_archive(${name}): CHECK needs the target "
                         "mktranslations::checktranslations, which this mktranslations does not provide")
@@ -229,7 +254,7 @@ endforeach()
   if(arg_CHECK AND NOT _mkt_filter_inputs)
     list(APPEND commands COMMAND mktranslations::checktranslations --brief ${arg_CHECK_OPTIONS} -- ${inputs})
   endif()
-  set(compile COMMAND mktranslations::mktranslations ${inputs})
+  set(compile COMMAND ${compiler} ${inputs})
   # A language that FALLBACK SKIP left out has empty files, and each language
   # kept in UTF-8 its own utf-8 map: a script passes the compiler the files
   # that are not empty and the first map of each file name.
@@ -253,7 +278,7 @@ endforeach()
       set(check_defines "-DCHECKER=$<TARGET_FILE:mktranslations::checktranslations>"
                         "-DCHECK_OPTIONS=${check_options}")
     endif()
-    set(compile COMMAND "${CMAKE_COMMAND}" "-DCOMPILER=$<TARGET_FILE:mktranslations::mktranslations>"
+    set(compile COMMAND "${CMAKE_COMMAND}" "-DCOMPILER=$<TARGET_FILE:${compiler}>"
                 ${check_defines} "-DINPUTS=${filter_dir}/inputs.txt" -P "${filter_dir}/compile.cmake")
   endif()
   # MIN_COMPLETE: a script of the target's own asks checktranslations for
@@ -306,7 +331,7 @@ endif()
     string(REPLACE "@_mkt_filter_code@" "${_mkt_filter_code}" select_script "${select_script}")
     file(WRITE "${select_dir}/select.cmake" "${select_script}")
     set(compile COMMAND "${CMAKE_COMMAND}" "-DCHECKER=$<TARGET_FILE:mktranslations::checktranslations>"
-                "-DCOMPILER=$<TARGET_FILE:mktranslations::mktranslations>"
+                "-DCOMPILER=$<TARGET_FILE:${compiler}>"
                 "-DINPUTS=${select_dir}/inputs.txt" "-DMIN_COMPLETE=${arg_MIN_COMPLETE}"
                 -P "${select_dir}/select.cmake")
   endif()
@@ -320,7 +345,7 @@ endif()
          ${compile}
          COMMAND "${CMAKE_COMMAND}" -E rename "${work_dir}/translations.dat" "${output}")
   endif()
-  set(tools mktranslations::mktranslations)
+  set(tools ${compiler})
   if(arg_CHECK OR DEFINED arg_MIN_COMPLETE)
     list(APPEND tools mktranslations::checktranslations)
   endif()

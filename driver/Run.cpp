@@ -14,8 +14,6 @@
 
 namespace mkt {
 
-namespace {
-
 // Reads every argument, also after a PO file whose reading failed; returns
 // false when one did. What the readers said about a file is flushed before
 // the next one, so that a run killed later keeps it.
@@ -56,8 +54,6 @@ bool checkCharsets(const CatalogList& catalogs, const CodepageList& codepages, s
     }
     return true;
 }
-
-} // namespace
 
 int runCompiler(int argc, const char* const* argv, std::ostream& diag) {
     CodepageList codepages = builtinCodepages();

@@ -23,6 +23,7 @@ FORBIDDEN_INCLUDES = {
     "archive": ("driver", "check"),
     "dump": ("driver", "check"),
     "conv": ("driver", "check"),
+    "split": ("check",),
     "diag": ("driver", "check", "conv", "dump", "archive", "catalog", "codepage", "po", "platform",
              "cli", "loader"),
     "loader": ("driver", "check", "archive", "catalog", "codepage", "po", "platform", "cli"),
@@ -34,7 +35,7 @@ FORBIDDEN_INCLUDES = {
 # are the limits' homes (the plural rule's own length limit has its home in
 # the rule's header).
 LIMIT_FOLDERS = ("archive", "catalog", "check", "cli", "codepage", "conv", "driver", "dump", "loader",
-                 "platform", "po")
+                 "platform", "po", "split")
 LIMIT_HOMES = {"po/PoLimits.h", "codepage/CodepageReader.h", "loader/mkt_format.h",
                "loader/plural/mkt_plural.h"}
 BARE_LIMIT = re.compile(r"(?<![\w.])(1023|65535|0x[fF]{4})(?![\w.])")

@@ -142,14 +142,14 @@ TEST(CheckCorpus, EveryEntryIsKeptOrAccountedForOnce) {
     EXPECT_GT(sets, 0u);
 }
 
-// The errors the defaults leave in the corpus, each a real fault: vim-20's
-// blocks are too big for the archive and de.po:819 prints a string as a
-// long; wmaker-2004-8bit-25 holds eleven C format mismatches that would
+// The errors the defaults leave in the corpus, each a real fault: vim-20 is
+// too big for one archive (one error: the parts it needs) and de.po:819
+// prints a string as a long; wmaker-2004-8bit-25 holds eleven C format mismatches that would
 // crash or print garbage. Every other set passes.
 TEST(CheckCorpus, DefaultsPassEverySetWithoutRealFaults) {
     MKT_REQUIRE_CORPUS(corpus);
     const std::map<std::string, std::map<std::string, std::size_t>> expected = {
-        {"vim-20", {{"over-limit", 17}, {"format-mismatch", 1}}},
+        {"vim-20", {{"over-limit", 1}, {"format-mismatch", 1}}},
         {"wmaker-2004-8bit-25", {{"format-mismatch", 11}}},
     };
     for (const auto& entry : fs::directory_iterator(corpus / "sets")) {

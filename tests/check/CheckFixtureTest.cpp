@@ -395,13 +395,31 @@ TEST(CheckArchive, BlocksNearAndBeyondTheLimitAreNamed) {
                     std::string(100, 't') + "\"\n";
         return text;
     };
+    // The same texts, each under its own context of one message ID.
+    auto contexts = [](int entries) {
+        std::string text = kHeader;
+        for (int i = 0; i < entries; ++i)
+            text += "msgctxt \"c" + std::to_string(i) + "\"\nmsgid \"m\"\nmsgstr \"" +
+                    std::string(100, 't') + std::to_string(i) + "\"\n";
+        return text;
+    };
     check({
         po("near the limit", catalog(560),
            "xx.po: warning: block of language \"xx\": 59930 bytes of at most 65535 (91.4 %) "
            "[near-limit]\n"),
-        po("beyond the limit", catalog(700),
-           "xx.po: error: block of language \"xx\": 74910 bytes of at most 65535 (114.3 %): "
+        po("beyond the limit, which a split meets", catalog(700),
+           "translations.dat: error: the set needs 2 archives: mktranslations refuses it past "
+           "the limits of one; splittranslations (or SPLIT of mktranslations_add_archive) "
+           "writes the 2 parts as one joined file, which --split judges [over-limit]\n"),
+        Case{"the parts of the split, judged", {{"xx.po", catalog(700)}}, {"--split", "xx.po"}, ""},
+        po("beyond the limit with one message ID, which no split cuts", contexts(700),
+           "xx.po: error: block of language \"xx\": 80290 bytes of at most 65535 (122.5 %): "
            "mktranslations refuses the archive [over-limit]\n"),
+        Case{"one message ID, also with --split",
+             {{"xx.po", contexts(700)}},
+             {"--split", "xx.po"},
+             "xx.po: error: block of language \"xx\": 80290 bytes of at most 65535 (122.5 %): "
+             "mktranslations refuses the archive [over-limit]\n"},
     });
 }
 

@@ -22,10 +22,12 @@ namespace fs = std::filesystem;
 constexpr std::size_t kKeepOrder = std::numeric_limits<std::size_t>::max();
 
 // Every output of the report, every note listed.
-std::string fullOutput(const std::vector<std::string>& args, std::size_t sortLimit) {
+std::string fullOutput(const std::vector<std::string>& args, std::size_t sortLimit,
+                       bool split = false) {
     check::CheckOptions options;
     options.policy.listAll();
     options.sortLimit = sortLimit;
+    options.split = split;
     check::CheckReport report = check::checkArguments(args, options);
     check::ReportOptions shown{options.policy, false, false, false, "test"};
     std::ostringstream out;
@@ -112,8 +114,12 @@ TEST(CheckOrder, ARefusedRunReportsAsOneThatKeepsOrder) {
     add("utf-8.cp", "");
     std::string unordered = fullOutput(args, format::kFieldLimit);
     EXPECT_NE(unordered.find("message ID block: "), std::string::npos);
-    EXPECT_NE(unordered.find("mktranslations refuses the archive"), std::string::npos);
+    EXPECT_NE(unordered.find("the set needs 2 archives"), std::string::npos);
     EXPECT_EQ(unordered, fullOutput(args, kKeepOrder));
+    // The parts a split cuts the set into do not depend on the order kept.
+    std::string parts = fullOutput(args, format::kFieldLimit, true);
+    EXPECT_NE(parts.find("part 2 of 2: message ID block: "), std::string::npos);
+    EXPECT_EQ(parts, fullOutput(args, kKeepOrder, true));
 }
 
 TEST(CheckOrder, EveryCorpusSetReportsAsARunThatKeepsOrder) {

@@ -1,0 +1,330 @@
+// The split's plan, from the sizes the writer would give each part.
+#include "split/SplitPlan.h"
+
+#include "archive/ArchiveWriter.h"
+#include "loader/ArchiveFormat.h"
+
+#include <algorithm>
+#include <cassert>
+#include <ostream>
+
+namespace mkt::split {
+
+namespace {
+
+constexpr std::uint32_t kFnvBasis = 2166136261u;
+constexpr std::uint32_t kFnvPrime = 16777619u;
+
+std::size_t entrySize(const CatalogEntry& entry) {
+    return format::kMessageIndexSize + format::stringRecordSize(entry.msgstr) +
+           format::stringRecordSize(entry.msgctxt);
+}
+
+// A language block without entries.
+std::size_t emptyBlockSize(const LanguageCatalog& catalog) {
+    return format::kEntryCountSize + format::stringRecordSize(catalog.charsetName());
+}
+
+// What the plan reads of the set once: per ID its record and hash, per
+// entry its ID's position and its bytes.
+struct Measures {
+    std::vector<std::uint32_t> idHash;
+    std::vector<std::size_t> idRecord;
+    std::vector<std::vector<std::uint32_t>> entryId; // per catalog, in entry order
+    std::vector<std::vector<std::size_t>> entryBytes;
+};
+
+// The ID positions of a catalog's entries: one forward walk when both keep
+// order (entries ascend by msgid as the set does), else a lookup each.
+std::vector<std::uint32_t> entryPositions(const LanguageCatalog& catalog, const MsgIdSet& ids) {
+    std::vector<std::uint32_t> positions(static_cast<std::size_t>(catalog.entryCount()));
+    const bool walk = catalog.sorted() && ids.sorted();
+    std::int32_t next = 0;
+    for (std::int32_t i = 0; i < catalog.entryCount(); ++i) {
+        std::string_view msgid = *catalog.entryAt(i)->msgid;
+        std::int32_t position = -1;
+        if (walk) {
+            // One three-way comparison a step.
+            const std::int32_t count = ids.count();
+            for (; next < count; ++next) {
+                int order = std::string_view(*ids.itemAt(next)).compare(msgid);
+                if (order == 0)
+                    position = next;
+                if (order >= 0)
+                    break;
+            }
+        }
+        if (position < 0)
+            position = ids.indexOf(msgid);
+        assert(position >= 0 && "every entry's msgid is in the set");
+        positions[static_cast<std::size_t>(i)] = static_cast<std::uint32_t>(position);
+    }
+    return positions;
+}
+
+Measures measure(const CatalogList& catalogs, const MsgIdSet& ids) {
+    Measures m;
+    const auto count = static_cast<std::size_t>(ids.count());
+    m.idHash.resize(count);
+    m.idRecord.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string& id = *ids.itemAt(static_cast<std::int32_t>(i));
+        m.idHash[i] = messageIdHash(id);
+        m.idRecord[i] = format::stringRecordSize(id);
+    }
+    for (const auto& catalog : catalogs) {
+        m.entryId.push_back(entryPositions(*catalog, ids));
+        std::vector<std::size_t>& bytes = m.entryBytes.emplace_back();
+        bytes.reserve(static_cast<std::size_t>(catalog->entryCount()));
+        for (std::int32_t i = 0; i < catalog->entryCount(); ++i)
+            bytes.push_back(entrySize(*catalog->entryAt(i)));
+    }
+    return m;
+}
+
+bool partFits(const PartSizes& sizes) {
+    if (sizes.messageCount > kArchiveFieldLimit || sizes.messageBlockSize > kArchiveFieldLimit)
+        return false;
+    for (std::size_t c = 0; c < sizes.blockSizes.size(); ++c)
+        if (sizes.entryCounts[c] > kArchiveFieldLimit || sizes.blockSizes[c] > kArchiveFieldLimit)
+            return false;
+    return true;
+}
+
+// The sizes of every part when the IDs go to parts as partOfId says.
+std::vector<PartSizes> partSizes(const Measures& m, const CatalogList& catalogs,
+                                 const std::vector<std::uint32_t>& partOfId, std::size_t parts) {
+    std::vector<PartSizes> sizes(parts);
+    for (PartSizes& part : sizes) {
+        part.messageBlockSize = format::kMessageCountSize;
+        part.entryCounts.assign(catalogs.size(), 0);
+        for (const auto& catalog : catalogs)
+            part.blockSizes.push_back(emptyBlockSize(*catalog));
+    }
+    for (std::size_t i = 0; i < partOfId.size(); ++i) {
+        PartSizes& part = sizes[partOfId[i]];
+        ++part.messageCount;
+        part.messageBlockSize += m.idRecord[i];
+    }
+    for (std::size_t c = 0; c < catalogs.size(); ++c) {
+        const std::vector<std::uint32_t>& ids = m.entryId[c];
+        for (std::size_t e = 0; e < ids.size(); ++e) {
+            PartSizes& part = sizes[partOfId[ids[e]]];
+            ++part.entryCounts[c];
+            part.blockSizes[c] += m.entryBytes[c][e];
+        }
+    }
+    return sizes;
+}
+
+std::vector<std::uint32_t> cut(const Measures& m, std::size_t parts) {
+    std::vector<std::uint32_t> partOfId(m.idHash.size());
+    for (std::size_t i = 0; i < partOfId.size(); ++i)
+        partOfId[i] = static_cast<std::uint32_t>(m.idHash[i] % parts);
+    return partOfId;
+}
+
+// Fewer parts than this leave some total above what that many parts hold.
+std::size_t fewestPossible(const Measures& m, const CatalogList& catalogs) {
+    auto atLeast = [](std::size_t total, std::size_t overhead) {
+        std::size_t room = kArchiveFieldLimit - std::min<std::size_t>(overhead, kArchiveFieldLimit);
+        return room == 0 ? std::size_t{1} : (total + room - 1) / room;
+    };
+    std::size_t parts = 2;
+    std::size_t idBytes = 0;
+    for (std::size_t record : m.idRecord)
+        idBytes += record;
+    parts = std::max(parts, atLeast(m.idRecord.size(), 0));
+    parts = std::max(parts, atLeast(idBytes, format::kMessageCountSize));
+    for (std::size_t c = 0; c < catalogs.size(); ++c) {
+        std::size_t bytes = 0;
+        for (std::size_t b : m.entryBytes[c])
+            bytes += b;
+        parts = std::max(parts, atLeast(m.entryBytes[c].size(), 0));
+        parts = std::max(parts, atLeast(bytes, emptyBlockSize(*catalogs[c])));
+    }
+    return parts;
+}
+
+// The position of an ID that no part can hold even alone, if any.
+std::optional<std::size_t> idTooBigAlone(const Measures& m, const CatalogList& catalogs) {
+    for (std::size_t i = 0; i < m.idRecord.size(); ++i)
+        if (format::kMessageCountSize + m.idRecord[i] > kArchiveFieldLimit)
+            return i;
+    // Per catalog, the bytes and entries of each ID, summed in one pass.
+    std::vector<std::size_t> bytes(m.idRecord.size());
+    std::vector<std::size_t> entries(m.idRecord.size());
+    for (std::size_t c = 0; c < catalogs.size(); ++c) {
+        const std::size_t base = emptyBlockSize(*catalogs[c]);
+        const std::vector<std::uint32_t>& ids = m.entryId[c];
+        for (std::size_t e = 0; e < ids.size(); ++e) {
+            bytes[ids[e]] += m.entryBytes[c][e];
+            ++entries[ids[e]];
+        }
+        for (std::uint32_t id : ids) {
+            if (base + bytes[id] > kArchiveFieldLimit || entries[id] > kArchiveFieldLimit)
+                return id;
+        }
+        for (std::uint32_t id : ids)
+            bytes[id] = entries[id] = 0;
+    }
+    return std::nullopt;
+}
+
+// The compiler's message for the part's first field that does not fit.
+void reportPart(const SplitPlan& plan, std::uint32_t part, const CatalogList& catalogs,
+                const MsgIdSet& ids, const CodepageList& codepages, std::ostream& diag) {
+    Part inputs = buildPart(plan, part, catalogs, ids);
+    bool fits = checkArchive(inputs.catalogs, *inputs.ids, codepages, diag).has_value();
+    assert(!fits && "only a part that does not fit is reported");
+    (void)fits;
+}
+
+// A plan that lays out the set's own catalogs and IDs, or a cut of them.
+SplitPlan planOf(const Measures& m, const CatalogList& catalogs,
+                 std::vector<std::uint32_t> partOfId, std::size_t parts) {
+    SplitPlan plan;
+    plan.parts = parts;
+    plan.sizes = partSizes(m, catalogs, partOfId, parts);
+    for (const std::vector<std::uint32_t>& entryIds : m.entryId) {
+        std::vector<std::uint32_t>& entryParts = plan.partOfEntry.emplace_back();
+        entryParts.reserve(entryIds.size());
+        for (std::uint32_t id : entryIds)
+            entryParts.push_back(partOfId[id]);
+    }
+    plan.partOfId = std::move(partOfId);
+    return plan;
+}
+
+// Whether every count and block of the set is within its field.
+bool sizesFit(const ArchiveLayout& layout, const CatalogList& catalogs, const MsgIdSet& ids,
+              const CodepageList& codepages) {
+    auto within = [](std::size_t value) { return value <= kArchiveFieldLimit; };
+    if (!within(catalogs.size()) || !within(codepages.size() - kBuiltinCodepages) ||
+        !within(layout.languageNamesSize) || !within(layout.codepageNamesSize) ||
+        !within(static_cast<std::size_t>(ids.count())) || !within(layout.messageBlockSize))
+        return false;
+    for (std::size_t c = 0; c < catalogs.size(); ++c)
+        if (!within(static_cast<std::size_t>(catalogs[c]->entryCount())) ||
+            !within(layout.languageBlockSizes[c]))
+            return false;
+    return true;
+}
+
+} // namespace
+
+std::uint32_t messageIdHash(std::string_view id) {
+    std::uint32_t hash = kFnvBasis;
+    for (char c : id) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= kFnvPrime;
+    }
+    return hash;
+}
+
+std::optional<SplitPlan> planSplit(const CatalogList& catalogs, const MsgIdSet& ids,
+                                   const CodepageList& codepages, std::ostream& diag) {
+    // The sizes first: only a set whose counts and blocks fit can pass the
+    // compiler's check, which reads every string.
+    ArchiveLayout layout = measureArchive(catalogs, ids, codepages);
+    std::ostream discard(nullptr);
+    if (sizesFit(layout, catalogs, ids, codepages) &&
+        checkArchive(catalogs, ids, codepages, discard))
+        return SplitPlan{};
+    // The fields that every part has as the whole set has them: the
+    // compiler checks them first, so its message is about one of them.
+    if (catalogs.size() > kArchiveFieldLimit ||
+        codepages.size() - kBuiltinCodepages > kArchiveFieldLimit ||
+        layout.languageNamesSize > kArchiveFieldLimit ||
+        layout.codepageNamesSize > kArchiveFieldLimit) {
+        checkArchive(catalogs, ids, codepages, diag);
+        return std::nullopt;
+    }
+    const Measures m = measure(catalogs, ids);
+    if (std::optional<std::size_t> alone = idTooBigAlone(m, catalogs)) {
+        // The archive of that ID alone: its message names the field.
+        std::vector<std::uint32_t> partOfId(m.idHash.size(), 1);
+        partOfId[*alone] = 0;
+        reportPart(planOf(m, catalogs, std::move(partOfId), 2), 0, catalogs, ids, codepages, diag);
+        return std::nullopt;
+    }
+    // Past as many parts as IDs, only IDs whose hashes collide share a part
+    // that does not fit; that is no set a catalog makes, and is refused.
+    const std::size_t most = std::max<std::size_t>(2, m.idHash.size());
+    std::vector<std::uint32_t> partOfId;
+    std::vector<PartSizes> sizes;
+    for (std::size_t parts = fewestPossible(m, catalogs); parts <= most; ++parts) {
+        partOfId = cut(m, parts);
+        sizes = partSizes(m, catalogs, partOfId, parts);
+        if (std::all_of(sizes.begin(), sizes.end(), partFits))
+            return planOf(m, catalogs, std::move(partOfId), parts);
+    }
+    SplitPlan last = planOf(m, catalogs, std::move(partOfId), sizes.size());
+    auto failing = std::find_if_not(last.sizes.begin(), last.sizes.end(), partFits);
+    reportPart(last, static_cast<std::uint32_t>(failing - last.sizes.begin()), catalogs, ids,
+               codepages, diag);
+    return std::nullopt;
+}
+
+PartMembers partMembers(const SplitPlan& plan) {
+    PartMembers members;
+    members.ids.resize(plan.parts);
+    for (std::size_t i = 0; i < plan.partOfId.size(); ++i)
+        members.ids[plan.partOfId[i]].push_back(static_cast<std::uint32_t>(i));
+    members.entries.resize(plan.parts);
+    for (auto& part : members.entries)
+        part.resize(plan.partOfEntry.size());
+    for (std::size_t c = 0; c < plan.partOfEntry.size(); ++c) {
+        const std::vector<std::uint32_t>& entryParts = plan.partOfEntry[c];
+        for (std::size_t e = 0; e < entryParts.size(); ++e)
+            members.entries[entryParts[e]][c].push_back(static_cast<std::uint32_t>(e));
+    }
+    return members;
+}
+
+Part buildPart(const PartMembers& members, std::uint32_t part, const CatalogList& catalogs,
+               const MsgIdSet& ids) {
+    Part inputs;
+    inputs.ids = std::make_unique<MsgIdSet>();
+    for (std::uint32_t i : members.ids[part])
+        inputs.ids->add(*ids.itemAt(static_cast<std::int32_t>(i)));
+    for (std::size_t c = 0; c < catalogs.size(); ++c) {
+        const LanguageCatalog& whole = *catalogs[c];
+        std::unique_ptr<LanguageCatalog> catalog = LanguageCatalog::namesOf(whole);
+        // The entries are those the compiler kept, in entry order: none is a
+        // duplicate or redundant, so the catalog keeps every one.
+        for (std::uint32_t e : members.entries[part][c]) {
+            const CatalogEntry& entry = *whole.entryAt(static_cast<std::int32_t>(e));
+            catalog->insertEntry(*entry.msgstr, *entry.msgid,
+                                 entry.msgctxt ? *entry.msgctxt : std::string_view());
+        }
+        catalog->endInput();
+        inputs.catalogs.push_back(std::move(catalog));
+    }
+    return inputs;
+}
+
+Part buildPart(const SplitPlan& plan, std::uint32_t part, const CatalogList& catalogs,
+               const MsgIdSet& ids) {
+    return buildPart(partMembers(plan), part, catalogs, ids);
+}
+
+bool layOutSplit(const SplitPlan& plan, const CatalogList& catalogs, const MsgIdSet& ids,
+                 const CodepageList& codepages, const WritePiece& sink, std::ostream& diag) {
+    if (plan.parts == 1) {
+        std::optional<ArchiveLayout> layout = checkArchive(catalogs, ids, codepages, diag);
+        return layout && layOutArchive(*layout, catalogs, ids, codepages, sink);
+    }
+    const PartMembers members = partMembers(plan);
+    for (std::uint32_t part = 0; part < plan.parts; ++part) {
+        // One part's copy of the entries at a time.
+        Part inputs = buildPart(members, part, catalogs, ids);
+        std::optional<ArchiveLayout> layout =
+            checkArchive(inputs.catalogs, *inputs.ids, codepages, diag);
+        if (!layout || !layOutArchive(*layout, inputs.catalogs, *inputs.ids, codepages, sink))
+            return false;
+    }
+    return true;
+}
+
+} // namespace mkt::split

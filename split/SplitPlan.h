@@ -1,0 +1,79 @@
+// Cutting a set of catalogs that one archive cannot hold into parts that
+// each can: the part of a message ID is its FNV-1a hash modulo the number of
+// parts, the smallest number from 2 up for which every part fits every
+// 16-bit field. Every part holds every language and every map; a set that
+// fits is one part, the compiler's archive.
+#pragma once
+
+#include "catalog/LanguageCatalog.h"
+#include "catalog/MsgIdSet.h"
+#include "codepage/CodepageMap.h"
+#include "platform/ReplaceFile.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace mkt::split {
+
+// FNV-1a, 32 bits, over the bytes of id.
+std::uint32_t messageIdHash(std::string_view id);
+
+// The sizes of one part's fields that depend on the cut.
+struct PartSizes {
+    std::size_t messageCount = 0;
+    std::size_t messageBlockSize = 0;
+    std::vector<std::size_t> entryCounts; // in catalog order
+    std::vector<std::size_t> blockSizes;  // in catalog order
+};
+
+struct SplitPlan {
+    std::size_t parts = 1;
+    // The part of the ID at each position of the set, and of each entry of
+    // each catalog (in entry order); empty when the set is one part.
+    std::vector<std::uint32_t> partOfId;
+    std::vector<std::vector<std::uint32_t>> partOfEntry;
+    // The sizes of each part; empty when the set is one part.
+    std::vector<PartSizes> sizes;
+};
+
+// The plan for the set: one part when the compiler would write it, else the
+// fewest parts. Reads every entry, in whatever order the set and the
+// catalogs keep. When no number of parts makes every part fit, the
+// compiler's own message for the limit that stays exceeded goes to diag and
+// nothing is returned.
+std::optional<SplitPlan> planSplit(const CatalogList& catalogs, const MsgIdSet& ids,
+                                   const CodepageList& codepages, std::ostream& diag);
+
+// What the compiler reads to write one part: the IDs of the part and, for
+// every catalog in order, a catalog with its names and the part's entries.
+// REQUIRES: the set and the catalogs keep order.
+struct Part {
+    std::unique_ptr<MsgIdSet> ids;
+    CatalogList catalogs;
+};
+Part buildPart(const SplitPlan& plan, std::uint32_t part, const CatalogList& catalogs,
+               const MsgIdSet& ids);
+
+// The positions of each part's IDs and, per catalog, of its entries, in
+// order: one pass over the set for all parts, where buildPart reads it all
+// for one.
+struct PartMembers {
+    std::vector<std::vector<std::uint32_t>> ids;                  // per part
+    std::vector<std::vector<std::vector<std::uint32_t>>> entries; // per part, per catalog
+};
+PartMembers partMembers(const SplitPlan& plan);
+Part buildPart(const PartMembers& members, std::uint32_t part, const CatalogList& catalogs,
+               const MsgIdSet& ids);
+
+// Lays out the output of the plan into sink: the compiler's archive for one
+// part, else each part's archive in part order. False when the sink failed
+// or a part did not fit after all (the compiler's message then goes to diag).
+bool layOutSplit(const SplitPlan& plan, const CatalogList& catalogs, const MsgIdSet& ids,
+                 const CodepageList& codepages, const WritePiece& sink, std::ostream& diag);
+
+} // namespace mkt::split

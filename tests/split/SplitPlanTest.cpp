@@ -1,0 +1,175 @@
+// The split's plan: fits -> one part, else the fewest parts by the hash cut,
+// each part laid out by the compiler's writer as it would lay out the part's
+// entries, and what no cut can make fit refused with the compiler's message.
+#include "split/SplitPlan.h"
+
+#include "archive/ArchiveWriter.h"
+#include "codepage/BuiltinCodepages.h"
+#include "po/PoReader.h"
+#include "tests/split/SplitTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sstream>
+
+namespace mkt::split {
+namespace {
+
+struct Inputs {
+    CodepageList codepages = builtinCodepages();
+    MsgIdSet ids;
+    CatalogList catalogs;
+
+    void add(const std::string& path, const std::string& po) {
+        std::ostringstream diag;
+        catalogs.push_back(readPoCatalog(po, path, ids, diag));
+        EXPECT_EQ(diag.str(), "");
+    }
+};
+
+TEST(MessageIdHash, IsFnv1a32) {
+    EXPECT_EQ(messageIdHash(""), 2166136261u);
+    EXPECT_EQ(messageIdHash("a"), 0xe40c292cu);
+    EXPECT_EQ(messageIdHash("foobar"), 0xbf9cf968u);
+    // Bytes above 0x7f count as unsigned.
+    EXPECT_EQ(messageIdHash("\xff"), (2166136261u ^ 0xffu) * 16777619u);
+}
+
+// Whether every part of the plain cut into parts fits, judged by the
+// compiler's own limit check on each part's inputs.
+bool cutFits(const Inputs& in, std::size_t parts) {
+    SplitPlan cut;
+    cut.parts = parts;
+    for (std::int32_t i = 0; i < in.ids.count(); ++i)
+        cut.partOfId.push_back(messageIdHash(*in.ids.itemAt(i)) %
+                               static_cast<std::uint32_t>(parts));
+    for (const auto& catalog : in.catalogs) {
+        auto& entries = cut.partOfEntry.emplace_back();
+        for (std::int32_t e = 0; e < catalog->entryCount(); ++e)
+            entries.push_back(cut.partOfId[static_cast<std::size_t>(
+                in.ids.indexOf(*catalog->entryAt(e)->msgid))]);
+    }
+    for (std::uint32_t p = 0; p < parts; ++p) {
+        Part part = buildPart(cut, p, in.catalogs, in.ids);
+        std::ostream discard(nullptr);
+        if (!checkArchive(part.catalogs, *part.ids, in.codepages, discard))
+            return false;
+    }
+    return true;
+}
+
+struct PlanCase {
+    const char* name;
+    std::function<void(Inputs&)> make;
+    std::size_t parts; // 0: refused
+    const char* message;
+};
+
+void PrintTo(const PlanCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class SplitPlanCases : public ::testing::TestWithParam<PlanCase> {};
+
+TEST_P(SplitPlanCases, FewestPartsThatFitOrTheCompilersRefusal) {
+    Inputs in;
+    GetParam().make(in);
+    std::ostringstream diag;
+    std::optional<SplitPlan> plan = planSplit(in.catalogs, in.ids, in.codepages, diag);
+    if (GetParam().parts == 0) {
+        ASSERT_FALSE(plan);
+        EXPECT_EQ(diag.str(), GetParam().message);
+        return;
+    }
+    ASSERT_TRUE(plan) << diag.str();
+    EXPECT_EQ(diag.str(), "");
+    ASSERT_EQ(plan->parts, GetParam().parts);
+    std::ostream discard(nullptr);
+    if (plan->parts == 1) {
+        EXPECT_TRUE(checkArchive(in.catalogs, in.ids, in.codepages, discard));
+        return;
+    }
+    // No fewer parts would do, and the whole set is more than one archive.
+    EXPECT_FALSE(checkArchive(in.catalogs, in.ids, in.codepages, discard));
+    for (std::size_t fewer = 2; fewer < plan->parts; ++fewer)
+        EXPECT_FALSE(cutFits(in, fewer)) << fewer << " parts";
+    // Each part: every ID of its hash, every entry of its IDs in every
+    // language, the sizes the writer measures.
+    std::int32_t ids = 0;
+    std::vector<std::int32_t> entries(in.catalogs.size());
+    for (std::uint32_t p = 0; p < plan->parts; ++p) {
+        Part part = buildPart(*plan, p, in.catalogs, in.ids);
+        std::optional<ArchiveLayout> layout =
+            checkArchive(part.catalogs, *part.ids, in.codepages, discard);
+        ASSERT_TRUE(layout) << "part " << p;
+        EXPECT_EQ(layout->messageBlockSize, plan->sizes[p].messageBlockSize);
+        EXPECT_EQ(layout->languageBlockSizes, plan->sizes[p].blockSizes);
+        for (std::int32_t i = 0; i < part.ids->count(); ++i)
+            EXPECT_EQ(messageIdHash(*part.ids->itemAt(i)) % plan->parts, p);
+        ids += part.ids->count();
+        ASSERT_EQ(part.catalogs.size(), in.catalogs.size());
+        for (std::size_t c = 0; c < in.catalogs.size(); ++c) {
+            EXPECT_EQ(part.catalogs[c]->code(), in.catalogs[c]->code());
+            EXPECT_EQ(part.catalogs[c]->displayName(), in.catalogs[c]->displayName());
+            EXPECT_EQ(part.catalogs[c]->charsetName(), in.catalogs[c]->charsetName());
+            entries[c] += part.catalogs[c]->entryCount();
+        }
+    }
+    EXPECT_EQ(ids, in.ids.count());
+    for (std::size_t c = 0; c < in.catalogs.size(); ++c)
+        EXPECT_EQ(entries[c], in.catalogs[c]->entryCount());
+}
+
+// Message IDs of about 600 bytes: some 110 of them fill a message block.
+std::string longPrefix() {
+    return std::string(590, 'm');
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sets, SplitPlanCases,
+    ::testing::Values(
+        PlanCase{"Fits",
+                 [](Inputs& in) {
+                     in.add("de.po", test::makePo("de", "id", 100, 10));
+                     in.add("fr.po", test::makePo("fr", "id", 50, 10));
+                 },
+                 1, ""},
+        PlanCase{"MessageBlockJustOver",
+                 [](Inputs& in) { in.add("de.po", test::makePo("de", longPrefix(), 110, 1)); }, 2,
+                 ""},
+        PlanCase{"ManyParts",
+                 [](Inputs& in) {
+                     in.add("de.po", test::makePo("de", longPrefix(), 600, 1));
+                     in.add("pl.po", test::makePo("pl", longPrefix(), 300, 1));
+                 },
+                 6, ""},
+        PlanCase{"OneLanguageBlockOver",
+                 [](Inputs& in) {
+                     in.add("de.po", test::makePo("de", "id", 10, 10));
+                     in.add("fi.po", test::makePo("fi", "id", 70, 1000));
+                 },
+                 2, ""},
+        PlanCase{"SeventyThousandIds",
+                 [](Inputs& in) { in.add("de.po", test::makePo("de", "", 70000, 1)); }, 18, ""},
+        PlanCase{"OneIdOverflowsALanguageBlockAlone",
+                 [](Inputs& in) {
+                     in.add("de.po", test::makePo("de", "id", 5, 10));
+                     in.add("fi.po", test::makePo("fi", "big", 1, 1000, 70));
+                 },
+                 0,
+                 "ERROR: The archive cannot hold the block of language \"fi\" (71912 bytes, at "
+                 "most 65535)!\n"},
+        PlanCase{"LanguageNamesCannotBeCut",
+                 [](Inputs& in) {
+                     for (int i = 0; i < 5100; ++i)
+                         in.add("l" + std::to_string(10000 + i) + ".po",
+                                test::makePo("x", "id", 1, 1));
+                 },
+                 0,
+                 "ERROR: The archive cannot hold the language names (66300 bytes, at most "
+                 "65535)!\n"}),
+    [](const ::testing::TestParamInfo<PlanCase>& row) { return std::string(row.param.name); });
+
+} // namespace
+} // namespace mkt::split
