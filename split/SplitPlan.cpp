@@ -12,9 +12,6 @@ namespace mkt::split {
 
 namespace {
 
-constexpr std::uint32_t kFnvBasis = 2166136261u;
-constexpr std::uint32_t kFnvPrime = 16777619u;
-
 std::size_t entrySize(const CatalogEntry& entry) {
     return format::kMessageIndexSize + format::stringRecordSize(entry.msgstr) +
            format::stringRecordSize(entry.msgctxt);
@@ -25,10 +22,9 @@ std::size_t emptyBlockSize(const LanguageCatalog& catalog) {
     return format::kEntryCountSize + format::stringRecordSize(catalog.charsetName());
 }
 
-// What the plan reads of the set once: per ID its record and hash, per
-// entry its ID's position and its bytes.
+// What the plan reads of the set once: per ID its record, per entry its
+// ID's position and its bytes.
 struct Measures {
-    std::vector<std::uint32_t> idHash;
     std::vector<std::size_t> idRecord;
     std::vector<std::vector<std::uint32_t>> entryId; // per catalog, in entry order
     std::vector<std::vector<std::size_t>> entryBytes;
@@ -65,13 +61,9 @@ std::vector<std::uint32_t> entryPositions(const LanguageCatalog& catalog, const 
 Measures measure(const CatalogList& catalogs, const MsgIdSet& ids) {
     Measures m;
     const auto count = static_cast<std::size_t>(ids.count());
-    m.idHash.resize(count);
     m.idRecord.resize(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::string& id = *ids.itemAt(static_cast<std::int32_t>(i));
-        m.idHash[i] = messageIdHash(id);
-        m.idRecord[i] = format::stringRecordSize(id);
-    }
+    for (std::size_t i = 0; i < count; ++i)
+        m.idRecord[i] = format::stringRecordSize(*ids.itemAt(static_cast<std::int32_t>(i)));
     for (const auto& catalog : catalogs) {
         m.entryId.push_back(entryPositions(*catalog, ids));
         std::vector<std::size_t>& bytes = m.entryBytes.emplace_back();
@@ -80,15 +72,6 @@ Measures measure(const CatalogList& catalogs, const MsgIdSet& ids) {
             bytes.push_back(entrySize(*catalog->entryAt(i)));
     }
     return m;
-}
-
-bool partFits(const PartSizes& sizes) {
-    if (sizes.messageCount > kArchiveFieldLimit || sizes.messageBlockSize > kArchiveFieldLimit)
-        return false;
-    for (std::size_t c = 0; c < sizes.blockSizes.size(); ++c)
-        if (sizes.entryCounts[c] > kArchiveFieldLimit || sizes.blockSizes[c] > kArchiveFieldLimit)
-            return false;
-    return true;
 }
 
 // The sizes of every part when the IDs go to parts as partOfId says.
@@ -117,33 +100,62 @@ std::vector<PartSizes> partSizes(const Measures& m, const CatalogList& catalogs,
     return sizes;
 }
 
-std::vector<std::uint32_t> cut(const Measures& m, std::size_t parts) {
-    std::vector<std::uint32_t> partOfId(m.idHash.size());
-    for (std::size_t i = 0; i < partOfId.size(); ++i)
-        partOfId[i] = static_cast<std::uint32_t>(m.idHash[i] % parts);
-    return partOfId;
-}
-
-// Fewer parts than this leave some total above what that many parts hold.
-std::size_t fewestPossible(const Measures& m, const CatalogList& catalogs) {
-    auto atLeast = [](std::size_t total, std::size_t overhead) {
-        std::size_t room = kArchiveFieldLimit - std::min<std::size_t>(overhead, kArchiveFieldLimit);
-        return room == 0 ? std::size_t{1} : (total + room - 1) / room;
-    };
-    std::size_t parts = 2;
-    std::size_t idBytes = 0;
-    for (std::size_t record : m.idRecord)
-        idBytes += record;
-    parts = std::max(parts, atLeast(m.idRecord.size(), 0));
-    parts = std::max(parts, atLeast(idBytes, format::kMessageCountSize));
+// The parts as ranges of the sorted IDs, each filled while every field still
+// holds with the next ID added: of all cuts into ranges, the fewest parts.
+// REQUIRES: no ID is too big for a part alone.
+std::vector<std::uint32_t> cutIntoRanges(const Measures& m, const CatalogList& catalogs) {
+    // Each catalog's entries in ID order, which is entry order when the
+    // catalog keeps order.
+    std::vector<std::vector<std::uint32_t>> order(catalogs.size());
     for (std::size_t c = 0; c < catalogs.size(); ++c) {
-        std::size_t bytes = 0;
-        for (std::size_t b : m.entryBytes[c])
-            bytes += b;
-        parts = std::max(parts, atLeast(m.entryBytes[c].size(), 0));
-        parts = std::max(parts, atLeast(bytes, emptyBlockSize(*catalogs[c])));
+        const std::vector<std::uint32_t>& ids = m.entryId[c];
+        order[c].resize(ids.size());
+        for (std::size_t e = 0; e < ids.size(); ++e)
+            order[c][e] = static_cast<std::uint32_t>(e);
+        if (!std::is_sorted(ids.begin(), ids.end()))
+            std::stable_sort(order[c].begin(), order[c].end(),
+                             [&ids](std::uint32_t a, std::uint32_t b) { return ids[a] < ids[b]; });
     }
-    return parts;
+    std::vector<std::size_t> next(catalogs.size(), 0);
+    std::vector<std::size_t> addCount(catalogs.size());
+    std::vector<std::size_t> addBytes(catalogs.size());
+    PartSizes current;
+    auto startPart = [&] {
+        current.messageCount = 0;
+        current.messageBlockSize = format::kMessageCountSize;
+        current.entryCounts.assign(catalogs.size(), 0);
+        current.blockSizes.clear();
+        for (const auto& catalog : catalogs)
+            current.blockSizes.push_back(emptyBlockSize(*catalog));
+    };
+    startPart();
+    std::uint32_t part = 0;
+    std::vector<std::uint32_t> partOfId(m.idRecord.size());
+    for (std::size_t i = 0; i < m.idRecord.size(); ++i) {
+        bool fits = current.messageCount + 1 <= kArchiveFieldLimit &&
+                    current.messageBlockSize + m.idRecord[i] <= kArchiveFieldLimit;
+        for (std::size_t c = 0; c < catalogs.size(); ++c) {
+            addCount[c] = addBytes[c] = 0;
+            for (; next[c] < order[c].size() && m.entryId[c][order[c][next[c]]] == i; ++next[c]) {
+                ++addCount[c];
+                addBytes[c] += m.entryBytes[c][order[c][next[c]]];
+            }
+            fits = fits && current.entryCounts[c] + addCount[c] <= kArchiveFieldLimit &&
+                   current.blockSizes[c] + addBytes[c] <= kArchiveFieldLimit;
+        }
+        if (!fits && current.messageCount > 0) {
+            ++part;
+            startPart();
+        }
+        ++current.messageCount;
+        current.messageBlockSize += m.idRecord[i];
+        for (std::size_t c = 0; c < catalogs.size(); ++c) {
+            current.entryCounts[c] += addCount[c];
+            current.blockSizes[c] += addBytes[c];
+        }
+        partOfId[i] = part;
+    }
+    return partOfId;
 }
 
 // The position of an ID that no part can hold even alone, if any.
@@ -213,15 +225,6 @@ bool sizesFit(const ArchiveLayout& layout, const CatalogList& catalogs, const Ms
 
 } // namespace
 
-std::uint32_t messageIdHash(std::string_view id) {
-    std::uint32_t hash = kFnvBasis;
-    for (char c : id) {
-        hash ^= static_cast<unsigned char>(c);
-        hash *= kFnvPrime;
-    }
-    return hash;
-}
-
 std::optional<SplitPlan> planSplit(const CatalogList& catalogs, const MsgIdSet& ids,
                                    const CodepageList& codepages, std::ostream& diag) {
     // The sizes first: only a set whose counts and blocks fit can pass the
@@ -243,27 +246,14 @@ std::optional<SplitPlan> planSplit(const CatalogList& catalogs, const MsgIdSet& 
     const Measures m = measure(catalogs, ids);
     if (std::optional<std::size_t> alone = idTooBigAlone(m, catalogs)) {
         // The archive of that ID alone: its message names the field.
-        std::vector<std::uint32_t> partOfId(m.idHash.size(), 1);
+        std::vector<std::uint32_t> partOfId(m.idRecord.size(), 1);
         partOfId[*alone] = 0;
         reportPart(planOf(m, catalogs, std::move(partOfId), 2), 0, catalogs, ids, codepages, diag);
         return std::nullopt;
     }
-    // Past as many parts as IDs, only IDs whose hashes collide share a part
-    // that does not fit; that is no set a catalog makes, and is refused.
-    const std::size_t most = std::max<std::size_t>(2, m.idHash.size());
-    std::vector<std::uint32_t> partOfId;
-    std::vector<PartSizes> sizes;
-    for (std::size_t parts = fewestPossible(m, catalogs); parts <= most; ++parts) {
-        partOfId = cut(m, parts);
-        sizes = partSizes(m, catalogs, partOfId, parts);
-        if (std::all_of(sizes.begin(), sizes.end(), partFits))
-            return planOf(m, catalogs, std::move(partOfId), parts);
-    }
-    SplitPlan last = planOf(m, catalogs, std::move(partOfId), sizes.size());
-    auto failing = std::find_if_not(last.sizes.begin(), last.sizes.end(), partFits);
-    reportPart(last, static_cast<std::uint32_t>(failing - last.sizes.begin()), catalogs, ids,
-               codepages, diag);
-    return std::nullopt;
+    std::vector<std::uint32_t> partOfId = cutIntoRanges(m, catalogs);
+    const std::size_t parts = partOfId.empty() ? 1 : std::size_t{partOfId.back()} + 1;
+    return planOf(m, catalogs, std::move(partOfId), parts);
 }
 
 PartMembers partMembers(const SplitPlan& plan) {

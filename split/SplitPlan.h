@@ -1,8 +1,9 @@
 // Cutting a set of catalogs that one archive cannot hold into parts that
-// each can: the part of a message ID is its FNV-1a hash modulo the number of
-// parts, the smallest number from 2 up for which every part fits every
-// 16-bit field. Every part holds every language and every map; a set that
-// fits is one part, the compiler's archive.
+// each can: the parts are ranges of the sorted message IDs, each filled in
+// byte order while every 16-bit field still holds with the next ID, which
+// gives the fewest parts of any cut into ranges. A reader joins such parts
+// by putting their IDs one after another. Every part holds every language
+// and every map; a set that fits is one part, the compiler's archive.
 #pragma once
 
 #include "catalog/LanguageCatalog.h"
@@ -19,9 +20,6 @@
 #include <vector>
 
 namespace mkt::split {
-
-// FNV-1a, 32 bits, over the bytes of id.
-std::uint32_t messageIdHash(std::string_view id);
 
 // The sizes of one part's fields that depend on the cut.
 struct PartSizes {

@@ -2,11 +2,14 @@
 // the built mktranslations: a set that fits gives the compiler's archive and
 // messages; each part of a split is byte for byte what the compiler writes
 // from PO files that hold only that part's message IDs.
+#include "loader/TranslationArchive.h"
 #include "split/SplitPlan.h"
 #include "tests/split/SplitTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <filesystem>
 #include <string>
@@ -73,12 +76,16 @@ std::vector<PoEntry> bigLanguage(const std::string& tag, int count) {
     return entries;
 }
 
-std::vector<PoEntry> partOf(const std::vector<PoEntry>& entries, std::uint32_t part,
-                            std::uint32_t parts) {
+// The entries of the part whose range of IDs holds their msgid: firsts are
+// the parts' first message IDs, in part order.
+std::vector<PoEntry> partOf(const std::vector<PoEntry>& entries, std::size_t part,
+                            const std::vector<std::string>& firsts) {
     std::vector<PoEntry> kept;
-    for (const PoEntry& e : entries)
-        if (split::messageIdHash(e.msgid) % parts == part)
+    for (const PoEntry& e : entries) {
+        auto after = std::upper_bound(firsts.begin(), firsts.end(), e.msgid);
+        if (after != firsts.begin() && static_cast<std::size_t>(after - firsts.begin()) - 1 == part)
             kept.push_back(e);
+    }
     return kept;
 }
 
@@ -147,11 +154,20 @@ TEST(SplitCommand, EachPartIsWhatTheCompilerWritesFromThePartsEntries) {
     const std::vector<std::string_view> cut = test::cutParts(joined);
     ASSERT_EQ(cut.size(), parts);
 
+    // Each part's range starts at its first message ID.
+    std::vector<std::string> firsts;
+    for (std::string_view part : cut) {
+        loader::LoadError error;
+        auto archive = loader::TranslationArchive::fromView(part, error);
+        ASSERT_TRUE(archive && archive->messageCount() > 0) << error.message();
+        firsts.emplace_back(archive->messageId(0));
+    }
+    EXPECT_TRUE(std::is_sorted(firsts.begin(), firsts.end()));
     for (std::uint32_t p = 0; p < parts; ++p) {
         TempDir partDir;
-        writeFile(partDir / "de.po", poText("ISO-8859-1", partOf(de, p, parts)));
-        writeFile(partDir / "pl.po", poText("ISO-8859-2", partOf(pl, p, parts)));
-        writeFile(partDir / "cy.po", poText("ISO-8859-1", partOf(cy, p, parts)));
+        writeFile(partDir / "de.po", poText("ISO-8859-1", partOf(de, p, firsts)));
+        writeFile(partDir / "pl.po", poText("ISO-8859-2", partOf(pl, p, firsts)));
+        writeFile(partDir / "cy.po", poText("ISO-8859-1", partOf(cy, p, firsts)));
         fs::copy_file(dir / "iso-8859-2.cp", partDir / "iso-8859-2.cp");
         RunResult compiled = test::runCompiler(partDir.path(), args);
         ASSERT_EQ(compiled.exitCode, 0) << compiled.err;

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <sstream>
 
 namespace mkt {
@@ -81,6 +83,19 @@ TEST(SplitCorpus, VimPartsEachOpenAndHoldTheirEntries) {
 
     const std::vector<std::string_view> parts = test::cutParts(set->joined);
     ASSERT_GE(parts.size(), 2u);
+    // Each part's range of IDs starts at its first message ID.
+    std::vector<std::string> firsts;
+    for (std::string_view part : parts) {
+        loader::LoadError error;
+        auto archive = TranslationArchive::fromView(part, error);
+        ASSERT_TRUE(archive && archive->messageCount() > 0) << error.message();
+        firsts.emplace_back(archive->messageId(0));
+    }
+    auto partOf = [&firsts](std::string_view msgid) {
+        return static_cast<std::size_t>(std::upper_bound(firsts.begin(), firsts.end(), msgid) -
+                                        firsts.begin()) -
+               1;
+    };
     std::vector<std::int32_t> entries(set->model.size());
     for (std::size_t p = 0; p < parts.size(); ++p) {
         loader::LoadError error;
@@ -88,9 +103,8 @@ TEST(SplitCorpus, VimPartsEachOpenAndHoldTheirEntries) {
         ASSERT_TRUE(archive) << "part " << p << ": " << error.message();
         ASSERT_EQ(archive->languageCount(), set->model.size());
         for (std::size_t c = 0; c < set->model.size(); ++c) {
-            expectEntries(*archive, *set->model[c], c, [&](std::string_view msgid) {
-                return split::messageIdHash(msgid) % parts.size() == p;
-            });
+            expectEntries(*archive, *set->model[c], c,
+                          [&](std::string_view msgid) { return partOf(msgid) == p; });
             entries[c] += static_cast<std::int32_t>(archive->language(c).entryCount);
         }
     }

@@ -1,4 +1,5 @@
-// The split's plan: fits -> one part, else the fewest parts by the hash cut,
+// The split's plan: fits -> one part, else the fewest parts as ranges of the
+// sorted IDs,
 // each part laid out by the compiler's writer as it would lay out the part's
 // entries, and what no cut can make fit refused with the compiler's message.
 #include "split/SplitPlan.h"
@@ -28,35 +29,22 @@ struct Inputs {
     }
 };
 
-TEST(MessageIdHash, IsFnv1a32) {
-    EXPECT_EQ(messageIdHash(""), 2166136261u);
-    EXPECT_EQ(messageIdHash("a"), 0xe40c292cu);
-    EXPECT_EQ(messageIdHash("foobar"), 0xbf9cf968u);
-    // Bytes above 0x7f count as unsigned.
-    EXPECT_EQ(messageIdHash("\xff"), (2166136261u ^ 0xffu) * 16777619u);
-}
-
-// Whether every part of the plain cut into parts fits, judged by the
-// compiler's own limit check on each part's inputs.
-bool cutFits(const Inputs& in, std::size_t parts) {
+// Whether the IDs at positions [first, last) of the set, with all their
+// entries, fit one archive, judged by the compiler's own limit check.
+bool rangeFits(const Inputs& in, std::int32_t first, std::int32_t last) {
     SplitPlan cut;
-    cut.parts = parts;
+    cut.parts = 2;
     for (std::int32_t i = 0; i < in.ids.count(); ++i)
-        cut.partOfId.push_back(messageIdHash(*in.ids.itemAt(i)) %
-                               static_cast<std::uint32_t>(parts));
+        cut.partOfId.push_back(i >= first && i < last ? 0u : 1u);
     for (const auto& catalog : in.catalogs) {
         auto& entries = cut.partOfEntry.emplace_back();
         for (std::int32_t e = 0; e < catalog->entryCount(); ++e)
             entries.push_back(cut.partOfId[static_cast<std::size_t>(
                 in.ids.indexOf(*catalog->entryAt(e)->msgid))]);
     }
-    for (std::uint32_t p = 0; p < parts; ++p) {
-        Part part = buildPart(cut, p, in.catalogs, in.ids);
-        std::ostream discard(nullptr);
-        if (!checkArchive(part.catalogs, *part.ids, in.codepages, discard))
-            return false;
-    }
-    return true;
+    Part part = buildPart(cut, 0, in.catalogs, in.ids);
+    std::ostream discard(nullptr);
+    return checkArchive(part.catalogs, *part.ids, in.codepages, discard).has_value();
 }
 
 struct PlanCase {
@@ -90,11 +78,20 @@ TEST_P(SplitPlanCases, FewestPartsThatFitOrTheCompilersRefusal) {
         EXPECT_TRUE(checkArchive(in.catalogs, in.ids, in.codepages, discard));
         return;
     }
-    // No fewer parts would do, and the whole set is more than one archive.
+    // The whole set is more than one archive; the parts are ranges in ID
+    // order, and each is full: with the next ID it would not fit, so no cut
+    // into ranges has fewer parts.
     EXPECT_FALSE(checkArchive(in.catalogs, in.ids, in.codepages, discard));
-    for (std::size_t fewer = 2; fewer < plan->parts; ++fewer)
-        EXPECT_FALSE(cutFits(in, fewer)) << fewer << " parts";
-    // Each part: every ID of its hash, every entry of its IDs in every
+    ASSERT_EQ(plan->partOfId.size(), static_cast<std::size_t>(in.ids.count()));
+    EXPECT_TRUE(std::is_sorted(plan->partOfId.begin(), plan->partOfId.end()));
+    for (std::int32_t i = 1, start = 0; i < in.ids.count(); ++i) {
+        if (plan->partOfId[static_cast<std::size_t>(i)] ==
+            plan->partOfId[static_cast<std::size_t>(i - 1)])
+            continue;
+        EXPECT_FALSE(rangeFits(in, start, i + 1)) << "the part ending before ID " << i;
+        start = i;
+    }
+    // Each part: a range of the IDs, every entry of its IDs in every
     // language, the sizes the writer measures.
     std::int32_t ids = 0;
     std::vector<std::int32_t> entries(in.catalogs.size());
@@ -106,7 +103,8 @@ TEST_P(SplitPlanCases, FewestPartsThatFitOrTheCompilersRefusal) {
         EXPECT_EQ(layout->messageBlockSize, plan->sizes[p].messageBlockSize);
         EXPECT_EQ(layout->languageBlockSizes, plan->sizes[p].blockSizes);
         for (std::int32_t i = 0; i < part.ids->count(); ++i)
-            EXPECT_EQ(messageIdHash(*part.ids->itemAt(i)) % plan->parts, p);
+            EXPECT_EQ(
+                plan->partOfId[static_cast<std::size_t>(in.ids.indexOf(*part.ids->itemAt(i)))], p);
         ids += part.ids->count();
         ASSERT_EQ(part.catalogs.size(), in.catalogs.size());
         for (std::size_t c = 0; c < in.catalogs.size(); ++c) {
@@ -151,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  2, ""},
         PlanCase{"SeventyThousandIds",
-                 [](Inputs& in) { in.add("de.po", test::makePo("de", "", 70000, 1)); }, 18, ""},
+                 [](Inputs& in) { in.add("de.po", test::makePo("de", "", 70000, 1)); }, 17, ""},
         PlanCase{"OneIdOverflowsALanguageBlockAlone",
                  [](Inputs& in) {
                      in.add("de.po", test::makePo("de", "id", 5, 10));
