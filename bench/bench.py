@@ -43,6 +43,7 @@ Run it from anywhere:  python3 bench/bench.py --build build
 """
 
 import argparse
+import bisect
 import glob
 import json
 import math
@@ -834,12 +835,26 @@ def write_languages(folder, count, msgids, seed):
     return files
 
 
-def fnv1a(data):
-    """FNV-1a, 32 bits: the hash by which splittranslations gives an ID its part."""
-    h = 2166136261
-    for b in data:
-        h = ((h ^ b) * 16777619) & 0xFFFFFFFF
-    return h
+def split_firsts(split_exe, files):
+    """The first message ID of each part of the joined file splittranslations
+    writes of files: the parts are ranges of the sorted IDs, each starting
+    there."""
+    with tempfile.TemporaryDirectory() as folder:
+        out = os.path.join(folder, "joined.dat")
+        subprocess.run([split_exe, "-o", out] + files, check=True, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+        with open(out, "rb") as f:
+            data = f.read()
+    u16 = lambda at: data[at] << 8 | data[at + 1]
+    firsts, pos = [], 0
+    while pos < len(data):
+        languages, maps = u16(pos + 13), u16(pos + 15)
+        messages = pos + 23 + 2 * languages + u16(pos + 17) + u16(pos + 19)
+        length = u16(messages + 2)
+        firsts.append(data[messages + 4:messages + 4 + length - 1])
+        pos = messages + u16(pos + 21) + sum(u16(pos + 23 + 2 * l) for l in range(languages))
+        pos += 1024 * maps
+    return firsts
 
 
 def po_msgid(block):
@@ -857,10 +872,12 @@ def po_msgid(block):
     return "".join(text)
 
 
-def part_files(files, parts, folder):
-    """Each generated catalog cut into parts as splittranslations cuts it: per
-    part a folder of PO files of the same names with the header and the
-    entries of that part's message IDs. Returns the file lists, by part."""
+def part_files(files, firsts, folder):
+    """Each generated catalog cut into parts as splittranslations cuts it, at
+    the parts' first message IDs firsts: per part a folder of PO files of the
+    same names with the header and the entries of that part's message IDs.
+    Returns the file lists, by part."""
+    parts = len(firsts)
     out = [[] for _ in range(parts)]
     for p in range(parts):
         os.makedirs(os.path.join(folder, str(p)))
@@ -870,7 +887,7 @@ def part_files(files, parts, folder):
         header, entries = blocks[0], [b for b in blocks[1:] if b.strip()]
         kept = [[header] for _ in range(parts)]
         for block in entries:
-            kept[fnv1a(po_msgid(block).encode("latin-1")) % parts].append(block)
+            kept[bisect.bisect_right(firsts, po_msgid(block).encode("latin-1")) - 1].append(block)
         for p in range(parts):
             target = os.path.join(folder, str(p), os.path.basename(path))
             with open(target, "w", encoding="latin-1") as f:
@@ -916,7 +933,7 @@ def bench_split(args, exe, results):
         for label, files in big:
             split = Split(split_exe, files)
             parts = split_parts(split_exe, files)
-            compiled = PartsCompiled(exe, part_files(files, parts, os.path.join(
+            compiled = PartsCompiled(exe, part_files(files, split_firsts(split_exe, files), os.path.join(
                 work, "parts-" + label.replace(" ", "").replace(",", ""))))
             t, t_parts = alternate([split, compiled], runs)
             ok = all(r.status == 0 for r in compiled.runs)
@@ -944,7 +961,8 @@ def bench_split(args, exe, results):
             files = write_languages(os.path.join(work, "series-%d" % n), 4, pool[:n], 300)
             split = Split(split_exe, files)
             parts = split_parts(split_exe, files)
-            per_part = part_files(files, parts, os.path.join(work, "series-parts-%d" % n))
+            per_part = part_files(files, split_firsts(split_exe, files),
+                                  os.path.join(work, "series-parts-%d" % n))
             t = alternate([split], runs)[0]
             instr = instructions([split_exe] + files, None) if args.instructions else None
             i_parts = (sum(instructions([exe] + f, None) or 0 for f in per_part)
