@@ -17,6 +17,7 @@ from mktranslations import Archive, compile_rule  # noqa: E402
 COMPILER = os.environ.get("MKT_EXECUTABLE", "")
 DUMP = os.environ.get("MKT_DUMP_EXECUTABLE", "")
 ANSWERS = os.environ.get("MKT_LOADER_ANSWERS", "")
+SPLIT = os.environ.get("MKT_SPLIT_EXECUTABLE", "")
 CORPUS_DIR = os.environ.get("MKT_CORPUS_DIR", os.path.join(SOURCE_DIR, "..", "shared", "corpus"))
 
 

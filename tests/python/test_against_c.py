@@ -488,6 +488,25 @@ class AgainstTheCLoaderOnTheCorpus(Differential):
                 self.compare_dump(path)
                 self.compare_glyphs(path)
 
+    def test_vim_through_the_split(self):
+        """vim's set, which one archive cannot hold, as splittranslations joins
+        it: Python reads every entry of every language as the C loader does."""
+        if not support.SPLIT:
+            self.skipTest("no splittranslations (set MKT_SPLIT_EXECUTABLE)")
+        sets = [s for s in corpus_sets() if os.path.basename(s).startswith("vim-")]
+        if not sets:
+            self.skipTest("no vim set in the corpus at %s" % support.CORPUS_DIR)
+        folder = os.path.join(self.dir, "vim-split")
+        os.makedirs(folder)
+        out = os.path.join(folder, "translations.dat")
+        run = subprocess.run([support.SPLIT, "-o", out] + set_arguments(sets[0]), cwd=folder,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.assertEqual(run.returncode, 0)
+        archive = Archive.open(out)
+        self.assertTrue(archive.loaded, archive.error)
+        self.assertGreater(archive.part_count, 1)
+        self.compare([out])
+
     def test_variants_of_real_archives(self):
         for set_file in corpus_sets():
             name = os.path.splitext(os.path.basename(set_file))[0]
