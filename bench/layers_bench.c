@@ -14,22 +14,7 @@
 #include <string.h>
 #include <time.h>
 
-static double now_ns(void) {
-    struct timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return (double)t.tv_sec * 1e9 + (double)t.tv_nsec;
-}
-
-static int by_value(const void* a, const void* b) {
-    double x = *(const double*)a;
-    double y = *(const double*)b;
-    return x < y ? -1 : x > y ? 1 : 0;
-}
-
-static double median(double* values, size_t count) {
-    qsort(values, count, sizeof values[0], by_value);
-    return values[count / 2];
-}
+#include "bench/bench_timing.h"
 
 /* The lines of the file at path, each zero-terminated in one block. */
 static char** read_lines(const char* path, size_t* count) {

@@ -14,22 +14,7 @@
 #include <string.h>
 #include <time.h>
 
-static double now_ns(void) {
-    struct timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return (double)t.tv_sec * 1e9 + (double)t.tv_nsec;
-}
-
-static int by_value(const void* a, const void* b) {
-    double x = *(const double*)a;
-    double y = *(const double*)b;
-    return x < y ? -1 : x > y ? 1 : 0;
-}
-
-static double median(double* values, size_t count) {
-    qsort(values, count, sizeof values[0], by_value);
-    return values[count / 2];
-}
+#include "bench/bench_timing.h"
 
 static unsigned char* read_file(const char* path, size_t* size) {
     FILE* in = fopen(path, "rb");

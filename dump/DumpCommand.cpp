@@ -1,6 +1,7 @@
 // Argument handling and the steps of one dumptranslations run.
 #include "dump/DumpCommand.h"
 
+#include "cli/HelpVersion.h"
 #include "dump/ArchiveDump.h"
 #include "loader/TranslationArchive.h"
 
@@ -196,19 +197,13 @@ int runCommand(const Command& command, std::ostream& out, Reporter& report);
 
 int runDump(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     Reporter report(err);
-    for (const std::string& arg : args) {
-        if (arg == "--")
-            break;
-        if (arg == "--help" || arg == "--version") {
-            if (arg == "--help")
-                out << kUsage;
-            else
-                out << "dumptranslations (mktranslations) " << MKT_VERSION_STRING << "\n";
-            if (out.flush())
-                return kDumpSuccess;
-            err << "dumptranslations: cannot write to standard output\n";
-            return kDumpFailure;
-        }
+    switch (answerHelpOrVersion(args, "dumptranslations", kUsage, out, err)) {
+    case HelpVersion::Written:
+        return kDumpSuccess;
+    case HelpVersion::OutputFailed:
+        return kDumpFailure;
+    case HelpVersion::NotAsked:
+        break;
     }
     Command command;
     if (std::optional<std::string> problem = parseArguments(args, command))

@@ -2,6 +2,7 @@
 #include "split/SplitRun.h"
 
 #include "archive/ArchiveWriter.h"
+#include "cli/HelpVersion.h"
 #include "codepage/BuiltinCodepages.h"
 #include "driver/Run.h"
 #include "platform/ReplaceFile.h"
@@ -121,19 +122,13 @@ int runCommand(const Command& command, std::ostream& out, std::ostream& err) {
 } // namespace
 
 int runSplit(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    for (const std::string& arg : args) {
-        if (arg == "--")
-            break;
-        if (arg == "--help" || arg == "--version") {
-            if (arg == "--help")
-                out << kUsage;
-            else
-                out << "splittranslations (mktranslations) " << MKT_VERSION_STRING << "\n";
-            if (out.flush())
-                return kSplitWritten;
-            err << "splittranslations: cannot write to standard output\n";
-            return kSplitRefused;
-        }
+    switch (answerHelpOrVersion(args, "splittranslations", kUsage, out, err)) {
+    case HelpVersion::Written:
+        return kSplitWritten;
+    case HelpVersion::OutputFailed:
+        return kSplitRefused;
+    case HelpVersion::NotAsked:
+        break;
     }
     Command command;
     if (std::optional<std::string> problem = parseArguments(args, command))

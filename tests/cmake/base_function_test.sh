@@ -10,17 +10,7 @@
 #   base_function_test.sh CMAKE GENERATOR SOURCE_DIR MKTRANSLATIONS CHECKTRANSLATIONS CONVTRANSLATIONS
 set -euo pipefail
 cmake_exe=$1 generator=$2 source_dir=$3 compiler=$4 checker=$5 converter=$6
-. "$(dirname "$0")/generator_tool.sh" "$generator"
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-
-project="$work/the project"
-build="$work/the build"
+. "$(dirname "$0")/test_setup.sh" "$generator"
 mkdir -p "$project/base" "$project/mod/ascii" "$project/mod/utf8" "$project/shipped" "$work/direct"
 po() { # LANGUAGE CHARSET then msgid/msgstr pairs
   printf 'msgid ""\nmsgstr ""\n"Language: %s\\n"\n"Content-Type: text/plain; charset=%s\\n"\n' "$1" "$2"

@@ -7,17 +7,7 @@
 #   conv_function_test.sh CMAKE GENERATOR SOURCE_DIR MKTRANSLATIONS CONVTRANSLATIONS DUMPTRANSLATIONS
 set -euo pipefail
 cmake_exe=$1 generator=$2 source_dir=$3 compiler=$4 converter=$5 dumper=$6
-. "$(dirname "$0")/generator_tool.sh" "$generator"
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-
-project="$work/the project"
-build="$work/the build"
+. "$(dirname "$0")/test_setup.sh" "$generator"
 log="$work/calls.log"
 mkdir -p "$project/locale/de/LC_MESSAGES" "$project/locale/pl/LC_MESSAGES" "$project/locale/ru/LC_MESSAGES"
 header='msgid ""

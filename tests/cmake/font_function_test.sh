@@ -7,17 +7,7 @@
 #   font_function_test.sh CMAKE GENERATOR SOURCE_DIR MKTRANSLATIONS CHECKTRANSLATIONS CONVTRANSLATIONS DUMPTRANSLATIONS
 set -euo pipefail
 cmake_exe=$1 generator=$2 source_dir=$3 compiler=$4 checker=$5 converter=$6 dumper=$7
-. "$(dirname "$0")/generator_tool.sh" "$generator"
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-
-project="$work/the project"
-build="$work/the build"
+. "$(dirname "$0")/test_setup.sh" "$generator"
 mkdir -p "$project/fonts"
 printf 'msgid ""\nmsgstr ""\n"Language: de\\n"\n"Content-Type: text/plain; charset=ISO-8859-1\\n"\n\n#, max-width:40\nmsgid "Save"\nmsgstr "Speichern"\n' \
   >"$project/de.po"

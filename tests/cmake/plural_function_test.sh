@@ -7,17 +7,7 @@
 #   plural_function_test.sh CMAKE GENERATOR SOURCE_DIR MKTRANSLATIONS CONVTRANSLATIONS DUMPTRANSLATIONS
 set -euo pipefail
 cmake_exe=$1 generator=$2 source_dir=$3 compiler=$4 converter=$5 dumper=$6
-. "$(dirname "$0")/generator_tool.sh" "$generator"
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-
-project="$work/the project"
-build="$work/the build"
+. "$(dirname "$0")/test_setup.sh" "$generator"
 mkdir -p "$project/po"
 rule='nplurals=3; plural=(n==1 ? 0 : n%10>=2 \&\& n%10<=4 \&\& (n%100<10 || n%100>=20) ? 1 : 2);'
 plain_rule=${rule//\\/}

@@ -10,17 +10,7 @@
 #   split_function_test.sh CMAKE GENERATOR SOURCE_DIR MKTRANSLATIONS SPLITTRANSLATIONS CHECKTRANSLATIONS
 set -euo pipefail
 cmake_exe=$1 generator=$2 source_dir=$3 compiler=$4 splitter=$5 checker=$6
-. "$(dirname "$0")/generator_tool.sh" "$generator"
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-
-project="$work/the project"
-build="$work/the build"
+. "$(dirname "$0")/test_setup.sh" "$generator"
 mkdir -p "$project"
 cp "$source_dir/examples/de.po" "$source_dir/examples/pl.po" "$source_dir/examples/iso-8859-2.cp" "$project/"
 # count message IDs of about 600 bytes each: 150 of them are past the limit
