@@ -138,11 +138,13 @@ std::size_t messageIdBytes(const MsgIdSet& ids) {
     return ids.messageBlockSize() - format::kMessageCountSize;
 }
 
-// A size against the 16-bit limit: a note, a warning above 90 %, an error
-// beyond (a note when overLimit is false: a split takes it). Returns false
-// when it does not fit.
+// A size against the 16-bit limit: a note, a warning above 90 % (unless
+// nearLimit is false: a split fills each part to the brim by design), an
+// error beyond (a note when overLimit is false: a split takes it). Returns
+// false when it does not fit.
 bool reportSize(DiagnosticList& list, const std::string& what, std::size_t value,
-                std::string_view unit, const std::string& beyond = {}, bool overLimit = true) {
+                std::string_view unit, const std::string& beyond = {}, bool overLimit = true,
+                bool nearLimit = true) {
     std::size_t permille = value * 1000 / kArchiveFieldLimit;
     std::string message = what + ": " + std::to_string(value) + " " + std::string(unit) +
                           " of at most " + std::to_string(kArchiveFieldLimit) + " (" +
@@ -156,7 +158,7 @@ bool reportSize(DiagnosticList& list, const std::string& what, std::size_t value
             list.add(0, 0, Code::ArchiveSize, message);
         return false;
     }
-    if (value * 10 > kArchiveFieldLimit * 9)
+    if (nearLimit && value * 10 > kArchiveFieldLimit * 9)
         list.add(0, 0, Code::NearLimit, message);
     else if (unit == "bytes")
         list.add(0, 0, Code::ArchiveSize, message);
@@ -722,8 +724,10 @@ private:
         for (std::size_t p = 0; p < plan.parts; ++p) {
             const split::PartSizes& part = plan.sizes[p];
             const std::string prefix = "part " + std::to_string(p + 1) + of + ": ";
-            reportSize(archive, prefix + "message IDs", part.messageCount, "in number");
-            reportSize(archive, prefix + "message ID block", part.messageBlockSize, "bytes");
+            reportSize(archive, prefix + "message IDs", part.messageCount, "in number", {}, true,
+                       false);
+            reportSize(archive, prefix + "message ID block", part.messageBlockSize, "bytes", {},
+                       true, false);
             format::HeaderSizes sizes;
             sizes.languageCount = catalogs_.size();
             sizes.codepageCount = codepages_.size() - kBuiltinCodepages;
@@ -735,9 +739,9 @@ private:
                 const std::string name = "language \"" + catalogs_[c]->code() + "\"";
                 input.block = std::max(input.block, part.blockSizes[c]);
                 reportSize(input.diagnostics, prefix + "entries of " + name, part.entryCounts[c],
-                           "in number");
+                           "in number", {}, true, false);
                 reportSize(input.diagnostics, prefix + "block of " + name, part.blockSizes[c],
-                           "bytes");
+                           "bytes", {}, true, false);
                 sizes.languageBlocksSize += part.blockSizes[c];
             }
             total += static_cast<std::size_t>(format::archiveLength(sizes));

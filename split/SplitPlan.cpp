@@ -26,6 +26,9 @@ std::size_t emptyBlockSize(const LanguageCatalog& catalog) {
 // ID's position and its bytes.
 struct Measures {
     std::vector<std::size_t> idRecord;
+    // The positions of the IDs in byte order: 0, 1, ... when the set keeps
+    // order, else sorted by their bytes.
+    std::vector<std::uint32_t> byteOrder;
     std::vector<std::vector<std::uint32_t>> entryId; // per catalog, in entry order
     std::vector<std::vector<std::size_t>> entryBytes;
 };
@@ -62,8 +65,16 @@ Measures measure(const CatalogList& catalogs, const MsgIdSet& ids) {
     Measures m;
     const auto count = static_cast<std::size_t>(ids.count());
     m.idRecord.resize(count);
-    for (std::size_t i = 0; i < count; ++i)
+    m.byteOrder.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
         m.idRecord[i] = format::stringRecordSize(*ids.itemAt(static_cast<std::int32_t>(i)));
+        m.byteOrder[i] = static_cast<std::uint32_t>(i);
+    }
+    if (!ids.sorted())
+        std::sort(m.byteOrder.begin(), m.byteOrder.end(), [&ids](std::uint32_t a, std::uint32_t b) {
+            return *ids.itemAt(static_cast<std::int32_t>(a)) <
+                   *ids.itemAt(static_cast<std::int32_t>(b));
+        });
     for (const auto& catalog : catalogs) {
         m.entryId.push_back(entryPositions(*catalog, ids));
         std::vector<std::size_t>& bytes = m.entryBytes.emplace_back();
@@ -104,17 +115,24 @@ std::vector<PartSizes> partSizes(const Measures& m, const CatalogList& catalogs,
 // holds with the next ID added: of all cuts into ranges, the fewest parts.
 // REQUIRES: no ID is too big for a part alone.
 std::vector<std::uint32_t> cutIntoRanges(const Measures& m, const CatalogList& catalogs) {
-    // Each catalog's entries in ID order, which is entry order when the
-    // catalog keeps order.
+    // The place of each ID in byte order, and each catalog's entries in that
+    // order (entry order when the set and the catalog keep order).
+    std::vector<std::uint32_t> rank(m.byteOrder.size());
+    for (std::size_t r = 0; r < m.byteOrder.size(); ++r)
+        rank[m.byteOrder[r]] = static_cast<std::uint32_t>(r);
     std::vector<std::vector<std::uint32_t>> order(catalogs.size());
     for (std::size_t c = 0; c < catalogs.size(); ++c) {
         const std::vector<std::uint32_t>& ids = m.entryId[c];
         order[c].resize(ids.size());
-        for (std::size_t e = 0; e < ids.size(); ++e)
+        bool ranked = true;
+        for (std::size_t e = 0; e < ids.size(); ++e) {
             order[c][e] = static_cast<std::uint32_t>(e);
-        if (!std::is_sorted(ids.begin(), ids.end()))
-            std::stable_sort(order[c].begin(), order[c].end(),
-                             [&ids](std::uint32_t a, std::uint32_t b) { return ids[a] < ids[b]; });
+            ranked = ranked && (e == 0 || rank[ids[e - 1]] <= rank[ids[e]]);
+        }
+        if (!ranked)
+            std::stable_sort(
+                order[c].begin(), order[c].end(),
+                [&](std::uint32_t a, std::uint32_t b) { return rank[ids[a]] < rank[ids[b]]; });
     }
     std::vector<std::size_t> next(catalogs.size(), 0);
     std::vector<std::size_t> addCount(catalogs.size());
@@ -131,7 +149,8 @@ std::vector<std::uint32_t> cutIntoRanges(const Measures& m, const CatalogList& c
     startPart();
     std::uint32_t part = 0;
     std::vector<std::uint32_t> partOfId(m.idRecord.size());
-    for (std::size_t i = 0; i < m.idRecord.size(); ++i) {
+    for (std::size_t r = 0; r < m.byteOrder.size(); ++r) {
+        const std::uint32_t i = m.byteOrder[r];
         bool fits = current.messageCount + 1 <= kArchiveFieldLimit &&
                     current.messageBlockSize + m.idRecord[i] <= kArchiveFieldLimit;
         for (std::size_t c = 0; c < catalogs.size(); ++c) {
@@ -252,7 +271,8 @@ std::optional<SplitPlan> planSplit(const CatalogList& catalogs, const MsgIdSet& 
         return std::nullopt;
     }
     std::vector<std::uint32_t> partOfId = cutIntoRanges(m, catalogs);
-    const std::size_t parts = partOfId.empty() ? 1 : std::size_t{partOfId.back()} + 1;
+    const std::size_t parts =
+        partOfId.empty() ? 1 : std::size_t{*std::max_element(partOfId.begin(), partOfId.end())} + 1;
     return planOf(m, catalogs, std::move(partOfId), parts);
 }
 
