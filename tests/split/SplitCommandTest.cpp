@@ -175,6 +175,40 @@ TEST(SplitCommand, EachPartIsWhatTheCompilerWritesFromThePartsEntries) {
     }
 }
 
+// 70,000 distinct message IDs in two languages, more than one archive can
+// count: the joined file reads back through the loader as one archive,
+// every entry found by its message ID.
+TEST(SplitCommand, SeventyThousandIdsReadBackAsOneArchive) {
+    TempDir dir;
+    std::vector<PoEntry> de;
+    std::vector<PoEntry> fr;
+    for (int i = 0; i < 70000; ++i) {
+        std::string id = "id" + std::to_string(i);
+        de.push_back({id, "", "d" + std::to_string(i)});
+        if (i % 3 == 0)
+            fr.push_back({id, i % 2 ? "menu" : "", "f" + std::to_string(i)});
+    }
+    writeFile(dir / "de.po", poText("ISO-8859-1", de));
+    writeFile(dir / "fr.po", poText("ISO-8859-1", fr));
+    RunResult run = runSplit(dir.path(), {"de.po", "fr.po"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    loader::LoadError error;
+    auto archive = loader::TranslationArchive::open((dir / "translations.dat").string(), error);
+    ASSERT_TRUE(archive) << error.message();
+    EXPECT_GT(archive->partCount(), 1u);
+    ASSERT_EQ(archive->messageCount(), 70000u);
+    ASSERT_EQ(archive->languageCount(), 2u);
+    EXPECT_EQ(archive->language(0).entryCount, de.size());
+    EXPECT_EQ(archive->language(1).entryCount, fr.size());
+    for (std::size_t l = 0; l < 2; ++l) {
+        for (const PoEntry& entry : l == 0 ? de : fr) {
+            loader::Text found = archive->lookup(l, entry.msgid, entry.msgctxt);
+            ASSERT_TRUE(found && *found == entry.msgstr) << entry.msgid;
+        }
+    }
+    EXPECT_FALSE(archive->lookup(1, "id1"));
+}
+
 // A run that is refused leaves the file it would have replaced as it was.
 struct Refusal {
     const char* name;
