@@ -1,6 +1,7 @@
 // The PO files of a run as a mod over a base archive, read with the loader.
 #include "check/BaseCheck.h"
 
+#include "loader/AsciiCase.h"
 #include "loader/TranslationArchive.h"
 
 #include <memory>
@@ -87,7 +88,8 @@ public:
         if (!language)
             return;
         std::string_view baseCharset = textOf(base_.language(*language).charset);
-        if (!catalog.charsetName().empty() && catalog.charsetName() != baseCharset) {
+        if (!catalog.charsetName().empty() &&
+            !loader::equalNoCase(catalog.charsetName(), baseCharset)) {
             // The loader refuses the pair: what the entries would do does
             // not arise.
             list.add(mod_.charsetLine, 0, Code::BaseCharset,

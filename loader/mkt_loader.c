@@ -1274,7 +1274,7 @@ static int merge_languages(struct joined* j) {
                 const char* first_charset = mkt_core_text(
                     first->handle, first->handle->languages[first_language].charset, &first_n);
                 if (own->opened && first->handle->languages[first_language].opened &&
-                    !same_text(charset, n, first_charset, first_n)) {
+                    !equal_no_case(charset, n, first_charset, first_n)) {
                     free(origin);
                     return charsets_differ(j, part, l, first, first_language);
                 }

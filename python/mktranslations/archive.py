@@ -753,7 +753,7 @@ class _View:
             seen[key] = n + 1
             known = self.by_code.get(key, ())
             mine = self.languages[known[n]] if n < len(known) else None
-            if mine is not None and (mine.charset or b"") != (charset or b""):
+            if mine is not None and not equal_no_case(mine.charset or b"", charset or b""):
                 raise _conflict(code, charset, parser.charset_records[i], origin, mine, prefix)
             matches.append(mine)
         for (code, name, charset, entries), mine in zip(parser.languages, matches):

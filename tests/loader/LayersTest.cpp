@@ -273,6 +273,11 @@ TEST(Layers, RefusalsNameTheLayer) {
     RawArchive other = base();
     other.languages[0].charset = "cp1252";
     std::string conflicting = layOut(other);
+    // Charsets match as they match maps, A to Z folded.
+    RawArchive upper = base();
+    upper.languages[0].charset = "ISO-8859-1";
+    std::string upperBytes = layOut(upper);
+    EXPECT_EQ(layersRefusal({good, upperBytes}), "(loaded)");
     EXPECT_EQ(layersRefusal({good, good, conflicting}),
               "layer 2: at byte 58: language \"de\" has the charset \"cp1252\", but layer 0 "
               "gives it \"iso-8859-1\"");

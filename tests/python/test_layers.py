@@ -253,11 +253,14 @@ class Layers(support.TempDirTest, MergedView):
                           (b"third", b"iso-8859-1")])
         self.assertEqual([archive.lookup(i, "m") for i in range(4)], [b"1'", b"f", b"2'", b"3"])
         self.assertEqual(archive.find_language("de"), 0)
-        # Charsets are compared byte for byte: "ascii" is not "ASCII".
+        # Charsets are compared as they match maps: "ASCII" is "ascii", and
+        # the first "de" stays apart from the second's charset.
         swapped = lay_out([b"m"], [(b"de", b"x", b"ASCII", [(0, b"1'", None)])])
-        self.assertEqual(Archive.from_layers([base, swapped]).error,
-                         'layer 1: at byte %d: language "de" has the charset "ASCII", but '
-                         'layer 0 gives it "ascii"' % charset_record(swapped, 0))
+        self.assertEqual(Archive.from_layers([base, swapped]).error, "")
+        other = lay_out([b"m"], [(b"de", b"x", b"iso-8859-1", [(0, b"1'", None)])])
+        self.assertEqual(Archive.from_layers([base, other]).error,
+                         'layer 1: at byte %d: language "de" has the charset "iso-8859-1", but '
+                         'layer 0 gives it "ascii"' % charset_record(other, 0))
 
     def test_faults_name_their_layer(self):
         base = self.write("base.dat", BASE)
@@ -269,8 +272,12 @@ class Layers(support.TempDirTest, MergedView):
         cut = self.write("cut.dat", MOD[:-1])
         cut_error = Archive.open(cut).error
         record = charset_record(OTHER_CHARSET, 0)
+        # Charsets match as they match maps, A to Z folded.
+        upper = self.write("upper.dat", lay_out(
+            [b"Open"], [(b"de", b"D", b"CP1252", [(0, b"Auf", None)])]))
         cases = [
             ([other], "", None),
+            ([base, upper], "", None),
             ([base, mod, other],
              'layer 2 ("%s"): at byte %d: language "de" has the charset "iso-8859-2", but '
              'layer 0 gives it "cp1252"' % (other, record), record),
