@@ -12,16 +12,6 @@ namespace mkt::split {
 
 namespace {
 
-std::size_t entrySize(const CatalogEntry& entry) {
-    return format::kMessageIndexSize + format::stringRecordSize(entry.msgstr) +
-           format::stringRecordSize(entry.msgctxt);
-}
-
-// A language block without entries.
-std::size_t emptyBlockSize(const LanguageCatalog& catalog) {
-    return format::kEntryCountSize + format::stringRecordSize(catalog.charsetName());
-}
-
 // What the plan reads of the set once: per ID its record, per entry its
 // ID's position and its bytes.
 struct Measures {
@@ -69,7 +59,7 @@ Measures measure(const CatalogList& catalogs, const MsgIdSet& ids) {
         std::vector<std::size_t>& bytes = m.entryBytes.emplace_back();
         bytes.reserve(static_cast<std::size_t>(catalog->entryCount()));
         for (std::int32_t i = 0; i < catalog->entryCount(); ++i)
-            bytes.push_back(entrySize(*catalog->entryAt(i)));
+            bytes.push_back(LanguageCatalog::entryBlockSize(*catalog->entryAt(i)));
     }
     return m;
 }
@@ -82,7 +72,7 @@ std::vector<PartSizes> partSizes(const Measures& m, const CatalogList& catalogs,
         part.messageBlockSize = format::kMessageCountSize;
         part.entryCounts.assign(catalogs.size(), 0);
         for (const auto& catalog : catalogs)
-            part.blockSizes.push_back(emptyBlockSize(*catalog));
+            part.blockSizes.push_back(catalog->emptyBlockSize());
     }
     for (std::size_t i = 0; i < partOfId.size(); ++i) {
         PartSizes& part = sizes[partOfId[i]];
@@ -126,7 +116,7 @@ std::vector<std::uint32_t> cutIntoRanges(const Measures& m, const CatalogList& c
         current.entryCounts.assign(catalogs.size(), 0);
         current.blockSizes.clear();
         for (const auto& catalog : catalogs)
-            current.blockSizes.push_back(emptyBlockSize(*catalog));
+            current.blockSizes.push_back(catalog->emptyBlockSize());
     };
     startPart();
     std::uint32_t part = 0;
@@ -167,7 +157,7 @@ std::optional<std::size_t> idTooBigAlone(const Measures& m, const CatalogList& c
     std::vector<std::size_t> bytes(m.idRecord.size());
     std::vector<std::size_t> entries(m.idRecord.size());
     for (std::size_t c = 0; c < catalogs.size(); ++c) {
-        const std::size_t base = emptyBlockSize(*catalogs[c]);
+        const std::size_t base = catalogs[c]->emptyBlockSize();
         const std::vector<std::uint32_t>& ids = m.entryId[c];
         for (std::size_t e = 0; e < ids.size(); ++e) {
             bytes[ids[e]] += m.entryBytes[c][e];
@@ -299,19 +289,49 @@ Part buildPart(const SplitPlan& plan, std::uint32_t part, const CatalogList& cat
     return buildPart(partMembers(plan), part, catalogs, ids);
 }
 
+std::vector<ArchiveRange> partRanges(const SplitPlan& plan) {
+    std::vector<ArchiveRange> ranges(plan.parts);
+    for (ArchiveRange& range : ranges)
+        range.entries.resize(plan.partOfEntry.size());
+    // Every part holds an ID, so an end of 0 marks a part not met yet.
+    for (std::size_t i = 0; i < plan.partOfId.size(); ++i) {
+        ArchiveRange& range = ranges[plan.partOfId[i]];
+        if (range.endId == 0)
+            range.firstId = i;
+        range.endId = i + 1;
+    }
+    for (std::size_t c = 0; c < plan.partOfEntry.size(); ++c) {
+        const std::vector<std::uint32_t>& entryParts = plan.partOfEntry[c];
+        for (std::size_t e = 0; e < entryParts.size(); ++e) {
+            EntryRange& entries = ranges[entryParts[e]].entries[c];
+            if (entries.end == 0)
+                entries.first = e;
+            entries.end = e + 1;
+        }
+        // A part without entries in the language: an empty range where the
+        // next part's entries start.
+        std::size_t next = entryParts.size();
+        for (std::size_t p = plan.parts; p-- > 0;) {
+            EntryRange& entries = ranges[p].entries[c];
+            if (entries.end == 0)
+                entries.first = entries.end = next;
+            next = entries.first;
+        }
+    }
+    return ranges;
+}
+
 bool layOutSplit(const SplitPlan& plan, const CatalogList& catalogs, const MsgIdSet& ids,
                  const CodepageList& codepages, const WritePiece& sink, std::ostream& diag) {
     if (plan.parts == 1) {
         std::optional<ArchiveLayout> layout = checkArchive(catalogs, ids, codepages, diag);
         return layout && layOutArchive(*layout, catalogs, ids, codepages, sink);
     }
-    const PartMembers members = partMembers(plan);
-    for (std::uint32_t part = 0; part < plan.parts; ++part) {
-        // One part's copy of the entries at a time.
-        Part inputs = buildPart(members, part, catalogs, ids);
+    // Each part is laid out straight from the set's own IDs and entries.
+    for (const ArchiveRange& range : partRanges(plan)) {
         std::optional<ArchiveLayout> layout =
-            checkArchive(inputs.catalogs, *inputs.ids, codepages, diag);
-        if (!layout || !layOutArchive(*layout, inputs.catalogs, *inputs.ids, codepages, sink))
+            checkArchiveRange(catalogs, ids, range, codepages, diag);
+        if (!layout || !layOutArchiveRange(*layout, catalogs, ids, range, codepages, sink))
             return false;
     }
     return true;

@@ -47,6 +47,16 @@ bool rangeFits(const Inputs& in, std::int32_t first, std::int32_t last) {
     return checkArchive(part.catalogs, *part.ids, in.codepages, discard).has_value();
 }
 
+// The bytes that layOut hands its sink.
+std::string archiveBytes(const std::function<bool(const WritePiece&)>& layOut) {
+    std::string bytes;
+    EXPECT_TRUE(layOut([&bytes](std::string_view piece) {
+        bytes += piece;
+        return true;
+    }));
+    return bytes;
+}
+
 struct PlanCase {
     const char* name;
     std::function<void(Inputs&)> make;
@@ -95,11 +105,26 @@ TEST_P(SplitPlanCases, FewestPartsThatFitOrTheCompilersRefusal) {
     // language, the sizes the writer measures.
     std::int32_t ids = 0;
     std::vector<std::int32_t> entries(in.catalogs.size());
+    const std::vector<ArchiveRange> ranges = partRanges(*plan);
+    ASSERT_EQ(ranges.size(), plan->parts);
     for (std::uint32_t p = 0; p < plan->parts; ++p) {
         Part part = buildPart(*plan, p, in.catalogs, in.ids);
         std::optional<ArchiveLayout> layout =
             checkArchive(part.catalogs, *part.ids, in.codepages, discard);
         ASSERT_TRUE(layout) << "part " << p;
+        // The part laid out from its range of the set is the archive of its
+        // own catalogs.
+        std::optional<ArchiveLayout> rangeLayout =
+            checkArchiveRange(in.catalogs, in.ids, ranges[p], in.codepages, discard);
+        ASSERT_TRUE(rangeLayout) << "part " << p;
+        EXPECT_EQ(archiveBytes([&](const WritePiece& sink) {
+                      return layOutArchiveRange(*rangeLayout, in.catalogs, in.ids, ranges[p],
+                                                in.codepages, sink);
+                  }),
+                  archiveBytes([&](const WritePiece& sink) {
+                      return layOutArchive(*layout, part.catalogs, *part.ids, in.codepages, sink);
+                  }))
+            << "part " << p;
         EXPECT_EQ(layout->messageBlockSize, plan->sizes[p].messageBlockSize);
         EXPECT_EQ(layout->languageBlockSizes, plan->sizes[p].blockSizes);
         for (std::int32_t i = 0; i < part.ids->count(); ++i)
@@ -142,6 +167,13 @@ INSTANTIATE_TEST_SUITE_P(
                      in.add("pl.po", test::makePo("pl", longPrefix(), 300, 1));
                  },
                  6, ""},
+        PlanCase{"LanguagesOnlyInTheFirstAndTheLastPart",
+                 [](Inputs& in) {
+                     in.add("de.po", test::makePo("de", longPrefix(), 300, 1));
+                     in.add("fr.po", test::makePo("fr", "a", 3, 1));
+                     in.add("it.po", test::makePo("it", "z", 3, 1));
+                 },
+                 3, ""},
         PlanCase{"OneLanguageBlockOver",
                  [](Inputs& in) {
                      in.add("de.po", test::makePo("de", "id", 10, 10));
