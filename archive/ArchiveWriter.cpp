@@ -256,7 +256,7 @@ ArchiveRange wholeRange(const CatalogList& catalogs, const MsgIdSet& ids) {
     ArchiveRange range;
     range.endId = static_cast<std::size_t>(ids.count());
     for (const auto& catalog : catalogs)
-        range.entries.push_back({0, static_cast<std::size_t>(catalog->entryCount())});
+        range.entries.push_back({0, static_cast<std::size_t>(catalog->entryCount()), {}});
     return range;
 }
 
@@ -293,9 +293,11 @@ bool layOutArchiveRange(const ArchiveLayout& layout, const CatalogList& catalogs
         put.u16(field(entries.end - entries.first));
         put.string(catalog.charsetName());
         MessageIndexWalk walk(ids, range);
+        const std::span<const std::uint32_t> known = entries.idPositions;
         for (std::size_t e = entries.first; e < entries.end; ++e) {
             const CatalogEntry& entry = *catalog.entryAt(position(e));
-            put.u16(field(static_cast<std::size_t>(walk.indexOf(*entry.msgid))));
+            put.u16(field(known.empty() ? static_cast<std::size_t>(walk.indexOf(*entry.msgid))
+                                        : known[e] - range.firstId));
             put.string(entry.msgstr);
             put.string(entry.msgctxt);
         }

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,6 +43,10 @@ struct ArchiveLayout {
 struct EntryRange {
     std::size_t first = 0;
     std::size_t end = 0;
+    // The set position of each of the catalog's entries' msgid, by entry
+    // index, when the caller knows them; when empty, one walk over the
+    // range's IDs finds them.
+    std::span<const std::uint32_t> idPositions;
 };
 struct ArchiveRange {
     std::size_t firstId = 0;

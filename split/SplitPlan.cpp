@@ -183,8 +183,8 @@ void reportPart(const SplitPlan& plan, std::uint32_t part, const CatalogList& ca
 }
 
 // A plan that lays out the set's own catalogs and IDs, or a cut of them.
-SplitPlan planOf(const Measures& m, const CatalogList& catalogs,
-                 std::vector<std::uint32_t> partOfId, std::size_t parts) {
+SplitPlan planOf(Measures&& m, const CatalogList& catalogs, std::vector<std::uint32_t> partOfId,
+                 std::size_t parts) {
     SplitPlan plan;
     plan.parts = parts;
     plan.sizes = partSizes(m, catalogs, partOfId, parts);
@@ -195,6 +195,7 @@ SplitPlan planOf(const Measures& m, const CatalogList& catalogs,
             entryParts.push_back(partOfId[id]);
     }
     plan.partOfId = std::move(partOfId);
+    plan.idOfEntry = std::move(m.entryId);
     return plan;
 }
 
@@ -233,17 +234,18 @@ std::optional<SplitPlan> planSplit(const CatalogList& catalogs, const MsgIdSet& 
         checkArchive(catalogs, ids, codepages, diag);
         return std::nullopt;
     }
-    const Measures m = measure(catalogs, ids);
+    Measures m = measure(catalogs, ids);
     if (std::optional<std::size_t> alone = idTooBigAlone(m, catalogs)) {
         // The archive of that ID alone: its message names the field.
         std::vector<std::uint32_t> partOfId(m.idRecord.size(), 1);
         partOfId[*alone] = 0;
-        reportPart(planOf(m, catalogs, std::move(partOfId), 2), 0, catalogs, ids, codepages, diag);
+        reportPart(planOf(std::move(m), catalogs, std::move(partOfId), 2), 0, catalogs, ids,
+                   codepages, diag);
         return std::nullopt;
     }
     std::vector<std::uint32_t> partOfId = cutIntoRanges(m, catalogs);
     const std::size_t parts = partOfId.empty() ? 1 : std::size_t{partOfId.back()} + 1;
-    return planOf(m, catalogs, std::move(partOfId), parts);
+    return planOf(std::move(m), catalogs, std::move(partOfId), parts);
 }
 
 PartMembers partMembers(const SplitPlan& plan) {
@@ -308,6 +310,9 @@ std::vector<ArchiveRange> partRanges(const SplitPlan& plan) {
                 entries.first = e;
             entries.end = e + 1;
         }
+        if (c < plan.idOfEntry.size())
+            for (ArchiveRange& range : ranges)
+                range.entries[c].idPositions = plan.idOfEntry[c];
         // A part without entries in the language: an empty range where the
         // next part's entries start.
         std::size_t next = entryParts.size();

@@ -36,6 +36,9 @@ struct SplitPlan {
     // each catalog (in entry order); empty when the set is one part.
     std::vector<std::uint32_t> partOfId;
     std::vector<std::vector<std::uint32_t>> partOfEntry;
+    // The position in the set of each entry's msgid, per catalog in entry
+    // order; empty when the set is one part.
+    std::vector<std::vector<std::uint32_t>> idOfEntry;
     // The sizes of each part; empty when the set is one part.
     std::vector<PartSizes> sizes;
 };

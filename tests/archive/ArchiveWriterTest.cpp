@@ -408,6 +408,14 @@ TEST(ArchiveRange, EveryRangeIsTheArchiveOfItsIdsAndEntriesAlone) {
     addFruit(whole, [](const std::string&) { return true; });
     const auto count = static_cast<std::size_t>(whole.ids.count());
     ASSERT_EQ(count, 5u);
+    // Each entry's ID position, as a caller that knows them passes them.
+    std::vector<std::vector<std::uint32_t>> positions;
+    for (const auto& catalog : whole.catalogs) {
+        std::vector<std::uint32_t>& known = positions.emplace_back();
+        for (std::int32_t e = 0; e < catalog->entryCount(); ++e)
+            known.push_back(
+                static_cast<std::uint32_t>(whole.ids.indexOf(*catalog->entryAt(e)->msgid)));
+    }
     for (std::size_t first = 0; first < count; ++first) {
         for (std::size_t end = first + 1; end <= count; ++end) {
             Inputs alone;
@@ -420,6 +428,13 @@ TEST(ArchiveRange, EveryRangeIsTheArchiveOfItsIdsAndEntriesAlone) {
             Built built = buildRange(whole, rangeOf(whole, first, end));
             ASSERT_TRUE(built.bytes) << first << ".." << end << ": " << built.diag;
             EXPECT_EQ(toHex(*built.bytes), toHex(*expected.bytes)) << first << ".." << end;
+            ArchiveRange known = rangeOf(whole, first, end);
+            for (std::size_t c = 0; c < known.entries.size(); ++c)
+                known.entries[c].idPositions = positions[c];
+            Built fromPositions = buildRange(whole, known);
+            ASSERT_TRUE(fromPositions.bytes) << first << ".." << end;
+            EXPECT_EQ(toHex(*fromPositions.bytes), toHex(*expected.bytes))
+                << first << ".." << end << ", positions given";
         }
     }
     // The whole range is the set's own archive.
