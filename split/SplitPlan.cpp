@@ -93,18 +93,41 @@ std::vector<PartSizes> partSizes(const Measures& m, const CatalogList& catalogs,
 // The parts as ranges of the sorted IDs, each filled while every field still
 // holds with the next ID added: of all cuts into ranges, the fewest parts.
 // REQUIRES: no ID is too big for a part alone.
-std::vector<std::uint32_t> cutIntoRanges(const Measures& m, const CatalogList& catalogs) {
+std::vector<std::uint32_t> cutIntoRanges(const Measures& m, const CatalogList& catalogs,
+                                         const MsgIdSet& ids) {
+    // A set that stopped keeping order holds its IDs as they came: the cut
+    // walks them in byte order all the same, through their ranks.
+    const std::size_t count = m.idRecord.size();
+    std::vector<std::uint32_t> byRank; // rank -> position; empty: the same
+    std::vector<std::uint32_t> rankOf; // position -> rank
+    if (!ids.sorted()) {
+        byRank.resize(count);
+        for (std::size_t i = 0; i < count; ++i)
+            byRank[i] = static_cast<std::uint32_t>(i);
+        std::sort(byRank.begin(), byRank.end(), [&ids](std::uint32_t a, std::uint32_t b) {
+            return *ids.itemAt(static_cast<std::int32_t>(a)) <
+                   *ids.itemAt(static_cast<std::int32_t>(b));
+        });
+        rankOf.resize(count);
+        for (std::size_t r = 0; r < count; ++r)
+            rankOf[byRank[r]] = static_cast<std::uint32_t>(r);
+    }
+    auto rank = [&rankOf](std::uint32_t position) {
+        return rankOf.empty() ? position : rankOf[position];
+    };
     // Each catalog's entries in ID order, which is entry order when the
-    // catalog keeps order.
+    // catalog and the set keep order.
     std::vector<std::vector<std::uint32_t>> order(catalogs.size());
     for (std::size_t c = 0; c < catalogs.size(); ++c) {
-        const std::vector<std::uint32_t>& ids = m.entryId[c];
-        order[c].resize(ids.size());
-        for (std::size_t e = 0; e < ids.size(); ++e)
+        const std::vector<std::uint32_t>& entryIds = m.entryId[c];
+        order[c].resize(entryIds.size());
+        for (std::size_t e = 0; e < entryIds.size(); ++e)
             order[c][e] = static_cast<std::uint32_t>(e);
-        if (!std::is_sorted(ids.begin(), ids.end()))
-            std::stable_sort(order[c].begin(), order[c].end(),
-                             [&ids](std::uint32_t a, std::uint32_t b) { return ids[a] < ids[b]; });
+        auto before = [&](std::uint32_t a, std::uint32_t b) {
+            return rank(entryIds[a]) < rank(entryIds[b]);
+        };
+        if (!std::is_sorted(order[c].begin(), order[c].end(), before))
+            std::stable_sort(order[c].begin(), order[c].end(), before);
     }
     std::vector<std::size_t> next(catalogs.size(), 0);
     std::vector<std::size_t> addCount(catalogs.size());
@@ -120,13 +143,15 @@ std::vector<std::uint32_t> cutIntoRanges(const Measures& m, const CatalogList& c
     };
     startPart();
     std::uint32_t part = 0;
-    std::vector<std::uint32_t> partOfId(m.idRecord.size());
-    for (std::size_t i = 0; i < m.idRecord.size(); ++i) {
+    std::vector<std::uint32_t> partOfId(count);
+    for (std::size_t r = 0; r < count; ++r) {
+        const std::size_t i = byRank.empty() ? r : byRank[r];
         bool fits = current.messageCount + 1 <= kArchiveFieldLimit &&
                     current.messageBlockSize + m.idRecord[i] <= kArchiveFieldLimit;
         for (std::size_t c = 0; c < catalogs.size(); ++c) {
             addCount[c] = addBytes[c] = 0;
-            for (; next[c] < order[c].size() && m.entryId[c][order[c][next[c]]] == i; ++next[c]) {
+            for (; next[c] < order[c].size() && rank(m.entryId[c][order[c][next[c]]]) == r;
+                 ++next[c]) {
                 ++addCount[c];
                 addBytes[c] += m.entryBytes[c][order[c][next[c]]];
             }
@@ -243,8 +268,9 @@ std::optional<SplitPlan> planSplit(const CatalogList& catalogs, const MsgIdSet& 
                    codepages, diag);
         return std::nullopt;
     }
-    std::vector<std::uint32_t> partOfId = cutIntoRanges(m, catalogs);
-    const std::size_t parts = partOfId.empty() ? 1 : std::size_t{partOfId.back()} + 1;
+    std::vector<std::uint32_t> partOfId = cutIntoRanges(m, catalogs, ids);
+    const std::size_t parts =
+        partOfId.empty() ? 1 : std::size_t{*std::max_element(partOfId.begin(), partOfId.end())} + 1;
     return planOf(std::move(m), catalogs, std::move(partOfId), parts);
 }
 

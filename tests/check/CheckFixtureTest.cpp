@@ -411,7 +411,12 @@ TEST(CheckArchive, BlocksNearAndBeyondTheLimitAreNamed) {
            "translations.dat: error: the set needs 2 archives: mktranslations refuses it past "
            "the limits of one; splittranslations (or SPLIT of mktranslations_add_archive) "
            "writes the 2 parts as one joined file, which --split judges [over-limit]\n"),
-        Case{"the parts of the split, judged", {{"xx.po", catalog(700)}}, {"--split", "xx.po"}, ""},
+        // Parts are filled while they fit: the first is near the limit.
+        Case{"the parts of the split, judged",
+             {{"xx.po", catalog(700)}},
+             {"--split", "xx.po"},
+             "xx.po: warning: part 1 of 2: block of language \"xx\": 65494 bytes of at most 65535 "
+             "(99.9 %) [near-limit]\n"},
         po("beyond the limit with one message ID, which no split cuts", contexts(700),
            "xx.po: error: block of language \"xx\": 80290 bytes of at most 65535 (122.5 %): "
            "mktranslations refuses the archive [over-limit]\n"),

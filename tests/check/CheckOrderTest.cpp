@@ -114,11 +114,11 @@ TEST(CheckOrder, ARefusedRunReportsAsOneThatKeepsOrder) {
     add("utf-8.cp", "");
     std::string unordered = fullOutput(args, format::kFieldLimit);
     EXPECT_NE(unordered.find("message ID block: "), std::string::npos);
-    EXPECT_NE(unordered.find("the set needs 2 archives"), std::string::npos);
+    EXPECT_NE(unordered.find("the set needs 3 archives"), std::string::npos);
     EXPECT_EQ(unordered, fullOutput(args, kKeepOrder));
     // The parts a split cuts the set into do not depend on the order kept.
     std::string parts = fullOutput(args, format::kFieldLimit, true);
-    EXPECT_NE(parts.find("part 2 of 2: message ID block: "), std::string::npos);
+    EXPECT_NE(parts.find("part 3 of 3: message ID block: "), std::string::npos);
     EXPECT_EQ(parts, fullOutput(args, kKeepOrder, true));
 }
 

@@ -201,5 +201,49 @@ INSTANTIATE_TEST_SUITE_P(
                  "65535)!\n"}),
     [](const ::testing::TestParamInfo<PlanCase>& row) { return std::string(row.param.name); });
 
+TEST(SplitPlan, TheCutDoesNotDependOnTheOrderTheSetKeeps) {
+    // The same IDs and entries, once in a set that keeps order and once in
+    // one that stopped at once and holds the IDs as they came, backwards.
+    auto fill = [](Inputs& in, bool keepOrder) {
+        if (!keepOrder)
+            in.ids.stopSortingBeyond(0);
+        auto& de = *in.catalogs.emplace_back(std::make_unique<LanguageCatalog>("de"));
+        auto& fr = *in.catalogs.emplace_back(std::make_unique<LanguageCatalog>("fr"));
+        for (int i = 299; i >= 0; --i) {
+            const std::string id = longPrefix() + std::to_string(i);
+            in.ids.add(id);
+            de.insertEntry("d" + std::to_string(i), id, "");
+            if (i % 3 == 0)
+                fr.insertEntry(std::string(static_cast<std::size_t>(i), 'f') + "!", id, "c");
+        }
+        for (const auto& catalog : in.catalogs)
+            catalog->endInput();
+    };
+    Inputs sorted;
+    fill(sorted, true);
+    Inputs asTheyCame;
+    fill(asTheyCame, false);
+    ASSERT_FALSE(asTheyCame.ids.sorted());
+    std::ostringstream diag;
+    std::optional<SplitPlan> expected =
+        planSplit(sorted.catalogs, sorted.ids, sorted.codepages, diag);
+    std::optional<SplitPlan> plan =
+        planSplit(asTheyCame.catalogs, asTheyCame.ids, asTheyCame.codepages, diag);
+    ASSERT_TRUE(expected && plan) << diag.str();
+    ASSERT_EQ(plan->parts, expected->parts);
+    ASSERT_GT(plan->parts, 1u);
+    for (std::int32_t i = 0; i < sorted.ids.count(); ++i) {
+        const std::string& id = *sorted.ids.itemAt(i);
+        EXPECT_EQ(plan->partOfId[static_cast<std::size_t>(asTheyCame.ids.indexOf(id))],
+                  expected->partOfId[static_cast<std::size_t>(i)])
+            << id;
+    }
+    for (std::size_t p = 0; p < plan->parts; ++p) {
+        EXPECT_EQ(plan->sizes[p].messageBlockSize, expected->sizes[p].messageBlockSize) << p;
+        EXPECT_EQ(plan->sizes[p].blockSizes, expected->sizes[p].blockSizes) << p;
+        EXPECT_EQ(plan->sizes[p].entryCounts, expected->sizes[p].entryCounts) << p;
+    }
+}
+
 } // namespace
 } // namespace mkt::split
