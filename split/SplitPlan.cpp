@@ -20,14 +20,18 @@ struct Measures {
     std::vector<std::vector<std::size_t>> entryBytes;
 };
 
-// The ID positions of a catalog's entries: one forward walk when both keep
-// order (entries ascend by msgid as the set does), else a lookup each.
-std::vector<std::uint32_t> entryPositions(const LanguageCatalog& catalog, const MsgIdSet& ids) {
-    std::vector<std::uint32_t> positions(static_cast<std::size_t>(catalog.entryCount()));
+// The ID position and the bytes of each of a catalog's entries, read
+// together: one forward walk finds the positions when both keep order
+// (entries ascend by msgid as the set does), else a lookup each.
+void measureEntries(const LanguageCatalog& catalog, const MsgIdSet& ids, Measures& m) {
+    const auto entries = static_cast<std::size_t>(catalog.entryCount());
+    std::vector<std::uint32_t>& positions = m.entryId.emplace_back(entries);
+    std::vector<std::size_t>& bytes = m.entryBytes.emplace_back(entries);
     const bool walk = catalog.sorted() && ids.sorted();
     std::int32_t next = 0;
     for (std::int32_t i = 0; i < catalog.entryCount(); ++i) {
-        std::string_view msgid = *catalog.entryAt(i)->msgid;
+        const CatalogEntry& entry = *catalog.entryAt(i);
+        std::string_view msgid = *entry.msgid;
         std::int32_t position = -1;
         if (walk) {
             // One three-way comparison a step.
@@ -44,8 +48,8 @@ std::vector<std::uint32_t> entryPositions(const LanguageCatalog& catalog, const 
             position = ids.indexOf(msgid);
         assert(position >= 0 && "every entry's msgid is in the set");
         positions[static_cast<std::size_t>(i)] = static_cast<std::uint32_t>(position);
+        bytes[static_cast<std::size_t>(i)] = LanguageCatalog::entryBlockSize(entry);
     }
-    return positions;
 }
 
 Measures measure(const CatalogList& catalogs, const MsgIdSet& ids) {
@@ -54,13 +58,8 @@ Measures measure(const CatalogList& catalogs, const MsgIdSet& ids) {
     m.idRecord.resize(count);
     for (std::size_t i = 0; i < count; ++i)
         m.idRecord[i] = format::stringRecordSize(*ids.itemAt(static_cast<std::int32_t>(i)));
-    for (const auto& catalog : catalogs) {
-        m.entryId.push_back(entryPositions(*catalog, ids));
-        std::vector<std::size_t>& bytes = m.entryBytes.emplace_back();
-        bytes.reserve(static_cast<std::size_t>(catalog->entryCount()));
-        for (std::int32_t i = 0; i < catalog->entryCount(); ++i)
-            bytes.push_back(LanguageCatalog::entryBlockSize(*catalog->entryAt(i)));
-    }
+    for (const auto& catalog : catalogs)
+        measureEntries(*catalog, ids, m);
     return m;
 }
 
@@ -115,20 +114,23 @@ std::vector<std::uint32_t> cutIntoRanges(const Measures& m, const CatalogList& c
     auto rank = [&rankOf](std::uint32_t position) {
         return rankOf.empty() ? position : rankOf[position];
     };
-    // Each catalog's entries in ID order, which is entry order when the
-    // catalog and the set keep order.
+    // Each catalog's entries in ID order, which is entry order (an empty
+    // list) when the catalog and the set keep order.
     std::vector<std::vector<std::uint32_t>> order(catalogs.size());
     for (std::size_t c = 0; c < catalogs.size(); ++c) {
         const std::vector<std::uint32_t>& entryIds = m.entryId[c];
+        if (rankOf.empty() && std::is_sorted(entryIds.begin(), entryIds.end()))
+            continue;
         order[c].resize(entryIds.size());
         for (std::size_t e = 0; e < entryIds.size(); ++e)
             order[c][e] = static_cast<std::uint32_t>(e);
-        auto before = [&](std::uint32_t a, std::uint32_t b) {
+        std::stable_sort(order[c].begin(), order[c].end(), [&](std::uint32_t a, std::uint32_t b) {
             return rank(entryIds[a]) < rank(entryIds[b]);
-        };
-        if (!std::is_sorted(order[c].begin(), order[c].end(), before))
-            std::stable_sort(order[c].begin(), order[c].end(), before);
+        });
     }
+    auto entryAt = [&order](std::size_t c, std::size_t k) {
+        return order[c].empty() ? k : std::size_t{order[c][k]};
+    };
     std::vector<std::size_t> next(catalogs.size(), 0);
     std::vector<std::size_t> addCount(catalogs.size());
     std::vector<std::size_t> addBytes(catalogs.size());
@@ -150,10 +152,10 @@ std::vector<std::uint32_t> cutIntoRanges(const Measures& m, const CatalogList& c
                     current.messageBlockSize + m.idRecord[i] <= kArchiveFieldLimit;
         for (std::size_t c = 0; c < catalogs.size(); ++c) {
             addCount[c] = addBytes[c] = 0;
-            for (; next[c] < order[c].size() && rank(m.entryId[c][order[c][next[c]]]) == r;
-                 ++next[c]) {
+            const std::size_t entries = m.entryId[c].size();
+            for (; next[c] < entries && rank(m.entryId[c][entryAt(c, next[c])]) == r; ++next[c]) {
                 ++addCount[c];
-                addBytes[c] += m.entryBytes[c][order[c][next[c]]];
+                addBytes[c] += m.entryBytes[c][entryAt(c, next[c])];
             }
             fits = fits && current.entryCounts[c] + addCount[c] <= kArchiveFieldLimit &&
                    current.blockSizes[c] + addBytes[c] <= kArchiveFieldLimit;
