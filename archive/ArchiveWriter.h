@@ -39,7 +39,8 @@ struct ArchiveLayout {
 // [firstId, endId) and, per catalog in order, the entries at [first, end),
 // which are exactly the entries whose msgids those IDs are. The archive of a
 // range is the archive of those IDs and entries alone, its message indices
-// counted from firstId. REQUIRES: the set and the catalogs keep order.
+// counted from firstId. REQUIRES, for a range short of the whole set: the
+// set and the catalogs keep order.
 struct EntryRange {
     std::size_t first = 0;
     std::size_t end = 0;
