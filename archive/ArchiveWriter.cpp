@@ -15,19 +15,38 @@ namespace {
 
 using Layout = ArchiveLayout;
 
-Layout measure(const CatalogList& catalogs, const MsgIdSet& ids, const CodepageList& codepages) {
+// Whether the range holds every entry of the catalog: its block is then the
+// one the catalog measured as it read.
+bool wholeCatalog(const LanguageCatalog& catalog, const EntryRange& entries) {
+    return entries.first == 0 && entries.end == static_cast<std::size_t>(catalog.entryCount());
+}
+
+std::int32_t position(std::size_t index) {
+    return static_cast<std::int32_t>(index);
+}
+
+Layout measure(const CatalogList& catalogs, const MsgIdSet& ids, const ArchiveRange& range,
+               const CodepageList& codepages) {
     Layout layout;
     for (const auto& catalog : catalogs)
         layout.languageNamesSize += format::stringRecordSize(catalog->code()) +
                                     format::stringRecordSize(catalog->displayName());
     for (std::size_t i = kBuiltinCodepages; i < codepages.size(); ++i)
         layout.codepageNamesSize += format::stringRecordSize(codepages[i]->name());
-    for (std::int32_t i = 0; i < ids.count(); ++i)
-        layout.messageBlockSize += format::stringRecordSize(*ids.itemAt(i));
+    for (std::size_t i = range.firstId; i < range.endId; ++i)
+        layout.messageBlockSize += format::stringRecordSize(*ids.itemAt(position(i)));
     std::size_t languageBlocks = 0;
-    for (const auto& catalog : catalogs) {
-        layout.languageBlockSizes.push_back(catalog->blockSize());
-        languageBlocks += catalog->blockSize();
+    for (std::size_t c = 0; c < catalogs.size(); ++c) {
+        const LanguageCatalog& catalog = *catalogs[c];
+        const EntryRange& entries = range.entries[c];
+        std::size_t blockSize = catalog.blockSize();
+        if (!wholeCatalog(catalog, entries)) {
+            blockSize = catalog.emptyBlockSize();
+            for (std::size_t e = entries.first; e < entries.end; ++e)
+                blockSize += LanguageCatalog::entryBlockSize(*catalog.entryAt(position(e)));
+        }
+        layout.languageBlockSizes.push_back(blockSize);
+        languageBlocks += blockSize;
     }
     format::HeaderSizes sizes;
     sizes.languageCount = catalogs.size();
@@ -77,60 +96,66 @@ private:
 };
 
 bool checkLimits(const Layout& layout, const CatalogList& catalogs, const MsgIdSet& ids,
-                 const CodepageList& codepages, std::ostream& diag) {
+                 const ArchiveRange& range, const CodepageList& codepages, std::ostream& diag) {
     LimitCheck check(diag);
     check.fits("the number of languages", catalogs.size());
     check.fits("the number of codepage maps", codepages.size() - kBuiltinCodepages);
     check.fitsBytes("the language names", layout.languageNamesSize);
     check.fitsBytes("the codepage names", layout.codepageNamesSize);
-    check.fits("the number of message IDs", static_cast<std::size_t>(ids.count()));
+    check.fits("the number of message IDs", range.endId - range.firstId);
     check.fitsBytes("the message IDs", layout.messageBlockSize);
     for (std::size_t i = 0; i < catalogs.size(); ++i) {
         const std::string quoted = "\"" + catalogs[i]->code() + "\"";
         check.fits("the entries of language " + quoted,
-                   static_cast<std::size_t>(catalogs[i]->entryCount()));
+                   range.entries[i].end - range.entries[i].first);
         check.fitsBytes("the block of language " + quoted, layout.languageBlockSizes[i]);
     }
     // Every string lies in a block checked above, so none can be too long here;
     // the check guards the length fields all the same.
-    for (const auto& catalog : catalogs) {
-        check.fitsString(catalog->code());
-        check.fitsString(catalog->displayName());
-        check.fitsString(catalog->charsetName());
-        for (std::int32_t i = 0; i < catalog->entryCount(); ++i) {
-            check.fitsString(catalog->entryAt(i)->msgstr);
-            check.fitsString(catalog->entryAt(i)->msgctxt);
+    for (std::size_t c = 0; c < catalogs.size(); ++c) {
+        const LanguageCatalog& catalog = *catalogs[c];
+        check.fitsString(catalog.code());
+        check.fitsString(catalog.displayName());
+        check.fitsString(catalog.charsetName());
+        for (std::size_t e = range.entries[c].first; e < range.entries[c].end; ++e) {
+            const CatalogEntry& entry = *catalog.entryAt(position(e));
+            check.fitsString(entry.msgstr);
+            check.fitsString(entry.msgctxt);
         }
     }
     for (std::size_t i = kBuiltinCodepages; i < codepages.size(); ++i)
         check.fitsString(codepages[i]->name());
-    for (std::int32_t i = 0; i < ids.count(); ++i)
-        check.fitsString(*ids.itemAt(i));
+    for (std::size_t i = range.firstId; i < range.endId; ++i)
+        check.fitsString(*ids.itemAt(position(i)));
     return check.ok();
 }
 
-// The message indices of one catalog's entries, asked for in entry order.
-// Entries ascend by msgid as the set does, so one forward walk over the set
-// finds each index with a comparison or two instead of a search.
+// The message indices of one catalog's entries, asked for in entry order,
+// counted from the range's first ID. Entries ascend by msgid as the set
+// does, so one forward walk over the range finds each index with a
+// comparison or two instead of a search.
 class MessageIndexWalk {
 public:
-    explicit MessageIndexWalk(const MsgIdSet& ids) : ids_(ids) {}
+    MessageIndexWalk(const MsgIdSet& ids, const ArchiveRange& range)
+        : ids_(ids), first_(position(range.firstId)), next_(first_), end_(position(range.endId)) {}
 
     std::int32_t indexOf(std::string_view msgid) {
-        for (; next_ < ids_.count(); ++next_) {
+        for (; next_ < end_; ++next_) {
             int order = ids_.itemAt(next_)->compare(msgid);
             if (order == 0)
-                return next_;
+                return next_ - first_;
             if (order > 0)
                 break;
         }
-        assert(false && "every entry's msgid is in the set, and entries ascend as the set does");
+        assert(false && "every entry's msgid is in the range, and entries ascend as the set does");
         return -1;
     }
 
 private:
     const MsgIdSet& ids_;
-    std::int32_t next_ = 0;
+    std::int32_t first_;
+    std::int32_t next_;
+    std::int32_t end_;
 };
 
 // A value for a u16 field. REQUIRES: checkLimits accepted it.
@@ -227,8 +252,17 @@ private:
 
 } // namespace
 
-bool layOutArchive(const ArchiveLayout& layout, const CatalogList& catalogs, const MsgIdSet& ids,
-                   const CodepageList& codepages, const WritePiece& sink) {
+ArchiveRange wholeRange(const CatalogList& catalogs, const MsgIdSet& ids) {
+    ArchiveRange range;
+    range.endId = static_cast<std::size_t>(ids.count());
+    for (const auto& catalog : catalogs)
+        range.entries.push_back({0, static_cast<std::size_t>(catalog->entryCount()), {}});
+    return range;
+}
+
+bool layOutArchiveRange(const ArchiveLayout& layout, const CatalogList& catalogs,
+                        const MsgIdSet& ids, const ArchiveRange& range,
+                        const CodepageList& codepages, const WritePiece& sink) {
     // The chunk is too big for the stack of every thread a caller may use.
     auto filler = std::make_unique<Filler>(sink);
     Filler& put = *filler;
@@ -249,17 +283,21 @@ bool layOutArchive(const ArchiveLayout& layout, const CatalogList& catalogs, con
     for (std::size_t i = kBuiltinCodepages; i < codepages.size(); ++i)
         put.string(codepages[i]->name());
 
-    put.u16(field(static_cast<std::size_t>(ids.count())));
-    for (std::int32_t i = 0; i < ids.count(); ++i)
-        put.string(*ids.itemAt(i));
+    put.u16(field(range.endId - range.firstId));
+    for (std::size_t i = range.firstId; i < range.endId; ++i)
+        put.string(*ids.itemAt(position(i)));
 
-    for (const auto& catalog : catalogs) {
-        put.u16(field(static_cast<std::size_t>(catalog->entryCount())));
-        put.string(catalog->charsetName());
-        MessageIndexWalk walk(ids);
-        for (std::int32_t i = 0; i < catalog->entryCount(); ++i) {
-            const CatalogEntry& entry = *catalog->entryAt(i);
-            put.u16(field(static_cast<std::size_t>(walk.indexOf(*entry.msgid))));
+    for (std::size_t c = 0; c < catalogs.size(); ++c) {
+        const LanguageCatalog& catalog = *catalogs[c];
+        const EntryRange& entries = range.entries[c];
+        put.u16(field(entries.end - entries.first));
+        put.string(catalog.charsetName());
+        MessageIndexWalk walk(ids, range);
+        const std::span<const std::uint32_t> known = entries.idPositions;
+        for (std::size_t e = entries.first; e < entries.end; ++e) {
+            const CatalogEntry& entry = *catalog.entryAt(position(e));
+            put.u16(field(known.empty() ? static_cast<std::size_t>(walk.indexOf(*entry.msgid))
+                                        : known[e] - range.firstId));
             put.string(entry.msgstr);
             put.string(entry.msgctxt);
         }
@@ -274,17 +312,28 @@ bool layOutArchive(const ArchiveLayout& layout, const CatalogList& catalogs, con
     return ok;
 }
 
+bool layOutArchive(const ArchiveLayout& layout, const CatalogList& catalogs, const MsgIdSet& ids,
+                   const CodepageList& codepages, const WritePiece& sink) {
+    return layOutArchiveRange(layout, catalogs, ids, wholeRange(catalogs, ids), codepages, sink);
+}
+
 ArchiveLayout measureArchive(const CatalogList& catalogs, const MsgIdSet& ids,
                              const CodepageList& codepages) {
-    return measure(catalogs, ids, codepages);
+    return measure(catalogs, ids, wholeRange(catalogs, ids), codepages);
+}
+
+std::optional<ArchiveLayout> checkArchiveRange(const CatalogList& catalogs, const MsgIdSet& ids,
+                                               const ArchiveRange& range,
+                                               const CodepageList& codepages, std::ostream& diag) {
+    Layout layout = measure(catalogs, ids, range, codepages);
+    if (!checkLimits(layout, catalogs, ids, range, codepages, diag))
+        return std::nullopt;
+    return layout;
 }
 
 std::optional<ArchiveLayout> checkArchive(const CatalogList& catalogs, const MsgIdSet& ids,
                                           const CodepageList& codepages, std::ostream& diag) {
-    Layout layout = measure(catalogs, ids, codepages);
-    if (!checkLimits(layout, catalogs, ids, codepages, diag))
-        return std::nullopt;
-    return layout;
+    return checkArchiveRange(catalogs, ids, wholeRange(catalogs, ids), codepages, diag);
 }
 
 bool writeArchive(const CatalogList& catalogs, const MsgIdSet& ids, const CodepageList& codepages,

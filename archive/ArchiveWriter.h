@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,29 @@ struct ArchiveLayout {
     std::size_t total = 0;                       // bytes of the whole file
 };
 
+// A range of the set that one archive holds: the IDs at positions
+// [firstId, endId) and, per catalog in order, the entries at [first, end),
+// which are exactly the entries whose msgids those IDs are. The archive of a
+// range is the archive of those IDs and entries alone, its message indices
+// counted from firstId. REQUIRES, for a range short of the whole set: the
+// set and the catalogs keep order.
+struct EntryRange {
+    std::size_t first = 0;
+    std::size_t end = 0;
+    // The set position of each of the catalog's entries' msgid, by entry
+    // index, when the caller knows them; when empty, one walk over the
+    // range's IDs finds them.
+    std::span<const std::uint32_t> idPositions;
+};
+struct ArchiveRange {
+    std::size_t firstId = 0;
+    std::size_t endId = 0;
+    std::vector<EntryRange> entries; // per catalog
+};
+
+// The range of every ID and every entry: the whole set.
+ArchiveRange wholeRange(const CatalogList& catalogs, const MsgIdSet& ids);
+
 // The sizes the archive of these inputs has, limits aside.
 ArchiveLayout measureArchive(const CatalogList& catalogs, const MsgIdSet& ids,
                              const CodepageList& codepages);
@@ -48,6 +72,16 @@ std::optional<ArchiveLayout> checkArchive(const CatalogList& catalogs, const Msg
 // sink; false when the sink failed on a piece.
 bool layOutArchive(const ArchiveLayout& layout, const CatalogList& catalogs, const MsgIdSet& ids,
                    const CodepageList& codepages, const WritePiece& sink);
+
+// checkArchive and layOutArchive for the archive of a range of the set,
+// which reads the range's IDs and entries where the set keeps them: the same
+// bytes and message as for a set of those IDs and entries alone.
+std::optional<ArchiveLayout> checkArchiveRange(const CatalogList& catalogs, const MsgIdSet& ids,
+                                               const ArchiveRange& range,
+                                               const CodepageList& codepages, std::ostream& diag);
+bool layOutArchiveRange(const ArchiveLayout& layout, const CatalogList& catalogs,
+                        const MsgIdSet& ids, const ArchiveRange& range,
+                        const CodepageList& codepages, const WritePiece& sink);
 
 // Checks the archive and puts it into "translations.dat" in the current
 // working directory, atomically. Returns false after one message on diag when

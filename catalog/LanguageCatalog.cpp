@@ -28,12 +28,6 @@ int compareToEntry(std::string_view msgid, std::string_view msgctxt, const Catal
     return compareBytes(msgctxt, *entry.msgctxt);
 }
 
-// The entry's part of its language's block in the archive.
-std::size_t entrySize(const CatalogEntry& entry) {
-    return format::kMessageIndexSize + format::stringRecordSize(entry.msgstr) +
-           format::stringRecordSize(entry.msgctxt);
-}
-
 std::string_view contextOf(const CatalogEntry& entry) {
     return entry.msgctxt ? *entry.msgctxt : std::string_view();
 }
@@ -96,8 +90,17 @@ void LanguageCatalog::settle() const {
                        refBefore<EntryRef, EntryRef>);
 }
 
+std::size_t LanguageCatalog::emptyBlockSize() const {
+    return format::kEntryCountSize + format::stringRecordSize(charsetName_);
+}
+
 std::size_t LanguageCatalog::blockSize() const {
-    return format::kEntryCountSize + format::stringRecordSize(charsetName_) + entriesSize_;
+    return emptyBlockSize() + entriesSize_;
+}
+
+std::size_t LanguageCatalog::entryBlockSize(const CatalogEntry& entry) {
+    return format::kMessageIndexSize + format::stringRecordSize(entry.msgstr) +
+           format::stringRecordSize(entry.msgctxt);
 }
 
 void LanguageCatalog::insertEntry(std::string_view msgstr, std::string_view msgid,
@@ -163,7 +166,7 @@ CatalogEntry* LanguageCatalog::store(std::size_t slot, std::uint64_t hash, std::
     ++count_;
     if (count_ > static_cast<std::size_t>(capacity_))
         capacity_ += kGrowthStep;
-    entriesSize_ += entrySize(*entry);
+    entriesSize_ += entryBlockSize(*entry);
     if (observer_)
         observer_->entryStored(*entry);
     return entry;
@@ -172,7 +175,7 @@ CatalogEntry* LanguageCatalog::store(std::size_t slot, std::uint64_t hash, std::
 void LanguageCatalog::release(CatalogEntry* entry) {
     if (observer_)
         observer_->entryPurged(*entry);
-    entriesSize_ -= entrySize(*entry);
+    entriesSize_ -= entryBlockSize(*entry);
     --count_;
     // Release the entry's strings now. While tallying its slot serves the
     // next entry; while sorting its reference, marked by the absent msgid,

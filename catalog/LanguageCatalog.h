@@ -70,6 +70,9 @@ public:
     // charset's string record, and per entry a message index and the string
     // records of its translation and context.
     std::size_t blockSize() const;
+    // The block's bytes without entries, and those of one entry in it.
+    std::size_t emptyBlockSize() const;
+    static std::size_t entryBlockSize(const CatalogEntry& entry);
 
     // A catalog whose block can never fit is refused whatever its order.
     // From the insertEntry that takes blockSize() past limit on, the catalog

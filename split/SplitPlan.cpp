@@ -12,35 +12,26 @@ namespace mkt::split {
 
 namespace {
 
-std::size_t entrySize(const CatalogEntry& entry) {
-    return format::kMessageIndexSize + format::stringRecordSize(entry.msgstr) +
-           format::stringRecordSize(entry.msgctxt);
-}
-
-// A language block without entries.
-std::size_t emptyBlockSize(const LanguageCatalog& catalog) {
-    return format::kEntryCountSize + format::stringRecordSize(catalog.charsetName());
-}
-
 // What the plan reads of the set once: per ID its record, per entry its
 // ID's position and its bytes.
 struct Measures {
     std::vector<std::size_t> idRecord;
-    // The positions of the IDs in byte order: 0, 1, ... when the set keeps
-    // order, else sorted by their bytes.
-    std::vector<std::uint32_t> byteOrder;
     std::vector<std::vector<std::uint32_t>> entryId; // per catalog, in entry order
     std::vector<std::vector<std::size_t>> entryBytes;
 };
 
-// The ID positions of a catalog's entries: one forward walk when both keep
-// order (entries ascend by msgid as the set does), else a lookup each.
-std::vector<std::uint32_t> entryPositions(const LanguageCatalog& catalog, const MsgIdSet& ids) {
-    std::vector<std::uint32_t> positions(static_cast<std::size_t>(catalog.entryCount()));
+// The ID position and the bytes of each of a catalog's entries, read
+// together: one forward walk finds the positions when both keep order
+// (entries ascend by msgid as the set does), else a lookup each.
+void measureEntries(const LanguageCatalog& catalog, const MsgIdSet& ids, Measures& m) {
+    const auto entries = static_cast<std::size_t>(catalog.entryCount());
+    std::vector<std::uint32_t>& positions = m.entryId.emplace_back(entries);
+    std::vector<std::size_t>& bytes = m.entryBytes.emplace_back(entries);
     const bool walk = catalog.sorted() && ids.sorted();
     std::int32_t next = 0;
     for (std::int32_t i = 0; i < catalog.entryCount(); ++i) {
-        std::string_view msgid = *catalog.entryAt(i)->msgid;
+        const CatalogEntry& entry = *catalog.entryAt(i);
+        std::string_view msgid = *entry.msgid;
         std::int32_t position = -1;
         if (walk) {
             // One three-way comparison a step.
@@ -57,31 +48,18 @@ std::vector<std::uint32_t> entryPositions(const LanguageCatalog& catalog, const 
             position = ids.indexOf(msgid);
         assert(position >= 0 && "every entry's msgid is in the set");
         positions[static_cast<std::size_t>(i)] = static_cast<std::uint32_t>(position);
+        bytes[static_cast<std::size_t>(i)] = LanguageCatalog::entryBlockSize(entry);
     }
-    return positions;
 }
 
 Measures measure(const CatalogList& catalogs, const MsgIdSet& ids) {
     Measures m;
     const auto count = static_cast<std::size_t>(ids.count());
     m.idRecord.resize(count);
-    m.byteOrder.resize(count);
-    for (std::size_t i = 0; i < count; ++i) {
+    for (std::size_t i = 0; i < count; ++i)
         m.idRecord[i] = format::stringRecordSize(*ids.itemAt(static_cast<std::int32_t>(i)));
-        m.byteOrder[i] = static_cast<std::uint32_t>(i);
-    }
-    if (!ids.sorted())
-        std::sort(m.byteOrder.begin(), m.byteOrder.end(), [&ids](std::uint32_t a, std::uint32_t b) {
-            return *ids.itemAt(static_cast<std::int32_t>(a)) <
-                   *ids.itemAt(static_cast<std::int32_t>(b));
-        });
-    for (const auto& catalog : catalogs) {
-        m.entryId.push_back(entryPositions(*catalog, ids));
-        std::vector<std::size_t>& bytes = m.entryBytes.emplace_back();
-        bytes.reserve(static_cast<std::size_t>(catalog->entryCount()));
-        for (std::int32_t i = 0; i < catalog->entryCount(); ++i)
-            bytes.push_back(entrySize(*catalog->entryAt(i)));
-    }
+    for (const auto& catalog : catalogs)
+        measureEntries(*catalog, ids, m);
     return m;
 }
 
@@ -93,7 +71,7 @@ std::vector<PartSizes> partSizes(const Measures& m, const CatalogList& catalogs,
         part.messageBlockSize = format::kMessageCountSize;
         part.entryCounts.assign(catalogs.size(), 0);
         for (const auto& catalog : catalogs)
-            part.blockSizes.push_back(emptyBlockSize(*catalog));
+            part.blockSizes.push_back(catalog->emptyBlockSize());
     }
     for (std::size_t i = 0; i < partOfId.size(); ++i) {
         PartSizes& part = sizes[partOfId[i]];
@@ -114,26 +92,45 @@ std::vector<PartSizes> partSizes(const Measures& m, const CatalogList& catalogs,
 // The parts as ranges of the sorted IDs, each filled while every field still
 // holds with the next ID added: of all cuts into ranges, the fewest parts.
 // REQUIRES: no ID is too big for a part alone.
-std::vector<std::uint32_t> cutIntoRanges(const Measures& m, const CatalogList& catalogs) {
-    // The place of each ID in byte order, and each catalog's entries in that
-    // order (entry order when the set and the catalog keep order).
-    std::vector<std::uint32_t> rank(m.byteOrder.size());
-    for (std::size_t r = 0; r < m.byteOrder.size(); ++r)
-        rank[m.byteOrder[r]] = static_cast<std::uint32_t>(r);
+std::vector<std::uint32_t> cutIntoRanges(const Measures& m, const CatalogList& catalogs,
+                                         const MsgIdSet& ids) {
+    // A set that stopped keeping order holds its IDs as they came: the cut
+    // walks them in byte order all the same, through their ranks.
+    const std::size_t count = m.idRecord.size();
+    std::vector<std::uint32_t> byRank; // rank -> position; empty: the same
+    std::vector<std::uint32_t> rankOf; // position -> rank
+    if (!ids.sorted()) {
+        byRank.resize(count);
+        for (std::size_t i = 0; i < count; ++i)
+            byRank[i] = static_cast<std::uint32_t>(i);
+        std::sort(byRank.begin(), byRank.end(), [&ids](std::uint32_t a, std::uint32_t b) {
+            return *ids.itemAt(static_cast<std::int32_t>(a)) <
+                   *ids.itemAt(static_cast<std::int32_t>(b));
+        });
+        rankOf.resize(count);
+        for (std::size_t r = 0; r < count; ++r)
+            rankOf[byRank[r]] = static_cast<std::uint32_t>(r);
+    }
+    auto rank = [&rankOf](std::uint32_t position) {
+        return rankOf.empty() ? position : rankOf[position];
+    };
+    // Each catalog's entries in ID order, which is entry order (an empty
+    // list) when the catalog and the set keep order.
     std::vector<std::vector<std::uint32_t>> order(catalogs.size());
     for (std::size_t c = 0; c < catalogs.size(); ++c) {
-        const std::vector<std::uint32_t>& ids = m.entryId[c];
-        order[c].resize(ids.size());
-        bool ranked = true;
-        for (std::size_t e = 0; e < ids.size(); ++e) {
+        const std::vector<std::uint32_t>& entryIds = m.entryId[c];
+        if (rankOf.empty() && std::is_sorted(entryIds.begin(), entryIds.end()))
+            continue;
+        order[c].resize(entryIds.size());
+        for (std::size_t e = 0; e < entryIds.size(); ++e)
             order[c][e] = static_cast<std::uint32_t>(e);
-            ranked = ranked && (e == 0 || rank[ids[e - 1]] <= rank[ids[e]]);
-        }
-        if (!ranked)
-            std::stable_sort(
-                order[c].begin(), order[c].end(),
-                [&](std::uint32_t a, std::uint32_t b) { return rank[ids[a]] < rank[ids[b]]; });
+        std::stable_sort(order[c].begin(), order[c].end(), [&](std::uint32_t a, std::uint32_t b) {
+            return rank(entryIds[a]) < rank(entryIds[b]);
+        });
     }
+    auto entryAt = [&order](std::size_t c, std::size_t k) {
+        return order[c].empty() ? k : std::size_t{order[c][k]};
+    };
     std::vector<std::size_t> next(catalogs.size(), 0);
     std::vector<std::size_t> addCount(catalogs.size());
     std::vector<std::size_t> addBytes(catalogs.size());
@@ -144,20 +141,21 @@ std::vector<std::uint32_t> cutIntoRanges(const Measures& m, const CatalogList& c
         current.entryCounts.assign(catalogs.size(), 0);
         current.blockSizes.clear();
         for (const auto& catalog : catalogs)
-            current.blockSizes.push_back(emptyBlockSize(*catalog));
+            current.blockSizes.push_back(catalog->emptyBlockSize());
     };
     startPart();
     std::uint32_t part = 0;
-    std::vector<std::uint32_t> partOfId(m.idRecord.size());
-    for (std::size_t r = 0; r < m.byteOrder.size(); ++r) {
-        const std::uint32_t i = m.byteOrder[r];
+    std::vector<std::uint32_t> partOfId(count);
+    for (std::size_t r = 0; r < count; ++r) {
+        const std::size_t i = byRank.empty() ? r : byRank[r];
         bool fits = current.messageCount + 1 <= kArchiveFieldLimit &&
                     current.messageBlockSize + m.idRecord[i] <= kArchiveFieldLimit;
         for (std::size_t c = 0; c < catalogs.size(); ++c) {
             addCount[c] = addBytes[c] = 0;
-            for (; next[c] < order[c].size() && m.entryId[c][order[c][next[c]]] == i; ++next[c]) {
+            const std::size_t entries = m.entryId[c].size();
+            for (; next[c] < entries && rank(m.entryId[c][entryAt(c, next[c])]) == r; ++next[c]) {
                 ++addCount[c];
-                addBytes[c] += m.entryBytes[c][order[c][next[c]]];
+                addBytes[c] += m.entryBytes[c][entryAt(c, next[c])];
             }
             fits = fits && current.entryCounts[c] + addCount[c] <= kArchiveFieldLimit &&
                    current.blockSizes[c] + addBytes[c] <= kArchiveFieldLimit;
@@ -186,7 +184,7 @@ std::optional<std::size_t> idTooBigAlone(const Measures& m, const CatalogList& c
     std::vector<std::size_t> bytes(m.idRecord.size());
     std::vector<std::size_t> entries(m.idRecord.size());
     for (std::size_t c = 0; c < catalogs.size(); ++c) {
-        const std::size_t base = emptyBlockSize(*catalogs[c]);
+        const std::size_t base = catalogs[c]->emptyBlockSize();
         const std::vector<std::uint32_t>& ids = m.entryId[c];
         for (std::size_t e = 0; e < ids.size(); ++e) {
             bytes[ids[e]] += m.entryBytes[c][e];
@@ -212,8 +210,8 @@ void reportPart(const SplitPlan& plan, std::uint32_t part, const CatalogList& ca
 }
 
 // A plan that lays out the set's own catalogs and IDs, or a cut of them.
-SplitPlan planOf(const Measures& m, const CatalogList& catalogs,
-                 std::vector<std::uint32_t> partOfId, std::size_t parts) {
+SplitPlan planOf(Measures&& m, const CatalogList& catalogs, std::vector<std::uint32_t> partOfId,
+                 std::size_t parts) {
     SplitPlan plan;
     plan.parts = parts;
     plan.sizes = partSizes(m, catalogs, partOfId, parts);
@@ -224,6 +222,7 @@ SplitPlan planOf(const Measures& m, const CatalogList& catalogs,
             entryParts.push_back(partOfId[id]);
     }
     plan.partOfId = std::move(partOfId);
+    plan.idOfEntry = std::move(m.entryId);
     return plan;
 }
 
@@ -262,18 +261,19 @@ std::optional<SplitPlan> planSplit(const CatalogList& catalogs, const MsgIdSet& 
         checkArchive(catalogs, ids, codepages, diag);
         return std::nullopt;
     }
-    const Measures m = measure(catalogs, ids);
+    Measures m = measure(catalogs, ids);
     if (std::optional<std::size_t> alone = idTooBigAlone(m, catalogs)) {
         // The archive of that ID alone: its message names the field.
         std::vector<std::uint32_t> partOfId(m.idRecord.size(), 1);
         partOfId[*alone] = 0;
-        reportPart(planOf(m, catalogs, std::move(partOfId), 2), 0, catalogs, ids, codepages, diag);
+        reportPart(planOf(std::move(m), catalogs, std::move(partOfId), 2), 0, catalogs, ids,
+                   codepages, diag);
         return std::nullopt;
     }
-    std::vector<std::uint32_t> partOfId = cutIntoRanges(m, catalogs);
+    std::vector<std::uint32_t> partOfId = cutIntoRanges(m, catalogs, ids);
     const std::size_t parts =
         partOfId.empty() ? 1 : std::size_t{*std::max_element(partOfId.begin(), partOfId.end())} + 1;
-    return planOf(m, catalogs, std::move(partOfId), parts);
+    return planOf(std::move(m), catalogs, std::move(partOfId), parts);
 }
 
 PartMembers partMembers(const SplitPlan& plan) {
@@ -319,19 +319,52 @@ Part buildPart(const SplitPlan& plan, std::uint32_t part, const CatalogList& cat
     return buildPart(partMembers(plan), part, catalogs, ids);
 }
 
+std::vector<ArchiveRange> partRanges(const SplitPlan& plan) {
+    std::vector<ArchiveRange> ranges(plan.parts);
+    for (ArchiveRange& range : ranges)
+        range.entries.resize(plan.partOfEntry.size());
+    // Every part holds an ID, so an end of 0 marks a part not met yet.
+    for (std::size_t i = 0; i < plan.partOfId.size(); ++i) {
+        ArchiveRange& range = ranges[plan.partOfId[i]];
+        if (range.endId == 0)
+            range.firstId = i;
+        range.endId = i + 1;
+    }
+    for (std::size_t c = 0; c < plan.partOfEntry.size(); ++c) {
+        const std::vector<std::uint32_t>& entryParts = plan.partOfEntry[c];
+        for (std::size_t e = 0; e < entryParts.size(); ++e) {
+            EntryRange& entries = ranges[entryParts[e]].entries[c];
+            if (entries.end == 0)
+                entries.first = e;
+            entries.end = e + 1;
+        }
+        if (c < plan.idOfEntry.size())
+            for (ArchiveRange& range : ranges)
+                range.entries[c].idPositions = plan.idOfEntry[c];
+        // A part without entries in the language: an empty range where the
+        // next part's entries start.
+        std::size_t next = entryParts.size();
+        for (std::size_t p = plan.parts; p-- > 0;) {
+            EntryRange& entries = ranges[p].entries[c];
+            if (entries.end == 0)
+                entries.first = entries.end = next;
+            next = entries.first;
+        }
+    }
+    return ranges;
+}
+
 bool layOutSplit(const SplitPlan& plan, const CatalogList& catalogs, const MsgIdSet& ids,
                  const CodepageList& codepages, const WritePiece& sink, std::ostream& diag) {
     if (plan.parts == 1) {
         std::optional<ArchiveLayout> layout = checkArchive(catalogs, ids, codepages, diag);
         return layout && layOutArchive(*layout, catalogs, ids, codepages, sink);
     }
-    const PartMembers members = partMembers(plan);
-    for (std::uint32_t part = 0; part < plan.parts; ++part) {
-        // One part's copy of the entries at a time.
-        Part inputs = buildPart(members, part, catalogs, ids);
+    // Each part is laid out straight from the set's own IDs and entries.
+    for (const ArchiveRange& range : partRanges(plan)) {
         std::optional<ArchiveLayout> layout =
-            checkArchive(inputs.catalogs, *inputs.ids, codepages, diag);
-        if (!layout || !layOutArchive(*layout, inputs.catalogs, *inputs.ids, codepages, sink))
+            checkArchiveRange(catalogs, ids, range, codepages, diag);
+        if (!layout || !layOutArchiveRange(*layout, catalogs, ids, range, codepages, sink))
             return false;
     }
     return true;

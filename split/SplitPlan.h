@@ -6,6 +6,7 @@
 // and every map; a set that fits is one part, the compiler's archive.
 #pragma once
 
+#include "archive/ArchiveWriter.h"
 #include "catalog/LanguageCatalog.h"
 #include "catalog/MsgIdSet.h"
 #include "codepage/CodepageMap.h"
@@ -35,6 +36,9 @@ struct SplitPlan {
     // each catalog (in entry order); empty when the set is one part.
     std::vector<std::uint32_t> partOfId;
     std::vector<std::vector<std::uint32_t>> partOfEntry;
+    // The position in the set of each entry's msgid, per catalog in entry
+    // order; empty when the set is one part.
+    std::vector<std::vector<std::uint32_t>> idOfEntry;
     // The sizes of each part; empty when the set is one part.
     std::vector<PartSizes> sizes;
 };
@@ -67,6 +71,11 @@ struct PartMembers {
 PartMembers partMembers(const SplitPlan& plan);
 Part buildPart(const PartMembers& members, std::uint32_t part, const CatalogList& catalogs,
                const MsgIdSet& ids);
+
+// The range of the set that each part holds, in part order.
+// REQUIRES: the set and the catalogs keep order, so that every part's IDs
+// and each language's entries of them follow one another.
+std::vector<ArchiveRange> partRanges(const SplitPlan& plan);
 
 // Lays out the output of the plan into sink: the compiler's archive for one
 // part, else each part's archive in part order. False when the sink failed

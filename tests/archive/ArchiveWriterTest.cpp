@@ -339,6 +339,133 @@ TEST(ArchiveLimits, FirstViolationInHeaderOrderIsReported) {
     }
 }
 
+// Two languages over the sorted IDs apple, banana, cherry, elder, fig, with
+// an extra map; only the entries whose msgid keep() takes are added.
+void addFruit(Inputs& in, const std::function<bool(const std::string&)>& keep) {
+    in.maps.push_back(std::make_unique<CodepageMap>("x-fruit"));
+    LanguageCatalog& de = in.addLanguage("de", "Language: Deutsch\ncharset=ISO-8859-1\n");
+    LanguageCatalog& fr = in.addLanguage("fr", "Language: Francais\ncharset=x-fruit\n");
+    struct Entry {
+        LanguageCatalog& catalog;
+        const char* msgstr;
+        const char* msgid;
+        const char* msgctxt;
+    };
+    const Entry entries[] = {
+        {de, "Feige", "fig", ""},        {fr, "Banane", "banana", ""},
+        {de, "Apfel", "apple", ""},      {de, "Kirschbaum", "cherry", "tree"},
+        {fr, "Sureau", "elder", ""},     {de, "Kirsche", "cherry", ""},
+        {fr, "Cerise", "cherry", "red"}, {fr, "Cerisier", "cherry", "tree"},
+    };
+    for (const Entry& e : entries)
+        if (keep(e.msgid))
+            in.addEntry(e.catalog, e.msgstr, e.msgid, e.msgctxt);
+}
+
+// The range of the IDs at [first, end) of the set and their entries.
+ArchiveRange rangeOf(const Inputs& in, std::size_t first, std::size_t end) {
+    ArchiveRange range;
+    range.firstId = first;
+    range.endId = end;
+    for (const auto& catalog : in.catalogs) {
+        // The entries before the range, then those in it.
+        auto idOf = [&](std::int32_t e) {
+            return static_cast<std::size_t>(in.ids.indexOf(*catalog->entryAt(e)->msgid));
+        };
+        std::int32_t e = 0;
+        for (; e < catalog->entryCount() && idOf(e) < first; ++e) {
+        }
+        EntryRange& entries = range.entries.emplace_back();
+        entries.first = static_cast<std::size_t>(e);
+        for (; e < catalog->entryCount() && idOf(e) < end; ++e) {
+        }
+        entries.end = static_cast<std::size_t>(e);
+    }
+    return range;
+}
+
+Built buildRange(const Inputs& in, const ArchiveRange& range) {
+    std::ostringstream diag;
+    Built built;
+    std::optional<ArchiveLayout> layout =
+        checkArchiveRange(in.catalogs, in.ids, range, in.maps, diag);
+    if (layout) {
+        std::string bytes;
+        EXPECT_TRUE(layOutArchiveRange(*layout, in.catalogs, in.ids, range, in.maps,
+                                       [&bytes](std::string_view piece) {
+                                           bytes += piece;
+                                           return true;
+                                       }));
+        EXPECT_EQ(bytes.size(), layout->total);
+        built.bytes = bytes;
+    }
+    built.diag = diag.str();
+    return built;
+}
+
+TEST(ArchiveRange, EveryRangeIsTheArchiveOfItsIdsAndEntriesAlone) {
+    Inputs whole;
+    addFruit(whole, [](const std::string&) { return true; });
+    const auto count = static_cast<std::size_t>(whole.ids.count());
+    ASSERT_EQ(count, 5u);
+    // Each entry's ID position, as a caller that knows them passes them.
+    std::vector<std::vector<std::uint32_t>> positions;
+    for (const auto& catalog : whole.catalogs) {
+        std::vector<std::uint32_t>& known = positions.emplace_back();
+        for (std::int32_t e = 0; e < catalog->entryCount(); ++e)
+            known.push_back(
+                static_cast<std::uint32_t>(whole.ids.indexOf(*catalog->entryAt(e)->msgid)));
+    }
+    for (std::size_t first = 0; first < count; ++first) {
+        for (std::size_t end = first + 1; end <= count; ++end) {
+            Inputs alone;
+            addFruit(alone, [&](const std::string& id) {
+                auto at = static_cast<std::size_t>(whole.ids.indexOf(id));
+                return at >= first && at < end;
+            });
+            Built expected = build(alone);
+            ASSERT_TRUE(expected.bytes);
+            Built built = buildRange(whole, rangeOf(whole, first, end));
+            ASSERT_TRUE(built.bytes) << first << ".." << end << ": " << built.diag;
+            EXPECT_EQ(toHex(*built.bytes), toHex(*expected.bytes)) << first << ".." << end;
+            ArchiveRange known = rangeOf(whole, first, end);
+            for (std::size_t c = 0; c < known.entries.size(); ++c)
+                known.entries[c].idPositions = positions[c];
+            Built fromPositions = buildRange(whole, known);
+            ASSERT_TRUE(fromPositions.bytes) << first << ".." << end;
+            EXPECT_EQ(toHex(*fromPositions.bytes), toHex(*expected.bytes))
+                << first << ".." << end << ", positions given";
+        }
+    }
+    // The whole range is the set's own archive.
+    EXPECT_EQ(toHex(*buildRange(whole, wholeRange(whole.catalogs, whole.ids)).bytes),
+              toHex(*build(whole).bytes));
+}
+
+TEST(ArchiveRange, RangeOverALimitIsRefusedAsItsEntriesAloneAre) {
+    // A block of 65536 bytes in the IDs id0..id9, after the IDs a and b.
+    auto fill = [](Inputs& in, bool withSmall) {
+        addLanguageBlock(in, "de", 1);
+        if (withSmall) {
+            in.addEntry(*in.catalogs[0], "A", "a");
+            in.addEntry(*in.catalogs[0], "B", "b");
+        }
+    };
+    Inputs whole;
+    fill(whole, true);
+    Inputs alone;
+    fill(alone, false);
+    Built expected = build(alone);
+    ASSERT_FALSE(expected.bytes);
+    Built built = buildRange(whole, rangeOf(whole, 2, 12));
+    EXPECT_FALSE(built.bytes);
+    EXPECT_EQ(built.diag, expected.diag);
+    EXPECT_EQ(built.diag, "ERROR: The archive cannot hold the block of language \"de\" "
+                          "(65536 bytes, at most 65535)!\n");
+    // Without the first big entry the rest fits.
+    EXPECT_TRUE(buildRange(whole, rangeOf(whole, 3, 12)).bytes);
+}
+
 // Runs the body with the current working directory set to dir.
 class WorkingDirectory {
 public:

@@ -411,6 +411,7 @@ TEST(CheckArchive, BlocksNearAndBeyondTheLimitAreNamed) {
            "translations.dat: error: the set needs 2 archives: mktranslations refuses it past "
            "the limits of one; splittranslations (or SPLIT of mktranslations_add_archive) "
            "writes the 2 parts as one joined file, which --split judges [over-limit]\n"),
+        // Parts are filled while they fit, so a full one is no warning.
         Case{"the parts of the split, judged", {{"xx.po", catalog(700)}}, {"--split", "xx.po"}, ""},
         po("beyond the limit with one message ID, which no split cuts", contexts(700),
            "xx.po: error: block of language \"xx\": 80290 bytes of at most 65535 (122.5 %): "

@@ -47,6 +47,16 @@ bool rangeFits(const Inputs& in, std::int32_t first, std::int32_t last) {
     return checkArchive(part.catalogs, *part.ids, in.codepages, discard).has_value();
 }
 
+// The bytes that layOut hands its sink.
+std::string archiveBytes(const std::function<bool(const WritePiece&)>& layOut) {
+    std::string bytes;
+    EXPECT_TRUE(layOut([&bytes](std::string_view piece) {
+        bytes += piece;
+        return true;
+    }));
+    return bytes;
+}
+
 struct PlanCase {
     const char* name;
     std::function<void(Inputs&)> make;
@@ -95,11 +105,26 @@ TEST_P(SplitPlanCases, FewestPartsThatFitOrTheCompilersRefusal) {
     // language, the sizes the writer measures.
     std::int32_t ids = 0;
     std::vector<std::int32_t> entries(in.catalogs.size());
+    const std::vector<ArchiveRange> ranges = partRanges(*plan);
+    ASSERT_EQ(ranges.size(), plan->parts);
     for (std::uint32_t p = 0; p < plan->parts; ++p) {
         Part part = buildPart(*plan, p, in.catalogs, in.ids);
         std::optional<ArchiveLayout> layout =
             checkArchive(part.catalogs, *part.ids, in.codepages, discard);
         ASSERT_TRUE(layout) << "part " << p;
+        // The part laid out from its range of the set is the archive of its
+        // own catalogs.
+        std::optional<ArchiveLayout> rangeLayout =
+            checkArchiveRange(in.catalogs, in.ids, ranges[p], in.codepages, discard);
+        ASSERT_TRUE(rangeLayout) << "part " << p;
+        EXPECT_EQ(archiveBytes([&](const WritePiece& sink) {
+                      return layOutArchiveRange(*rangeLayout, in.catalogs, in.ids, ranges[p],
+                                                in.codepages, sink);
+                  }),
+                  archiveBytes([&](const WritePiece& sink) {
+                      return layOutArchive(*layout, part.catalogs, *part.ids, in.codepages, sink);
+                  }))
+            << "part " << p;
         EXPECT_EQ(layout->messageBlockSize, plan->sizes[p].messageBlockSize);
         EXPECT_EQ(layout->languageBlockSizes, plan->sizes[p].blockSizes);
         for (std::int32_t i = 0; i < part.ids->count(); ++i)
@@ -142,6 +167,13 @@ INSTANTIATE_TEST_SUITE_P(
                      in.add("pl.po", test::makePo("pl", longPrefix(), 300, 1));
                  },
                  6, ""},
+        PlanCase{"LanguagesOnlyInTheFirstAndTheLastPart",
+                 [](Inputs& in) {
+                     in.add("de.po", test::makePo("de", longPrefix(), 300, 1));
+                     in.add("fr.po", test::makePo("fr", "a", 3, 1));
+                     in.add("it.po", test::makePo("it", "z", 3, 1));
+                 },
+                 3, ""},
         PlanCase{"OneLanguageBlockOver",
                  [](Inputs& in) {
                      in.add("de.po", test::makePo("de", "id", 10, 10));
@@ -168,6 +200,50 @@ INSTANTIATE_TEST_SUITE_P(
                  "ERROR: The archive cannot hold the language names (66300 bytes, at most "
                  "65535)!\n"}),
     [](const ::testing::TestParamInfo<PlanCase>& row) { return std::string(row.param.name); });
+
+TEST(SplitPlan, TheCutDoesNotDependOnTheOrderTheSetKeeps) {
+    // The same IDs and entries, once in a set that keeps order and once in
+    // one that stopped at once and holds the IDs as they came, backwards.
+    auto fill = [](Inputs& in, bool keepOrder) {
+        if (!keepOrder)
+            in.ids.stopSortingBeyond(0);
+        auto& de = *in.catalogs.emplace_back(std::make_unique<LanguageCatalog>("de"));
+        auto& fr = *in.catalogs.emplace_back(std::make_unique<LanguageCatalog>("fr"));
+        for (int i = 299; i >= 0; --i) {
+            const std::string id = longPrefix() + std::to_string(i);
+            in.ids.add(id);
+            de.insertEntry("d" + std::to_string(i), id, "");
+            if (i % 3 == 0)
+                fr.insertEntry(std::string(static_cast<std::size_t>(i), 'f') + "!", id, "c");
+        }
+        for (const auto& catalog : in.catalogs)
+            catalog->endInput();
+    };
+    Inputs sorted;
+    fill(sorted, true);
+    Inputs asTheyCame;
+    fill(asTheyCame, false);
+    ASSERT_FALSE(asTheyCame.ids.sorted());
+    std::ostringstream diag;
+    std::optional<SplitPlan> expected =
+        planSplit(sorted.catalogs, sorted.ids, sorted.codepages, diag);
+    std::optional<SplitPlan> plan =
+        planSplit(asTheyCame.catalogs, asTheyCame.ids, asTheyCame.codepages, diag);
+    ASSERT_TRUE(expected && plan) << diag.str();
+    ASSERT_EQ(plan->parts, expected->parts);
+    ASSERT_GT(plan->parts, 1u);
+    for (std::int32_t i = 0; i < sorted.ids.count(); ++i) {
+        const std::string& id = *sorted.ids.itemAt(i);
+        EXPECT_EQ(plan->partOfId[static_cast<std::size_t>(asTheyCame.ids.indexOf(id))],
+                  expected->partOfId[static_cast<std::size_t>(i)])
+            << id;
+    }
+    for (std::size_t p = 0; p < plan->parts; ++p) {
+        EXPECT_EQ(plan->sizes[p].messageBlockSize, expected->sizes[p].messageBlockSize) << p;
+        EXPECT_EQ(plan->sizes[p].blockSizes, expected->sizes[p].blockSizes) << p;
+        EXPECT_EQ(plan->sizes[p].entryCounts, expected->sizes[p].entryCounts) << p;
+    }
+}
 
 } // namespace
 } // namespace mkt::split
