@@ -805,7 +805,8 @@ namespace {
 // The command line, and the settings a --config file gives line by line.
 class OptionParser {
 public:
-    OptionParser(CheckOptions& options, std::ostream& err) : options_(options), err_(err) {}
+    OptionParser(CommandLine& line, std::ostream& err)
+        : line_(line), options_(line.options), err_(err) {}
 
     // Takes the option at argv[i] (and its value, moving i); false after a
     // message on err.
@@ -862,7 +863,7 @@ public:
         if (name == "--substitute")
             return flag(substitute);
         if (name == "--werror")
-            return flag(werror);
+            return flag(line_.werror);
         if (name == "--split")
             return flag(options_.split);
         if (name == "--verbose") {
@@ -882,7 +883,7 @@ public:
                   std::pair{"github", ReportFormat::Github},
                   std::pair{"sarif", ReportFormat::Sarif}})
                 if (*value == text) {
-                    format = kind;
+                    line_.format = kind;
                     return true;
                 }
             return fail("unknown format \"" + *value + "\" (text, json, github or sarif)");
@@ -904,33 +905,27 @@ public:
             bool json = false;
             if (!flag(json))
                 return false;
-            format = ReportFormat::Json;
+            line_.format = ReportFormat::Json;
             return true;
         }
         if (name == "--quiet")
-            return flag(quiet);
+            return flag(line_.quiet);
         if (name == "--brief")
-            return flag(brief);
+            return flag(line_.brief);
         if (name == "--statistics")
-            return flag(statistics);
+            return flag(line_.statistics);
         if (name == "--list-codes")
-            return flag(listCodes);
+            return flag(line_.listCodes);
         if (name == "--help")
-            return flag(help);
+            return flag(line_.help);
         if (name == "--version")
-            return flag(version);
+            return flag(line_.version);
         return fail("unknown option \"" + args[i] +
                     "\" (write \"--\" before an argument that starts with \"-\")");
     }
 
-    ReportFormat format = ReportFormat::Text;
-    bool quiet = false;
-    bool brief = false;
-    bool werror = false;
-    bool statistics = false;
-    bool listCodes = false;
-    bool help = false;
-    bool version = false;
+    // --charset, --fallback and --substitute, which make one conversion
+    // once every option is read.
     std::optional<std::string> charset;
     std::optional<std::string> fallback;
     bool substitute = false;
@@ -1069,6 +1064,7 @@ private:
         return true;
     }
 
+    CommandLine& line_;
     CheckOptions& options_;
     std::ostream& err_;
 };
@@ -1078,7 +1074,7 @@ private:
 std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args,
                                             std::ostream& err) {
     CommandLine line;
-    OptionParser parser(line.options, err);
+    OptionParser parser(line, err);
     bool optionsEnd = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (optionsEnd || !args[i].starts_with('-')) {
@@ -1107,14 +1103,6 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
     if (parser.charset)
         line.options.conversion = ConversionOptions{*parser.charset, parser.substitute,
                                                     parser.fallback.value_or("error")};
-    line.format = parser.format;
-    line.quiet = parser.quiet;
-    line.brief = parser.brief;
-    line.werror = parser.werror;
-    line.statistics = parser.statistics;
-    line.listCodes = parser.listCodes;
-    line.help = parser.help;
-    line.version = parser.version;
     return line;
 }
 
