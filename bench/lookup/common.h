@@ -9,11 +9,7 @@
 #include <string.h>
 #include <time.h>
 
-static double nowNs(void) {
-    struct timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return (double)t.tv_sec * 1e9 + (double)t.tv_nsec;
-}
+#include "../bench_timing.h"
 
 /* The count of a plural lookup: spread over the forms of every rule, the
  * same sequence in both programs. */

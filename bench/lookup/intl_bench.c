@@ -21,7 +21,7 @@ static void setUp(const char* dir, const char* domain) {
 }
 
 int main(int argc, char** argv) {
-    double start = nowNs();
+    double start = now_ns();
     const char* mode;
     if (argc < 5) {
         fprintf(stderr, "usage: intl_bench LOCALEDIR DOMAIN MODE ...\n");
@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
     if (strcmp(mode, "first") == 0 || strcmp(mode, "once") == 0) {
         const char* text = gettext(argv[4]);
         if (mode[0] == 'f')
-            printf("%.0f %d\n", nowNs() - start, text != argv[4]);
+            printf("%.0f %d\n", now_ns() - start, text != argv[4]);
         else
             fputs(text, stdout);
         return 0;
@@ -57,11 +57,11 @@ int main(int argc, char** argv) {
         for (i = 0; i < count; ++i) /* warm-up */
             hits += gettext(ids[i]) != ids[i];
         hits = 0;
-        t0 = nowNs();
+        t0 = now_ns();
         for (r = 0; r < rounds; ++r)
             for (i = 0; i < count; ++i)
                 hits += gettext(ids[i]) != ids[i];
-        printf("%.3f %lu\n", (nowNs() - t0) / ((double)rounds * (double)count),
+        printf("%.3f %lu\n", (now_ns() - t0) / ((double)rounds * (double)count),
                (unsigned long)(hits / (size_t)rounds));
         return 0;
     }
@@ -76,13 +76,13 @@ int main(int argc, char** argv) {
         for (i = 0; i + 1 < count; i += 2) /* warm-up */
             hits += ngettext(ids[i], ids[i + 1], pluralCount(i, 0)) != ids[i];
         hits = 0;
-        t0 = nowNs();
+        t0 = now_ns();
         for (r = 0; r < rounds; ++r)
             for (i = 0; i + 1 < count; i += 2) {
                 const char* text = ngettext(ids[i], ids[i + 1], pluralCount(i, r));
                 hits += text != ids[i] && text != ids[i + 1];
             }
-        printf("%.3f %lu\n", (nowNs() - t0) / ((double)rounds * (double)(count / 2)),
+        printf("%.3f %lu\n", (now_ns() - t0) / ((double)rounds * (double)(count / 2)),
                (unsigned long)(hits / (size_t)rounds));
         return 0;
     }

@@ -15,7 +15,7 @@
 #include "common.h"
 
 int main(int argc, char** argv) {
-    double start = nowNs();
+    double start = now_ns();
     mkt_archive* archive;
     long language;
     const char* mode;
@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
         archive = mkt_open(argv[1]);
     }
     if (strcmp(mode, "open") == 0) {
-        printf("%.0f\n", nowNs() - start);
+        printf("%.0f\n", now_ns() - start);
         mkt_close(archive);
         return 0;
     }
@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
         size_t length = 0;
         const char* text = mkt_lookup(archive, (size_t)language, argv[4], NULL, &length);
         if (mode[0] == 'f')
-            printf("%.0f %d\n", nowNs() - start, text != NULL);
+            printf("%.0f %d\n", now_ns() - start, text != NULL);
         else
             fwrite(text ? text : argv[4], 1, text ? length : strlen(argv[4]), stdout);
         mkt_close(archive);
@@ -63,11 +63,11 @@ int main(int argc, char** argv) {
         for (i = 0; i < count; ++i) /* warm-up */
             hits += mkt_lookup(archive, (size_t)language, ids[i], NULL, NULL) != NULL;
         hits = 0;
-        t0 = nowNs();
+        t0 = now_ns();
         for (r = 0; r < rounds; ++r)
             for (i = 0; i < count; ++i)
                 hits += mkt_lookup(archive, (size_t)language, ids[i], NULL, NULL) != NULL;
-        printf("%.3f %lu\n", (nowNs() - t0) / ((double)rounds * (double)count),
+        printf("%.3f %lu\n", (now_ns() - t0) / ((double)rounds * (double)count),
                (unsigned long)(hits / (size_t)rounds));
         mkt_close(archive);
         return 0;
@@ -84,12 +84,12 @@ int main(int argc, char** argv) {
             hits += mkt_lookup_plural(archive, (size_t)language, ids[i], ids[i + 1],
                                       pluralCount(i, 0), NULL, NULL) != NULL;
         hits = 0;
-        t0 = nowNs();
+        t0 = now_ns();
         for (r = 0; r < rounds; ++r)
             for (i = 0; i + 1 < count; i += 2)
                 hits += mkt_lookup_plural(archive, (size_t)language, ids[i], ids[i + 1],
                                           pluralCount(i, r), NULL, NULL) != NULL;
-        printf("%.3f %lu\n", (nowNs() - t0) / ((double)rounds * (double)(count / 2)),
+        printf("%.3f %lu\n", (now_ns() - t0) / ((double)rounds * (double)(count / 2)),
                (unsigned long)(hits / (size_t)rounds));
         mkt_close(archive);
         return 0;
