@@ -13,6 +13,7 @@ struct Endonym {
 };
 
 // Ascending by code.
+// clang-format off
 constexpr Endonym kEndonyms[] = {
     {"af", "Afrikaans"},
     {"af_na", "Afrikaans (Namibi\303\253)"},
@@ -817,6 +818,7 @@ constexpr Endonym kEndonyms[] = {
     {"zu", "IsiZulu"},
     {"zu_za", "IsiZulu (iNingizimu Afrika)"},
 };
+// clang-format on
 
 } // namespace
 

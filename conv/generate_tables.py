@@ -55,12 +55,14 @@ def write_endonyms(out_dir):
         "};",
         "",
         "// Ascending by code.",
+        "// clang-format off",
         "constexpr Endonym kEndonyms[] = {",
     ]
     for code, name in endonyms():
         lines.append("    {%s, %s}," % (c_string(code), c_string(name)))
     lines += [
         "};",
+        "// clang-format on",
         "",
         "} // namespace",
         "",
