@@ -6,6 +6,7 @@ import os
 import subprocess
 import sys
 import tempfile
+import threading
 import unittest
 
 SOURCE_DIR = os.environ.get("MKT_SOURCE_DIR",
@@ -416,3 +417,20 @@ def with_plural_forms(po):
     tail += b'\nmsgctxt "\x04"\nmsgid "Plural-Forms"\nmsgstr "' + rule + b'"\n'
     return po + (b"" if po.endswith(b"\n") else b"\n") + tail, len(appended)
 
+
+def through_pipe(fifo, content, read):
+    """read(fifo) while a thread writes content into the named pipe fifo,
+    which a reader may leave before its end; read's answer."""
+    def feed():
+        try:
+            with open(fifo, "wb", buffering=0) as pipe:
+                pipe.write(content)
+        except BrokenPipeError:
+            pass
+
+    writer = threading.Thread(target=feed)
+    writer.start()
+    try:
+        return read(fifo)
+    finally:
+        writer.join()

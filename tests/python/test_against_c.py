@@ -9,7 +9,6 @@ import os
 import random
 import subprocess
 import sys
-import threading
 import unittest
 
 import support
@@ -145,14 +144,6 @@ class Differential(support.TempDirTest):
         for name, content in contents:
             fifo = os.path.join(self.dir, name + ".fifo")
             os.mkfifo(fifo)
-
-            def feed():
-                try:
-                    with open(fifo, "wb", buffering=0) as pipe:
-                        pipe.write(content)
-                except BrokenPipeError:
-                    pass
-
             commands = ["open " + field(os.fsencode(fifo))]
             if "layers" in self.features:
                 commands.append("parts")
@@ -160,10 +151,7 @@ class Differential(support.TempDirTest):
             # One writer per reader: a second one could open the pipe while
             # the first reader still holds it.
             for ask in (c_answers, lambda commands: sum(PythonAnswers().run(commands), [])):
-                writer = threading.Thread(target=feed)
-                writer.start()
-                answers.append(ask(commands))
-                writer.join()
+                answers.append(support.through_pipe(fifo, content, lambda _: ask(commands)))
             python, c = answers[1], answers[0]
             self.assertEqual(python, c, name)
 

@@ -3,7 +3,6 @@ one merged view, on archives laid out by hand for the traps and faults, and
 on archives the real compiler writes, joined and laid over each other."""
 
 import os
-import threading
 import unittest
 
 import support
@@ -169,18 +168,7 @@ class JoinedFiles(support.TempDirTest, MergedView):
         for name, content, message in cases:
             fifo = os.path.join(self.dir, name + ".fifo")
             os.mkfifo(fifo)
-
-            def feed():
-                try:
-                    with open(fifo, "wb", buffering=0) as pipe:
-                        pipe.write(content)
-                except BrokenPipeError:
-                    pass
-
-            writer = threading.Thread(target=feed)
-            writer.start()
-            archive = Archive.open(fifo)
-            writer.join()
+            archive = support.through_pipe(fifo, content, Archive.open)
             with self.subTest(name):
                 self.assertEqual(archive.error, message)
                 if not message:
