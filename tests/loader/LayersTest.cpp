@@ -2,6 +2,7 @@
 // and layers over a base, with the precedence of the topmost exact entry.
 #include "loader/TranslationArchive.h"
 #include "loader/mkt_loader.h"
+#include "tests/loader/LoadArchive.h"
 #include "tests/loader/RawArchive.h"
 #include "tests/support/TestSupport.h"
 
@@ -42,20 +43,6 @@ std::string twoParts() {
                                          {1, "Dattel", std::nullopt}}));
     second.languages.push_back(language("fr", "iso-8859-1", {{1, "Datte", std::nullopt}}));
     return layOut(first) + layOut(second);
-}
-
-std::unique_ptr<TranslationArchive> load(const std::string& bytes) {
-    LoadError error;
-    auto archive = TranslationArchive::fromBytes(bytes, error);
-    EXPECT_TRUE(archive) << error.message();
-    return archive;
-}
-
-std::string refusal(const std::string& bytes) {
-    LoadError error;
-    if (TranslationArchive::fromBytes(bytes, error))
-        return "(loaded)";
-    return error.message();
 }
 
 std::string layersRefusal(const std::vector<std::string_view>& layers) {

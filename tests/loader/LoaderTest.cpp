@@ -1,6 +1,7 @@
 // The loader: what a valid archive gives, the lookup fallback, the codepage
 // maps, and the refusal of every kind of broken archive.
 #include "loader/TranslationArchive.h"
+#include "tests/loader/LoadArchive.h"
 #include "tests/loader/RawArchive.h"
 #include "tests/support/TestSupport.h"
 
@@ -41,20 +42,6 @@ std::string withMap() {
         map.words[c] = c + 0x100;
     raw.maps.push_back(map);
     return layOut(raw);
-}
-
-std::unique_ptr<TranslationArchive> load(const std::string& bytes) {
-    LoadError error;
-    auto archive = TranslationArchive::fromBytes(bytes, error);
-    EXPECT_TRUE(archive) << error.message();
-    return archive;
-}
-
-std::string refusal(const std::string& bytes) {
-    LoadError error;
-    if (TranslationArchive::fromBytes(bytes, error))
-        return "(loaded)";
-    return error.message();
 }
 
 TEST(TranslationArchive, ReadsTheWorkedExample) {
