@@ -9,18 +9,9 @@
 #   archive_function_test.sh CMAKE GENERATOR SOURCE_DIR MKTRANSLATIONS CHECKTRANSLATIONS
 set -euo pipefail
 cmake_exe=$1 generator=$2 source_dir=$3 compiler=$4 checker=${5:-}
-. "$(dirname "$0")/generator_tool.sh" "$generator"
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
+. "$(dirname "$0")/test_setup.sh" "$generator"
 
 # Inputs in folders whose names hold spaces.
-project="$work/the project"
-build="$work/the build"
 log="$work/calls.log"
 mkdir -p "$project/po files" "$project/maps"
 cp "$source_dir/examples/de.po" "$project/po files/de.po"

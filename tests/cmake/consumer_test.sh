@@ -12,14 +12,7 @@
 set -euo pipefail
 cmake_exe=$1 generator=$2 source_dir=$3 binary_dir=$4 how=$5 languages=$6
 
-. "$(dirname "$0")/generator_tool.sh" "$generator"
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
+. "$(dirname "$0")/test_setup.sh" "$generator"
 
 app="$work/app"
 mkdir -p "$app/po"

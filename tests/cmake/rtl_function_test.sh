@@ -8,20 +8,12 @@
 #   rtl_function_test.sh CMAKE GENERATOR SOURCE_DIR MKTRANSLATIONS CONVTRANSLATIONS DUMPTRANSLATIONS
 set -euo pipefail
 cmake_exe=$1 generator=$2 source_dir=$3 compiler=$4 converter=$5 dumper=$6
-. "$(dirname "$0")/generator_tool.sh" "$generator"
+. "$(dirname "$0")/test_setup.sh" "$generator"
 if "$converter" --visual-order --help 2>&1 | grep -q "unavailable"; then
   echo "convtranslations was built without GNU FriBidi: the test is skipped"
   exit 77
 fi
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-
-project="$work/the project"
 log="$work/calls.log"
 mkdir -p "$project/po"
 header='msgid ""
