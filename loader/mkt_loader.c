@@ -1466,12 +1466,14 @@ static int merge_entries(struct joined* j) {
     a->entries = (size_t*)malloc(sizeof(size_t) * (total + 1));
     a->entry_messages = (uint32_t*)malloc(sizeof(uint32_t) * (total + 1));
     /* As for first: only while it stays within a few times the bytes. */
-    if (a->entries && a->entry_messages &&
-        (uint64_t)a->language_count * a->message_count * 4 <= 4 * (uint64_t)a->size + 65536)
+    if ((uint64_t)a->language_count * a->message_count * 4 <= 4 * (uint64_t)a->size + 65536) {
         a->first32 = (uint32_t*)calloc(a->language_count * a->message_count + 1, sizeof(uint32_t));
-    if (!a->entries || !a->entry_messages ||
-        (!a->first32 &&
-         (uint64_t)a->language_count * a->message_count * 4 <= 4 * (uint64_t)a->size + 65536)) {
+        if (!a->first32) {
+            free(ties);
+            return fail_at(a, -1, "%s", out_of_memory_text);
+        }
+    }
+    if (!a->entries || !a->entry_messages) {
         free(ties);
         return fail_at(a, -1, "%s", out_of_memory_text);
     }
@@ -1944,7 +1946,6 @@ static mkt_archive* open_path_taking(const char* path, const struct wanted* want
     int regular = 0;
     size_t directory_end = 0;
     uint64_t length;
-    size_t i;
     if (!archive)
         return NULL;
     memset(&r, 0, sizeof r);
@@ -1993,17 +1994,7 @@ static mkt_archive* open_path_taking(const char* path, const struct wanted* want
         goto read_error;
     if (!read_header(archive, r.data ? r.data : (const unsigned char*)"", r.size, &directory_end))
         goto done;
-    {
-        uint64_t sum = (uint64_t)directory_end_at(u16_at(r.data, MKT_FORMAT_LANGUAGE_COUNT_OFFSET));
-        sum += u16_at(r.data, MKT_FORMAT_LANGUAGE_NAMES_SIZE_OFFSET);
-        sum += u16_at(r.data, MKT_FORMAT_CODEPAGE_NAMES_SIZE_OFFSET);
-        sum += u16_at(r.data, MKT_FORMAT_MESSAGE_BLOCK_SIZE_OFFSET);
-        for (i = 0; i < u16_at(r.data, MKT_FORMAT_LANGUAGE_COUNT_OFFSET); ++i)
-            sum += u16_at(r.data, language_size_field(i));
-        sum += (uint64_t)MKT_FORMAT_CODEPAGE_BLOCK_SIZE *
-               u16_at(r.data, MKT_FORMAT_CODEPAGE_COUNT_OFFSET);
-        length = sum;
-    }
+    length = implied_length(r.data);
     /* A longer file whose bytes after the archive begin with the magic is
      * joined: it is read whole, and each part validated. */
     if (regular && regular_size > length && regular_size < (uint64_t)(size_t)-1) {
