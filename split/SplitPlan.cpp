@@ -203,8 +203,8 @@ std::optional<std::size_t> idTooBigAlone(const Measures& m, const CatalogList& c
 // The compiler's message for the part's first field that does not fit.
 void reportPart(const SplitPlan& plan, std::uint32_t part, const CatalogList& catalogs,
                 const MsgIdSet& ids, const CodepageList& codepages, std::ostream& diag) {
-    Part inputs = buildPart(plan, part, catalogs, ids);
-    bool fits = checkArchive(inputs.catalogs, *inputs.ids, codepages, diag).has_value();
+    bool fits =
+        checkArchiveRange(catalogs, ids, partRanges(plan)[part], codepages, diag).has_value();
     assert(!fits && "only a part that does not fit is reported");
     (void)fits;
 }
@@ -274,49 +274,6 @@ std::optional<SplitPlan> planSplit(const CatalogList& catalogs, const MsgIdSet& 
     const std::size_t parts =
         partOfId.empty() ? 1 : std::size_t{*std::max_element(partOfId.begin(), partOfId.end())} + 1;
     return planOf(std::move(m), catalogs, std::move(partOfId), parts);
-}
-
-PartMembers partMembers(const SplitPlan& plan) {
-    PartMembers members;
-    members.ids.resize(plan.parts);
-    for (std::size_t i = 0; i < plan.partOfId.size(); ++i)
-        members.ids[plan.partOfId[i]].push_back(static_cast<std::uint32_t>(i));
-    members.entries.resize(plan.parts);
-    for (auto& part : members.entries)
-        part.resize(plan.partOfEntry.size());
-    for (std::size_t c = 0; c < plan.partOfEntry.size(); ++c) {
-        const std::vector<std::uint32_t>& entryParts = plan.partOfEntry[c];
-        for (std::size_t e = 0; e < entryParts.size(); ++e)
-            members.entries[entryParts[e]][c].push_back(static_cast<std::uint32_t>(e));
-    }
-    return members;
-}
-
-Part buildPart(const PartMembers& members, std::uint32_t part, const CatalogList& catalogs,
-               const MsgIdSet& ids) {
-    Part inputs;
-    inputs.ids = std::make_unique<MsgIdSet>();
-    for (std::uint32_t i : members.ids[part])
-        inputs.ids->add(*ids.itemAt(static_cast<std::int32_t>(i)));
-    for (std::size_t c = 0; c < catalogs.size(); ++c) {
-        const LanguageCatalog& whole = *catalogs[c];
-        std::unique_ptr<LanguageCatalog> catalog = LanguageCatalog::namesOf(whole);
-        // The entries are those the compiler kept, in entry order: none is a
-        // duplicate or redundant, so the catalog keeps every one.
-        for (std::uint32_t e : members.entries[part][c]) {
-            const CatalogEntry& entry = *whole.entryAt(static_cast<std::int32_t>(e));
-            catalog->insertEntry(*entry.msgstr, *entry.msgid,
-                                 entry.msgctxt ? *entry.msgctxt : std::string_view());
-        }
-        catalog->endInput();
-        inputs.catalogs.push_back(std::move(catalog));
-    }
-    return inputs;
-}
-
-Part buildPart(const SplitPlan& plan, std::uint32_t part, const CatalogList& catalogs,
-               const MsgIdSet& ids) {
-    return buildPart(partMembers(plan), part, catalogs, ids);
 }
 
 std::vector<ArchiveRange> partRanges(const SplitPlan& plan) {

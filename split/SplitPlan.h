@@ -15,9 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iosfwd>
-#include <memory>
 #include <optional>
-#include <string_view>
 #include <vector>
 
 namespace mkt::split {
@@ -50,27 +48,6 @@ struct SplitPlan {
 // nothing is returned.
 std::optional<SplitPlan> planSplit(const CatalogList& catalogs, const MsgIdSet& ids,
                                    const CodepageList& codepages, std::ostream& diag);
-
-// What the compiler reads to write one part: the IDs of the part and, for
-// every catalog in order, a catalog with its names and the part's entries.
-// REQUIRES: the set and the catalogs keep order.
-struct Part {
-    std::unique_ptr<MsgIdSet> ids;
-    CatalogList catalogs;
-};
-Part buildPart(const SplitPlan& plan, std::uint32_t part, const CatalogList& catalogs,
-               const MsgIdSet& ids);
-
-// The positions of each part's IDs and, per catalog, of its entries, in
-// order: one pass over the set for all parts, where buildPart reads it all
-// for one.
-struct PartMembers {
-    std::vector<std::vector<std::uint32_t>> ids;                  // per part
-    std::vector<std::vector<std::vector<std::uint32_t>>> entries; // per part, per catalog
-};
-PartMembers partMembers(const SplitPlan& plan);
-Part buildPart(const PartMembers& members, std::uint32_t part, const CatalogList& catalogs,
-               const MsgIdSet& ids);
 
 // The range of the set that each part holds, in part order.
 // REQUIRES: the set and the catalogs keep order, so that every part's IDs

@@ -17,6 +17,9 @@
 namespace mkt::split {
 namespace {
 
+using test::buildPart;
+using test::Part;
+
 struct Inputs {
     CodepageList codepages = builtinCodepages();
     MsgIdSet ids;

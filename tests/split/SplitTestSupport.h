@@ -1,11 +1,17 @@
-// Helpers of the split's tests: PO text made to measure, and a joined file
-// cut into its parts at the lengths their headers imply.
+// Helpers of the split's tests: PO text made to measure, a joined file cut
+// into its parts at the lengths their headers imply, and a part's inputs
+// copied into catalogs of their own, as an oracle for the range layout.
 #pragma once
 
+#include "catalog/LanguageCatalog.h"
+#include "catalog/MsgIdSet.h"
 #include "loader/ArchiveFormat.h"
+#include "split/SplitPlan.h"
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,6 +69,39 @@ inline std::vector<std::string_view> cutParts(std::string_view bytes) {
         bytes.remove_prefix(length);
     }
     return parts;
+}
+
+// What the compiler reads to write one part of the plan: the part's IDs and,
+// for every catalog in order, a catalog with its names and the part's
+// entries. REQUIRES: the set and the catalogs keep order.
+struct Part {
+    std::unique_ptr<MsgIdSet> ids;
+    CatalogList catalogs;
+};
+
+inline Part buildPart(const split::SplitPlan& plan, std::uint32_t part, const CatalogList& catalogs,
+                      const MsgIdSet& ids) {
+    Part inputs;
+    inputs.ids = std::make_unique<MsgIdSet>();
+    for (std::size_t i = 0; i < plan.partOfId.size(); ++i)
+        if (plan.partOfId[i] == part)
+            inputs.ids->add(*ids.itemAt(static_cast<std::int32_t>(i)));
+    for (std::size_t c = 0; c < catalogs.size(); ++c) {
+        const LanguageCatalog& whole = *catalogs[c];
+        std::unique_ptr<LanguageCatalog> catalog = LanguageCatalog::namesOf(whole);
+        // The entries are those the compiler kept, in entry order: none is a
+        // duplicate or redundant, so the catalog keeps every one.
+        for (std::size_t e = 0; e < plan.partOfEntry[c].size(); ++e) {
+            if (plan.partOfEntry[c][e] != part)
+                continue;
+            const CatalogEntry& entry = *whole.entryAt(static_cast<std::int32_t>(e));
+            catalog->insertEntry(*entry.msgstr, *entry.msgid,
+                                 entry.msgctxt ? *entry.msgctxt : std::string_view());
+        }
+        catalog->endInput();
+        inputs.catalogs.push_back(std::move(catalog));
+    }
+    return inputs;
 }
 
 } // namespace mkt::test
