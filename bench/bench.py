@@ -57,6 +57,12 @@ import tempfile
 import time
 
 REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+# The package's own reading of the format, for the parts of a joined file.
+sys.path.insert(0, os.path.join(REPO, "python"))
+from mktranslations.archive import archive_length, directory_end  # noqa: E402
+from mktranslations.format import (CODEPAGE_NAMES_SIZE_OFFSET, LANGUAGE_COUNT_OFFSET,  # noqa: E402
+                                   LANGUAGE_NAMES_SIZE_OFFSET, MESSAGE_COUNT_SIZE,
+                                   STRING_LENGTH_SIZE)
 REFUSED_STATUS = 255  # the tool's exit status -1
 
 
@@ -845,15 +851,19 @@ def split_firsts(split_exe, files):
                        stderr=subprocess.DEVNULL)
         with open(out, "rb") as f:
             data = f.read()
-    u16 = lambda at: data[at] << 8 | data[at + 1]
+
+    def u16(at):
+        return int.from_bytes(data[at:at + 2], "big")
+
     firsts, pos = [], 0
     while pos < len(data):
-        languages, maps = u16(pos + 13), u16(pos + 15)
-        messages = pos + 23 + 2 * languages + u16(pos + 17) + u16(pos + 19)
-        length = u16(messages + 2)
-        firsts.append(data[messages + 4:messages + 4 + length - 1])
-        pos = messages + u16(pos + 21) + sum(u16(pos + 23 + 2 * l) for l in range(languages))
-        pos += 1024 * maps
+        # The first record of the part's message block, after its count.
+        at = (pos + directory_end(u16(pos + LANGUAGE_COUNT_OFFSET)) +
+              u16(pos + LANGUAGE_NAMES_SIZE_OFFSET) +
+              u16(pos + CODEPAGE_NAMES_SIZE_OFFSET) + MESSAGE_COUNT_SIZE)
+        length = u16(at)
+        firsts.append(data[at + STRING_LENGTH_SIZE:at + STRING_LENGTH_SIZE + length - 1])
+        pos += archive_length(data, pos)
     return firsts
 
 
